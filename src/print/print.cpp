@@ -1,0 +1,7 @@
+#include "print/print.h"
+
+#include "shell/program.h"
+
+void LoadPrinterList(Program&) {}
+void ChoosePrinter(Program&) {}
+void PrintAct(Program&) {}

@@ -1,0 +1,3 @@
+#include "resources/dialog_template.h"
+
+std::span<const DialogTemplate> ActDialogs() { return {}; }

@@ -1,0 +1,66 @@
+#pragma once
+// The program's state: one plain record per owner, gathered in one object that is
+// passed by reference. A test builds a fresh Program in a temporary directory.
+#include <cstdint>
+#include <string>
+
+#include "act/act_types.h"
+#include "platform/heap.h"
+#include "print/print_state.h"
+#include "render/render_state.h"
+#include "storage/ini_access.h"
+#include "storage/string_list.h"
+
+class Ui;
+class Clock;
+
+// StateFlags bits.
+enum StateFlag : std::uint8_t {
+    kSuppliersRewrite = 0x01,
+    kSuppliersAdded = 0x02,
+    kVehiclesRewrite = 0x04,
+    kVehiclesAdded = 0x08,
+    kGostChanged = 0x10,
+    kClearAllRequest = 0x20,
+    kActShown = 0x40,
+    kLoadMismatch = 0x80,
+};
+
+// OptionFlags bits (stored as Mode without ModeChanged).
+enum OptionFlag : std::uint8_t {
+    kAutoPrepare = 0x01,
+    kAutoClear = 0x02,
+    kSaveRestore = 0x04,
+    kRemindUnfinished = 0x08,
+    kNoSaveSuppliers = 0x10,
+    kNoSaveVehicles = 0x20,
+    kModeChanged = 0x80,
+};
+
+struct ShellState {
+    std::string startDir;       // native path of the directory current at start
+    std::string settingsPath;   // startDir + "/skravel.prm"
+    std::string listsPath;      // startDir + "/skravel.l"
+    std::uint8_t stateFlags = 0;
+    std::uint8_t optionFlags = 0x80;
+    std::uint32_t nextActNumber = 1;
+    StringList gostList, supplierList, vehicleList, printerList;
+    bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
+};
+
+// What the program reaches of the platform; main() puts the real ones here,
+// tests their own.
+struct Platform {
+    Ui* ui = nullptr;
+    Clock* clock = nullptr;
+};
+
+struct Program {
+    Heap heap;
+    IniAccess ini;
+    ShellState shell;
+    ActState act;
+    RenderState render;
+    PrintState print;
+    Platform platform;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// StringList: an append-only list of texts in one heap block. The table of entries
+// grows from the block start (each entry a 32-bit offset from the block start, so
+// the block sizes are the same on every machine); the bodies grow down from the
+// block end. Old blocks are kept on growth, so every text handed out stays valid
+// until the heap dies.
+#include <cstddef>
+#include <cstdint>
+
+class Heap;
+
+constexpr std::uint32_t kStringListEntrySize = 4;
+
+struct StringList {
+    std::uint32_t capacity = 0;  // size of the current block in bytes
+    char* block = nullptr;       // current block, null while the list has none
+    std::uint32_t count = 0;     // number of stored strings
+    char* top = nullptr;         // lowest byte of the string area
+
+    // Entry i (0-based, i < count): the stored text.
+    const char* At(std::uint32_t i) const;
+};
+
+// Overlap-safe byte copy.
+void MoveBytes(void* destination, const void* source, std::size_t count);
+
+// Drops the current block (if any) and takes a fresh one of exactly `size` bytes.
+char* Reserve(Heap& heap, StringList& list, std::uint32_t size);
+// Moves the list into a block larger by `extra` bytes; the old block stays alive
+// unless freeOld is set (only for a caller that holds no reference into the list).
+char* Grow(Heap& heap, StringList& list, std::uint32_t extra, bool freeOld = false);
+// Stores a copy of text; returns the stored copy or null when no room could be had.
+const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld = false);
+// First stored string equal to text (case-sensitive); its 1-based position goes to
+// foundIndex. Null when none is equal.
+const char* Find(const StringList& list, const char* text, std::uint32_t& foundIndex);

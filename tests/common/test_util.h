@@ -1,0 +1,28 @@
+#pragma once
+// Helpers shared by the tests: temporary directories and whole-file I/O.
+#include <string>
+
+namespace testutil {
+
+// A fresh directory under the system's temporary folder, removed with its contents
+// when the object goes. Mode 0755, so that helper processes of other users can reach it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);            // empty when missing
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+// Source tree path (from SKRAVEL_SOURCE_DIR, set by ctest).
+std::string SourcePath(const std::string& relative);
+
+}  // namespace testutil
