@@ -78,6 +78,8 @@ public:
     virtual void CheckCommand(int command, bool checked) = 0;
     // The system's text for an error code (errno) in a message box with the caption.
     virtual void ShowSystemError(int errorCode, std::string_view caption) = 0;
+    // Repaints the main window's client area at once (after the preview changed).
+    virtual void InvalidateMainWindow() {}
 };
 
 // The two standard procedures: questions (button 1 ends with 0, button 2 or the
