@@ -1,0 +1,57 @@
+#pragma once
+// The act image's fields: a little-endian block of at most kActImageSize bytes
+// (act_types.h) whose references are 32-bit offsets from its first byte, 0 = none.
+//
+//   0  freePos     offset just past the last text of the pool
+//   4  actNumber
+//   8  dateText    reference to the date-and-time text
+//  12  supplier    reference
+//  16  contract    reference or 0
+//  20  vehicle     reference or 0
+//  24  rowCount    1..5
+//  28  rows        rowCount rows of 16 bytes: grade reference, gross, tare, contamination
+//  28 + 16 * rowCount  the pool: texts, each followed by its zero byte
+#include <cstdint>
+
+#include "act/act_types.h"
+
+constexpr std::uint32_t kImageFreePos = 0;
+constexpr std::uint32_t kImageActNumber = 4;
+constexpr std::uint32_t kImageDateText = 8;
+constexpr std::uint32_t kImageSupplier = 12;
+constexpr std::uint32_t kImageContract = 16;
+constexpr std::uint32_t kImageVehicle = 20;
+constexpr std::uint32_t kImageRowCount = 24;
+constexpr std::uint32_t kImageRows = 28;
+constexpr std::uint32_t kImageRowSize = 16;
+// Offsets inside one row.
+constexpr std::uint32_t kRowGrade = 0;
+constexpr std::uint32_t kRowGross = 4;
+constexpr std::uint32_t kRowTare = 8;
+constexpr std::uint32_t kRowContamination = 12;
+// The act file's trailer is written at freePos, so freePos + 4 never exceeds the block.
+constexpr std::uint32_t kImageTrailerSize = 4;
+
+// Little-endian 32-bit value at offset (offset + 4 <= kActImageSize).
+inline std::uint32_t ReadU32(const ActImage& image, std::uint32_t offset) {
+    const unsigned char* b = image.bytes + offset;
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+inline void WriteU32(ActImage& image, std::uint32_t offset, std::uint32_t value) {
+    unsigned char* b = image.bytes + offset;
+    b[0] = static_cast<unsigned char>(value);
+    b[1] = static_cast<unsigned char>(value >> 8);
+    b[2] = static_cast<unsigned char>(value >> 16);
+    b[3] = static_cast<unsigned char>(value >> 24);
+}
+
+// Offset of field `field` (kRowGrade...) of row `row` (0-based).
+constexpr std::uint32_t ImageRowField(std::uint32_t row, std::uint32_t field) {
+    return kImageRows + kImageRowSize * row + field;
+}
+
+// Net weight of a row: d = gross - tare; net = d - (d * contamination + 50) / 100,
+// all unsigned 32-bit with wrap-around.
+std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination);
