@@ -10,7 +10,7 @@
 enum class DialogEventKind {
     Init,     // the dialog was created; its controls exist (WM_INITDIALOG)
     Command,  // a control reports something (WM_COMMAND): id and code
-    Step,     // the up-down arrows of control `id` were pressed: delta < 0 up/previous, > 0 down/next
+    Step,     // up-down control `id` was stepped: delta > 0 up arrow (the number grows), < 0 down arrow
 };
 
 // Notification codes of a Command event.
