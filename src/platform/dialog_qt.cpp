@@ -1,0 +1,646 @@
+#include "platform/dialog_qt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValidator>
+#include <QList>
+#include <cstring>
+
+#include "platform/codepage_qt.h"
+
+namespace {
+
+// Rounded a * b / c for the non-negative values of dialog-unit conversion.
+int MulDiv(int a, int b, int c) {
+    return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c);
+}
+
+// Keeps only what Windows-1251 can hold (and, for number fields, digits), so a
+// character that cannot be stored can neither be typed nor pasted.
+class TextFilter final : public QValidator {
+public:
+    TextFilter(bool digitsOnly, QObject* parent) : QValidator(parent), digitsOnly_(digitsOnly) {}
+    State validate(QString& input, int& pos) const override {
+        QString kept;
+        int newPos = pos;
+        int i = 0;
+        for (char32_t cp : input.toUcs4()) {
+            QString ch = QString::fromUcs4(&cp, 1);
+            bool keep = IsRepresentable(cp) && (!digitsOnly_ || (cp >= '0' && cp <= '9'));
+            if (keep) kept += ch;
+            else if (i < pos) newPos -= static_cast<int>(ch.size());
+            i += static_cast<int>(ch.size());
+        }
+        input = kept;
+        pos = std::clamp(newPos, 0, static_cast<int>(kept.size()));
+        return Acceptable;
+    }
+
+private:
+    bool digitsOnly_;
+};
+
+// Up and down arrows without a buddy field: each press reports a direction only.
+class UpDownArrows final : public QWidget {
+public:
+    UpDownArrows(QWidget* parent, std::function<void(int)> onStep) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (int delta : {+1, -1}) {
+            auto* b = new QToolButton(this);
+            b->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+            b->setAutoRepeat(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setObjectName(delta > 0 ? QStringLiteral("up") : QStringLiteral("down"));
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            connect(b, &QToolButton::clicked, this, [onStep, delta] { onStep(delta); });
+            layout->addWidget(b);
+        }
+        setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+// A push button's text on two lines, broken at the blank nearest the middle.
+QString TwoLines(const QString& text) {
+    int best = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char(' ') &&
+            (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2)))
+            best = i;
+    }
+    if (best < 0) return text;
+    QString out = text;
+    out[best] = QLatin1Char('\n');
+    return out;
+}
+
+bool ReadUnsigned(const QString& text, unsigned* value) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    unsigned long long v = 0;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+        v = v * 10 + static_cast<unsigned>(c.unicode() - '0');
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    *value = static_cast<unsigned>(v);
+    return true;
+}
+
+}  // namespace
+
+DialogBaseUnits BaseUnitsOf(const QFont& font) {
+    QFontMetrics fm(font);
+    int cx = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(cx / 26 + 1) / 2, fm.height()};
+}
+
+QFont DialogFont(const char* face, int pointSize) {
+    QString name = QString::fromUtf8(face);
+    if (name.endsWith(QLatin1String(" Cyr"))) name.chop(4);
+    QFont f(name);
+    f.setPointSize(pointSize);
+    return f;
+}
+
+TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* owner, QtUi* ui, DialogProc proc)
+    : QDialog(owner), tmpl_(tmpl), ui_(ui), proc_(std::move(proc)) {
+    setObjectName(QString::fromUtf8(tmpl.name.data(), static_cast<qsizetype>(tmpl.name.size())));
+    Build();
+}
+
+TemplateDialog::~TemplateDialog() = default;
+
+QRect TemplateDialog::ToPixels(int x, int y, int cx, int cy) const {
+    return {MulDiv(x, base_.x, 4), MulDiv(y, base_.y, 8), MulDiv(cx, base_.x, 4), MulDiv(cy, base_.y, 8)};
+}
+
+void TemplateDialog::Build() {
+    Qt::WindowFlags flags = Qt::Dialog;
+    if (tmpl_.style & kDlgNoCaption) flags |= Qt::FramelessWindowHint;
+    if (tmpl_.style & kDlgNoSysMenu) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    setWindowFlags(flags);
+    setWindowTitle(QString::fromUtf8(tmpl_.caption));
+    setFont(DialogFont(tmpl_.font, tmpl_.pointSize));
+    base_ = BaseUnitsOf(font());
+    QRect client = ToPixels(0, 0, tmpl_.cx, tmpl_.cy);
+    if (tmpl_.style & kDlgSizable) resize(client.size());
+    else setFixedSize(client.size());
+
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& c : tmpl_.controls) {
+        QWidget* w = MakeControl(c);
+        if (!w) continue;
+        if (c.id >= 0) {
+            controls_[c.id] = w;
+            w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+            w->setProperty("controlId", c.id);
+        }
+        if (c.style & kTabStop) {
+            if (previousTabStop) QWidget::setTabOrder(previousTabStop, w);
+            previousTabStop = w;
+        }
+    }
+    // Up-down arrows inside a group box step with PageUp/PageDown from the group's fields.
+    for (const ControlTemplate& g : tmpl_.controls) {
+        if (g.kind != ControlKind::GroupBox) continue;
+        for (const ControlTemplate& u : tmpl_.controls) {
+            if (u.kind == ControlKind::UpDown && u.x >= g.x && u.y >= g.y && u.x < g.x + g.cx &&
+                u.y < g.y + g.cy)
+                groups_.push_back({u.id, QRect(g.x, g.y, g.cx, g.cy)});
+        }
+    }
+
+    QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                    : QRect(0, 0, 1024, 768);
+    if (tmpl_.style & kDlgCentered)
+        move(screen.center() - QPoint(width() / 2, height() / 2));
+    else
+        move(screen.topLeft() + ToPixels(tmpl_.x, tmpl_.y, 0, 0).topLeft());
+}
+
+QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
+    const QString text = QString::fromUtf8(c.text ? c.text : "");
+    const QRect r = ToPixels(c.x, c.y, c.cx, c.cy);
+    const int id = c.id;
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+        auto* b = new QPushButton((c.style & kMultiLine) ? TwoLines(text) : text, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, id] { Deliver({DialogEventKind::Command, id, Notify::Clicked, 0}); });
+        w = b;
+        break;
+    }
+    case ControlKind::LeftText:
+    case ControlKind::CenterText: {
+        auto* l = new QLabel(text, this);
+        l->setWordWrap(true);
+        l->setAlignment((c.kind == ControlKind::CenterText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        l->setTextFormat(Qt::PlainText);
+        if (c.style & kBorder) l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        w = l;
+        break;
+    }
+    case ControlKind::Edit: {
+        auto* e = new QLineEdit(text, this);
+        e->setReadOnly(c.style & kReadOnly);
+        if (c.style & kCentered) e->setAlignment(Qt::AlignCenter);
+        e->setValidator(new TextFilter((c.style & kDigitsOnly) != 0, e));
+        e->setTextMargins(0, 0, 0, 0);
+        connect(e, &QLineEdit::textEdited, this, [this, id] { Deliver({DialogEventKind::Command, id, Notify::EditChange, 0}); });
+        e->installEventFilter(this);
+        w = e;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto* cb = new QComboBox(this);
+        cb->setEditable(true);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        cb->setCompleter(nullptr);
+        cb->setMaxVisibleItems(qMax(1, c.cy / 10));
+        cb->lineEdit()->setValidator(new TextFilter(false, cb));
+        connect(cb->lineEdit(), &QLineEdit::textEdited, this,
+                [this, id] { Deliver({DialogEventKind::Command, id, Notify::EditChange, 0}); });
+        connect(cb, QOverload<int>::of(&QComboBox::activated), this,
+                [this, id] { Deliver({DialogEventKind::Command, id, Notify::SelChange, 0}); });
+        cb->installEventFilter(this);
+        cb->lineEdit()->installEventFilter(this);
+        idOf_[cb->lineEdit()] = id;
+        // The template's height includes the drop-down list; the field keeps its own height.
+        cb->setGeometry(r.x(), r.y(), r.width(), cb->sizeHint().height());
+        w = cb;
+        break;
+    }
+    case ControlKind::ListBox: {
+        auto* lb = new QListWidget(this);
+        lb->setSelectionMode(QAbstractItemView::SingleSelection);
+        lb->setSortingEnabled(false);
+        lb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        lb->installEventFilter(this);
+        w = lb;
+        break;
+    }
+    case ControlKind::GroupBox:
+        w = new QGroupBox(text, this);
+        break;
+    case ControlKind::EtchedFrame:
+    case ControlKind::EtchedLine: {
+        auto* f = new QFrame(this);
+        if (c.kind == ControlKind::EtchedFrame) f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        else f->setFrameStyle((c.cx > c.cy ? QFrame::HLine : QFrame::VLine) | QFrame::Sunken);
+        w = f;
+        break;
+    }
+    case ControlKind::Icon: {
+        auto* l = new QLabel(this);
+        l->setPixmap(QPixmap(QStringLiteral(":/icons/%1.png").arg(text)));
+        w = l;
+        break;
+    }
+    case ControlKind::UpDown:
+        w = new UpDownArrows(this, [this, id](int delta) { Deliver({DialogEventKind::Step, id, Notify::Clicked, delta}); });
+        break;
+    }
+    if (c.kind != ControlKind::ComboBox) w->setGeometry(r);
+    const bool focusable = c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton ||
+                           c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox ||
+                           c.kind == ControlKind::ListBox;
+    w->setFocusPolicy(!focusable ? Qt::NoFocus : (c.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+    if (focusable) WatchKeys(w, id);
+    return w;
+}
+
+void TemplateDialog::WatchKeys(QWidget* w, int id) {
+    w->installEventFilter(this);
+    idOf_[w] = id;
+}
+
+QWidget* TemplateDialog::Control(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+bool TemplateDialog::Deliver(const DialogEvent& ev) {
+    if (ended_ || !proc_) return false;
+    // The procedure may end the dialog; keep it alive for the duration of the call.
+    DialogProc proc = proc_;
+    return proc(*this, ev);
+}
+
+void TemplateDialog::FocusFirstTabStop() {
+    for (const ControlTemplate& c : tmpl_.controls) {
+        if ((c.style & kTabStop) && c.id >= 0) {
+            if (QWidget* w = Control(c.id); w && w->isEnabled()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+}
+
+int TemplateDialog::StepperFor(int id) const {
+    for (const ControlTemplate& c : tmpl_.controls) {
+        if (c.id != id) continue;
+        for (const auto& [updown, area] : groups_) {
+            if (area.contains(c.x, c.y)) return updown;
+        }
+    }
+    return -1;
+}
+
+void TemplateDialog::OnKillFocus(int id) {
+    // A notice opened from the handler moves the focus again; those focus changes must
+    // not run a handler of their own, and the handler never runs inside itself.
+    if (inKillFocus_ || ended_) return;
+    QPointer<QWidget> target = QApplication::focusWidget();
+    inKillFocus_ = true;
+    unsigned before = ui_->DialogsShown();
+    Deliver({DialogEventKind::Command, id, Notify::KillFocus, 0});
+    if (!ended_ && ui_->DialogsShown() != before) {
+        activateWindow();
+        if (target && isAncestorOf(target)) target->setFocus(Qt::OtherFocusReason);
+    }
+    inKillFocus_ = false;
+}
+
+bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
+    auto it = idOf_.find(watched);
+    if (it == idOf_.end()) return QDialog::eventFilter(watched, event);
+    const int id = it->second;
+    if (event->type() == QEvent::FocusOut) {
+        auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* combo = qobject_cast<QComboBox*>(Control(id));
+        // A combo reports its own focus; its edit field's events are not looked at.
+        bool fromComboEdit = combo && watched == combo->lineEdit();
+        if (!fromComboEdit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            !QApplication::activePopupWidget() &&
+            (qobject_cast<QLineEdit*>(Control(id)) || combo))
+            OnKillFocus(id);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QApplication::activePopupWidget()) return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (qobject_cast<QPushButton*>(watched)) Deliver({DialogEventKind::Command, id, Notify::Clicked, 0});
+            else Deliver({DialogEventKind::Command, 1, Notify::Clicked, 0});
+            return true;
+        case Qt::Key_Escape:
+            Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (int updown = StepperFor(id); updown >= 0) {
+                Deliver({DialogEventKind::Step, updown, Notify::Clicked, key->key() == Qt::Key_PageUp ? -1 : +1});
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Deliver({DialogEventKind::Command, 1, Notify::Clicked, 0});
+        return;
+    case Qt::Key_Escape:
+        Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TemplateDialog::closeEvent(QCloseEvent* event) {
+    if (!ended_) {
+        event->ignore();
+        Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TemplateDialog::reject() {
+    Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+}
+
+void TemplateDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (tmpl_.style & kDlgNoCaption) {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+std::string TemplateDialog::GetText(int id, std::size_t maxChars) {
+    QWidget* w = Control(id);
+    QString text;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) text = cb->currentText();
+    else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    else if (auto* b = qobject_cast<QPushButton*>(w)) text = b->text();
+    std::string bytes = FromUnicode(text);
+    if (bytes.size() > maxChars) bytes.resize(maxChars);
+    return bytes;
+}
+
+void TemplateDialog::SetText(int id, std::string_view text) {
+    QWidget* w = Control(id);
+    const QString t = ToUnicode(text);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setEditText(t);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
+    else if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(t);
+}
+
+unsigned TemplateDialog::GetNumber(int id, bool* ok) {
+    unsigned v = 0;
+    bool good = ReadUnsigned(ToUnicode(GetText(id, SIZE_MAX)), &v);
+    if (ok) *ok = good;
+    return good ? v : 0;
+}
+
+void TemplateDialog::SetNumber(int id, unsigned value) {
+    SetText(id, std::to_string(value));
+}
+
+void TemplateDialog::ClearItems(int id) {
+    QWidget* w = Control(id);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        QString text = cb->currentText();
+        cb->clear();
+        cb->setEditText(text);
+    } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
+        lb->clear();
+    }
+}
+
+void TemplateDialog::AddItem(int id, std::string_view text) {
+    QWidget* w = Control(id);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        QString edit = cb->currentText();
+        int current = cb->currentIndex();
+        cb->addItem(ToUnicode(text));
+        // Adding an entry neither selects it nor changes the edit field.
+        if (current < 0) { cb->setCurrentIndex(-1); cb->setEditText(edit); }
+    } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
+        lb->addItem(ToUnicode(text));
+    }
+}
+
+int TemplateDialog::ItemCount(int id) {
+    QWidget* w = Control(id);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) return cb->count();
+    if (auto* lb = qobject_cast<QListWidget*>(w)) return lb->count();
+    return 0;
+}
+
+std::string TemplateDialog::ItemText(int id, int index) {
+    QWidget* w = Control(id);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) return FromUnicode(cb->itemText(index));
+    if (auto* lb = qobject_cast<QListWidget*>(w); lb && lb->item(index)) return FromUnicode(lb->item(index)->text());
+    return {};
+}
+
+int TemplateDialog::FindItemExact(int id, std::string_view text) {
+    const QString t = ToUnicode(text);
+    for (int i = 0, n = ItemCount(id); i < n; ++i) {
+        if (ToUnicode(ItemText(id, i)).compare(t, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+int TemplateDialog::FindItemPrefix(int id, std::string_view text) {
+    const QString t = ToUnicode(text);
+    for (int i = 0, n = ItemCount(id); i < n; ++i) {
+        if (ToUnicode(ItemText(id, i)).startsWith(t, Qt::CaseInsensitive)) return i;
+    }
+    return -1;
+}
+
+void TemplateDialog::SetCurrentItem(int id, int index) {
+    QWidget* w = Control(id);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        cb->setCurrentIndex(index);
+        if (index < 0) cb->setEditText(QString());
+    } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
+        lb->setCurrentRow(index);
+        if (index < 0) lb->clearSelection();
+    }
+}
+
+int TemplateDialog::CurrentItem(int id) {
+    QWidget* w = Control(id);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) return cb->currentIndex();
+    if (auto* lb = qobject_cast<QListWidget*>(w)) {
+        auto selected = lb->selectedItems();
+        return selected.isEmpty() ? -1 : lb->row(selected.first());
+    }
+    return -1;
+}
+
+void TemplateDialog::SetFocus(int id) {
+    if (QWidget* w = Control(id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+void TemplateDialog::End(int result) {
+    if (ended_) return;
+    ended_ = true;
+    result_ = result;
+    hide();
+    if (onEnd_) onEnd_(result);
+}
+
+Ui& TemplateDialog::GetUi() { return *ui_; }
+
+QWidget* FindControl(QDialog& dialog, int id) {
+    if (auto* t = dynamic_cast<TemplateDialog*>(&dialog)) return t->Control(id);
+    return dialog.findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+}
+
+QtUi::QtUi() = default;
+QtUi::~QtUi() = default;
+
+QAction* QtUi::CommandAction(int command) const {
+    auto it = commands_.find(command);
+    return it == commands_.end() ? nullptr : it->second;
+}
+
+namespace {
+// Before a test drives a dialog, the window system must have made it active (it does
+// so asynchronously); the program itself never waits here.
+void WaitUntilActive(QWidget& w) {
+    QElapsedTimer timer;
+    timer.start();
+    while (QApplication::activeWindow() != &w && timer.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool HasCancelButton(const DialogTemplate& t) {
+    for (const ControlTemplate& c : t.controls) {
+        if (c.id == 2) return true;
+    }
+    return false;
+}
+}  // namespace
+
+int QtUi::ShowDialog(std::string_view templateName, const DialogProc& proc) {
+    for (auto group : extra_) {
+        for (const DialogTemplate& t : group) {
+            if (t.name == templateName) return ShowDialog(t, proc);
+        }
+    }
+    const DialogTemplate* t = FindDialogTemplate(templateName);
+    return t ? ShowDialog(*t, proc) : -1;
+}
+
+int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
+    const std::string_view templateName = t.name;
+    if (shuttingDown_) return HasCancelButton(t) ? 1 : 0;
+
+    QWidget* owner = open_.empty() ? owner_ : open_.back();
+    TemplateDialog dialog(t, owner, this, proc);
+    QEventLoop loop;
+    dialog.SetEndHandler([&loop](int) { loop.quit(); });
+    open_.push_back(&dialog);
+    ++shown_;
+    if (dialog.Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0})) dialog.FocusFirstTabStop();
+    if (!dialog.Ended()) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        dialog.raise();
+        dialog.activateWindow();
+        if (onDialogShown) {
+            WaitUntilActive(dialog);
+            onDialogShown(dialog, templateName);
+        }
+        if (!dialog.Ended()) loop.exec();
+    }
+    open_.pop_back();
+    if (!open_.empty()) open_.back()->activateWindow();
+    else if (owner_) owner_->activateWindow();
+    return dialog.Result();
+}
+
+std::unique_ptr<TemplateDialog> QtUi::BuildDialog(std::string_view templateName, const DialogProc& proc,
+                                                  QWidget* owner) {
+    const DialogTemplate* t = FindDialogTemplate(templateName);
+    if (!t) return nullptr;
+    return std::make_unique<TemplateDialog>(*t, owner ? owner : owner_, this, proc);
+}
+
+void QtUi::EnableCommand(int command) {
+    if (QAction* a = CommandAction(command)) a->setEnabled(true);
+}
+
+void QtUi::GrayCommand(int command) {
+    if (QAction* a = CommandAction(command)) a->setEnabled(false);
+}
+
+void QtUi::CheckCommand(int command, bool checked) {
+    if (QAction* a = CommandAction(command)) {
+        a->setCheckable(true);
+        a->setChecked(checked);
+    }
+}
+
+void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
+    if (errorCode == 0) errorCode = errno;
+    char buffer[256];
+    const char* text = strerror_r(errorCode, buffer, sizeof buffer);
+    QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
+    ++shown_;
+    if (shuttingDown_) return;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    if (onDialogShown) {
+        WaitUntilActive(box);
+        onDialogShown(box, "MessageBox");
+    }
+    if (box.isVisible()) box.exec();
+}
+
+void QtUi::InvalidateMainWindow() {
+    if (owner_) owner_->repaint();
+}
+
+void QtUi::EndAllDialogs() {
+    shuttingDown_ = true;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+        TemplateDialog* d = *it;
+        d->Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+        if (!d->Ended()) d->End(0);
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->done(QMessageBox::Ok);
+    }
+}

@@ -1,0 +1,262 @@
+#include "platform/dialog_qt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "platform/codepage_qt.h"
+
+namespace {
+
+// clang-format off
+const ControlTemplate kFormControls[] = {
+    {1,   ControlKind::PushButton, 10, 80, 40, 14, "Готово", kTabStop},
+    {100, ControlKind::Edit,       10, 10, 40, 10, "", kTabStop | kDigitsOnly},
+    {101, ControlKind::Edit,       60, 10, 40, 10, "", kTabStop},
+    {102, ControlKind::ComboBox,   10, 24, 60, 80, "", kTabStop},
+    {-1,  ControlKind::GroupBox,   5,  40, 200, 30, "  Группа  ", 0},
+    {105, ControlKind::UpDown,     10, 50, 6, 11, "", 0},
+    {106, ControlKind::Edit,       30, 50, 40, 10, "", kTabStop},
+    {2,   ControlKind::PushButton, 60, 80, 40, 14, "Отмена", kTabStop},
+};
+const DialogTemplate kForm = {"TESTFORM", "  Проба", "Courier New Cyr", 10, 0, 0, 340, 220,
+                              kDlgCentered, kFormControls};
+const ControlTemplate kNoticeControls[] = {
+    {1, ControlKind::PushButton, 50, 56, 80, 14, "Принято к сведению", kTabStop},
+    {-1, ControlKind::CenterText, 10, 10, 160, 36, "Текст", 0},
+};
+const DialogTemplate kNotice = {"TESTNOTICE", "    Неверное значение", "Courier New Cyr", 10, 0, 0, 180, 88,
+                                kDlgCentered, kNoticeControls};
+// clang-format on
+
+struct Recorded {
+    std::vector<DialogEvent> events;
+    int Count(DialogEventKind kind, int id, Notify code) const {
+        int n = 0;
+        for (const auto& e : events) n += e.kind == kind && e.id == id && (kind != DialogEventKind::Command || e.code == code);
+        return n;
+    }
+};
+
+// Runs kForm with a procedure that records every event and ends on command 1 or 2
+// with 10 + id; `drive` acts on the shown dialog.
+const DialogTemplate kTestDialogs[] = {kForm, kNotice};
+
+int RunForm(QtUi& ui, Recorded& rec, const std::function<void(QDialog&)>& drive,
+            const std::function<void(DialogHost&, const DialogEvent&)>& extra = {}) {
+    ui.AddTemplates(kTestDialogs);
+    ui.onDialogShown = [&](QDialog& d, std::string_view name) {
+        if (name == "TESTFORM") drive(d);
+    };
+    return ui.ShowDialog(kForm, [&](DialogHost& host, const DialogEvent& ev) {
+        rec.events.push_back(ev);
+        if (extra) extra(host, ev);
+        if (ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked && (ev.id == 1 || ev.id == 2)) {
+            host.End(10 + ev.id);
+            return true;
+        }
+        return ev.kind == DialogEventKind::Init;
+    });
+}
+
+void TypeText(QWidget* w, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
+TEST(DialogLayer, SizesInDialogUnitsFromTheDialogFont) {
+    DialogBaseUnits base = BaseUnitsOf(DialogFont("Courier New Cyr", 10));
+    EXPECT_EQ(base.x, 8);
+    EXPECT_EQ(base.y, 15);
+    QtUi ui;
+    Recorded rec;
+    RunForm(ui, rec, [](QDialog& d) {
+        EXPECT_EQ(d.size(), QSize(680, 413));
+        EXPECT_EQ(FindControl(d, 100)->geometry(), QRect(20, 19, 80, 19));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("  Проба"));
+        QTest::keyClick(FindControl(d, 100), Qt::Key_Escape);
+    });
+}
+
+TEST(DialogLayer, EnterIsCommandOneUnlessAButtonHasTheFocusAndEscapeIsCommandTwo) {
+    struct Case { int focus; Qt::Key key; int result; };
+    const Case cases[] = {
+        {100, Qt::Key_Return, 11}, {102, Qt::Key_Enter, 11}, {100, Qt::Key_Escape, 12},
+        {2, Qt::Key_Return, 12}, {1, Qt::Key_Return, 11}, {2, Qt::Key_Escape, 12},
+    };
+    for (const Case& c : cases) {
+        QtUi ui;
+        Recorded rec;
+        int r = RunForm(ui, rec, [&](QDialog& d) {
+            FindControl(d, c.focus)->setFocus();
+            QTest::keyClick(FindControl(d, c.focus), c.key);
+        });
+        EXPECT_EQ(r, c.result) << c.focus << " " << c.key;
+    }
+}
+
+TEST(DialogLayer, FocusStartsOnTheFirstTabStopAndTabFollowsTheTemplate) {
+    QtUi ui;
+    Recorded rec;
+    std::vector<QString> order;
+    RunForm(ui, rec, [&](QDialog& d) {
+        for (int i = 0; i < 6; ++i) {
+            order.push_back(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(FindControl(d, 100), Qt::Key_Escape);
+    });
+    const std::vector<QString> expected = {"ctl1", "ctl100", "ctl101", "ctl102", "ctl106", "ctl2"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST(DialogLayer, KillFocusOnceAndNeverReenteredByItsNotice) {
+    QtUi ui;
+    Recorded rec;
+    int notices = 0;
+    QString focusAfter;
+    auto extra = [&](DialogHost& host, const DialogEvent& ev) {
+        if (ev.kind == DialogEventKind::Command && ev.code == Notify::KillFocus && (ev.id == 100 || ev.id == 101)) {
+            ++notices;
+            host.GetUi().ShowDialog("TESTNOTICE", NoticeDialogProc);
+        }
+    };
+    ui.onDialogShown = nullptr;
+    int r = RunForm(ui, rec, [&](QDialog& d) {
+        // The notice is answered as soon as it shows.
+        ui.onDialogShown = [&](QDialog& n, std::string_view name) {
+            if (name == "TESTNOTICE") QTest::mouseClick(FindControl(n, 1), Qt::LeftButton);
+        };
+        FindControl(d, 100)->setFocus();
+        TypeText(FindControl(d, 100), "5");
+        QTest::keyClick(FindControl(d, 100), Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        d.findChild<QWidget*>("ctl2")->setFocus();
+        QTest::keyClick(FindControl(d, 2), Qt::Key_Return);
+    }, extra);
+    EXPECT_EQ(r, 12);
+    EXPECT_EQ(rec.Count(DialogEventKind::Command, 100, Notify::EditChange), 1);
+    EXPECT_EQ(rec.Count(DialogEventKind::Command, 100, Notify::KillFocus), 1);
+    EXPECT_EQ(notices, 2);  // once for 100 on Tab, once for 101 when the focus moved on to button 2
+    EXPECT_EQ(focusAfter, QStringLiteral("ctl101"));
+}
+
+TEST(DialogLayer, ArrowsAndPageKeysStepTheUpDownOfTheirGroup) {
+    QtUi ui;
+    Recorded rec;
+    RunForm(ui, rec, [&](QDialog& d) {
+        QWidget* arrows = FindControl(d, 105);
+        QTest::mouseClick(arrows->findChild<QToolButton*>("up"), Qt::LeftButton);
+        QTest::mouseClick(arrows->findChild<QToolButton*>("down"), Qt::LeftButton);
+        FindControl(d, 106)->setFocus();
+        QTest::keyClick(FindControl(d, 106), Qt::Key_PageDown);
+        QTest::keyClick(FindControl(d, 106), Qt::Key_PageUp);
+        FindControl(d, 101)->setFocus();  // outside the group: no step
+        QTest::keyClick(FindControl(d, 101), Qt::Key_PageDown);
+        QTest::keyClick(FindControl(d, 101), Qt::Key_Escape);
+    });
+    std::vector<int> deltas;
+    for (const auto& e : rec.events) {
+        if (e.kind == DialogEventKind::Step) {
+            EXPECT_EQ(e.id, 105);
+            deltas.push_back(e.delta);
+        }
+    }
+    EXPECT_EQ(deltas, (std::vector<int>{+1, -1, +1, -1}));
+}
+
+TEST(DialogLayer, FieldsTakeOnlyWhatTheCodePageHoldsAndNumbersReadLikeUnsignedIntegers) {
+    QtUi ui;
+    Recorded rec;
+    RunForm(ui, rec, [&](QDialog& d) {
+        auto& host = dynamic_cast<DialogHost&>(d);
+        TypeText(FindControl(d, 101), QString::fromUtf8("Лом中😀 №5"));
+        EXPECT_EQ(host.GetText(101), "\xCB\xEE\xEC \xB9" "5");
+        TypeText(FindControl(d, 100), "1a2");
+        EXPECT_EQ(host.GetText(100), "12");
+        bool ok = false;
+        EXPECT_EQ(host.GetNumber(100, &ok), 12u);
+        EXPECT_TRUE(ok);
+        struct Case { const char* text; unsigned value; bool ok; };
+        const Case cases[] = {{"", 0, false}, {"007", 7, true}, {"4294967295", 4294967295u, true},
+                              {"4294967296", 0, false}};
+        for (const Case& c : cases) {
+            host.SetText(100, c.text);
+            EXPECT_EQ(host.GetNumber(100, &ok), c.value) << c.text;
+            EXPECT_EQ(ok, c.ok) << c.text;
+        }
+        host.SetText(101, std::string(300, 'x'));
+        EXPECT_EQ(host.GetText(101).size(), 255u);
+        QTest::keyClick(FindControl(d, 101), Qt::Key_Escape);
+    });
+}
+
+TEST(DialogLayer, ComboEntriesSearchIgnoringCaseAndPicksReportSelChange) {
+    QtUi ui;
+    Recorded rec;
+    RunForm(ui, rec, [&](QDialog& d) {
+        auto& host = dynamic_cast<DialogHost&>(d);
+        for (const char* t : {"\xCB\xEE\xEC \xF1\xF2\xE0\xEB\xFC\xED\xEE\xE9", "\xCB\xE0\xF2\xF3\xED\xFC", "Alpha"})
+            host.AddItem(102, t);
+        EXPECT_EQ(host.CurrentItem(102), -1);
+        EXPECT_EQ(host.GetText(102), "");
+        EXPECT_EQ(host.FindItemExact(102, "\xEB\xE0\xF2\xF3\xED\xFC"), 1);  // "латунь"
+        EXPECT_EQ(host.FindItemPrefix(102, "\xEB\xCE"), 0);                  // "лО"
+        EXPECT_EQ(host.FindItemPrefix(102, "AL"), 2);
+        EXPECT_EQ(host.FindItemExact(102, "Alph"), -1);
+        host.SetCurrentItem(102, 2);
+        EXPECT_EQ(host.GetText(102), "Alpha");
+        host.SetCurrentItem(102, -1);
+        EXPECT_EQ(host.GetText(102), "");
+        EXPECT_EQ(rec.Count(DialogEventKind::Command, 102, Notify::SelChange), 0);
+        auto* combo = qobject_cast<QComboBox*>(FindControl(d, 102));
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(rec.Count(DialogEventKind::Command, 102, Notify::SelChange), 1);
+        QTest::keyClick(combo, Qt::Key_Escape);
+    });
+}
+
+TEST(DialogLayer, NoticesIgnoreEscapeAndQuestionsAnswerOneToIt) {
+    QtUi ui;
+    ui.onDialogShown = [](QDialog& d, std::string_view) {
+        QTest::keyClick(&d, Qt::Key_Escape);
+        if (d.isVisible()) QTest::keyClick(FindControl(d, 1), Qt::Key_Return);
+    };
+    EXPECT_EQ(ui.ShowDialog(kNotice, NoticeDialogProc), 0);
+    int escapes = 0;
+    ui.onDialogShown = [&](QDialog& d, std::string_view) {
+        ++escapes;
+        QTest::keyClick(&d, Qt::Key_Escape);
+    };
+    EXPECT_EQ(ui.ShowDialog(kForm, ChoiceDialogProc), 1);
+    EXPECT_EQ(escapes, 1);
+}
+
+TEST(DialogLayer, EndAllDialogsClosesNestedDialogsWithTheirCancelAnswer) {
+    QtUi ui;
+    ui.AddTemplates(kTestDialogs);
+    int inner = -2;
+    ui.onDialogShown = [&](QDialog&, std::string_view name) {
+        if (name == "TESTNOTICE") ui.EndAllDialogs();
+    };
+    int outer = ui.ShowDialog(kForm, [&](DialogHost& host, const DialogEvent& ev) {
+        if (ev.kind == DialogEventKind::Init) {
+            inner = host.GetUi().ShowDialog("TESTNOTICE", NoticeDialogProc);
+            return true;
+        }
+        return ChoiceDialogProc(host, ev);
+    });
+    EXPECT_EQ(outer, 1);
+    EXPECT_EQ(ui.OpenDialogCount(), 0);
+    EXPECT_TRUE(ui.ShuttingDown());
+    EXPECT_EQ(ui.ShowDialog(kForm, ChoiceDialogProc), 1);
+    EXPECT_EQ(ui.ShowDialog(kNotice, NoticeDialogProc), 0);
+    (void)inner;
+}
