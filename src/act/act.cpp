@@ -1,6 +1,18 @@
 #include "act/act.h"
 
+#include "act/input_dialog.h"
+#include "platform/ui.h"
 #include "shell/program.h"
 
-void ClearDraft(Program&) {}
-int RunInputDialog(Program&) { return 1; }
+void ClearDraft(Program& p) {
+    ActDraft& draft = p.act.draft;
+    p.heap.FreeBlock(draft.contract);
+    draft = ActDraft{};
+}
+
+int RunInputDialog(Program& p) {
+    InputSession session{p};
+    return p.platform.ui->ShowDialog("INPUTBOX", [&session](DialogHost& dialog, const DialogEvent& ev) {
+        return InputDialogProc(session, dialog, ev);
+    });
+}

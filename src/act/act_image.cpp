@@ -1,7 +1,119 @@
 #include "act/act_image.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "resources/act_date_texts.h"
+#include "shell/program.h"
+#include "storage/ini_access.h"
+
 std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination) {
     const std::uint32_t d = gross - tare;
     const std::uint32_t deduction = (d * contamination + 50u) / 100u;
     return d - deduction;
+}
+
+std::string ActDateText(const LocalDateTime& t) {
+    // A month the clock cannot give is held to the nearest real one.
+    const int month = t.month < 1 ? 1 : t.month > 12 ? 12 : t.month;
+    std::string out = std::to_string(t.day);
+    out += ' ';
+    out += kMonthGenitive1251[month - 1];
+    out += ' ';
+    std::string year = std::to_string(t.year);
+    if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
+    out += year;
+    out += kYearSuffix1251;
+    out += '(';
+    out += std::to_string(t.hour);
+    out += ':';
+    if (t.minute < 10) out += '0';
+    out += std::to_string(t.minute);
+    out += ')';
+    return out;
+}
+
+namespace {
+
+// Nmb is written at once, so that a crash after printing never re-issues the number.
+// A failed write is told once per run, with the settings file's name as the caption.
+void WriteNextActNumber(Program& p) {
+    IniAccess& ini = p.ini;
+    const std::string file = ini.currentFile;
+    const std::string section = ini.currentSection;
+    ini.currentFile = p.shell.settingsPath;
+    const int err = WriteKey(ini, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
+    ini.currentFile = file;
+    ini.currentSection = section;
+    if (err != 0 && !p.shell.writeErrorShown) {
+        p.shell.writeErrorShown = true;
+        const std::string_view path = p.shell.settingsPath;
+        const std::size_t slash = path.find_last_of('/');
+        p.platform.ui->ShowSystemError(
+            err, slash == std::string_view::npos ? path : path.substr(slash + 1));
+    }
+}
+
+}  // namespace
+
+bool AssembleImage(Program& p) {
+    const ActDraft& draft = p.act.draft;
+    Ui& ui = *p.platform.ui;
+    if (draft.supplier == nullptr || draft.rowCount == 0) {
+        ui.ShowDialog("REFUSETAB", NoticeDialogProc);
+        return false;
+    }
+    const std::uint32_t rowCount = draft.rowCount > 5 ? 5 : draft.rowCount;
+
+    // The texts in pool order; a row without a grade (never entered so) gets an empty text.
+    const std::string date = ActDateText(p.platform.clock->Now());
+    const char* texts[4 + 5];
+    std::uint32_t field[4 + 5];
+    std::uint32_t n = 0;
+    auto add = [&](const char* text, std::uint32_t offset) {
+        texts[n] = text;
+        field[n] = offset;
+        ++n;
+    };
+    add(date.c_str(), kImageDateText);
+    add(draft.supplier, kImageSupplier);
+    if (draft.contract != nullptr) add(draft.contract, kImageContract);
+    if (draft.vehicle != nullptr) add(draft.vehicle, kImageVehicle);
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        const char* grade = draft.rows[r].grade;
+        add(grade != nullptr ? grade : "", ImageRowField(r, kRowGrade));
+    }
+
+    // Room: the pool ends where the act file's trailer must still fit.
+    const std::uint32_t poolStart = kImageRows + kImageRowSize * rowCount;
+    std::size_t need = 0;
+    for (std::uint32_t i = 0; i < n; ++i) need += std::strlen(texts[i]) + 1;
+    if (need > kActImageSize - kImageTrailerSize - poolStart) {
+        ui.ShowDialog("NOROOM", NoticeDialogProc);
+        return false;
+    }
+
+    ActImage image;
+    WriteU32(image, kImageActNumber, p.shell.nextActNumber);
+    WriteU32(image, kImageRowCount, rowCount);
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        WriteU32(image, ImageRowField(r, kRowGross), draft.rows[r].gross);
+        WriteU32(image, ImageRowField(r, kRowTare), draft.rows[r].tare);
+        WriteU32(image, ImageRowField(r, kRowContamination), draft.rows[r].contamination);
+    }
+    std::uint32_t pos = poolStart;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::size_t len = std::strlen(texts[i]) + 1;
+        std::memcpy(image.bytes + pos, texts[i], len);
+        WriteU32(image, field[i], pos);
+        pos += static_cast<std::uint32_t>(len);
+    }
+    WriteU32(image, kImageFreePos, pos);
+
+    p.act.image = image;
+    ++p.shell.nextActNumber;
+    WriteNextActNumber(p);
+    return true;
 }

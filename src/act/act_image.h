@@ -12,8 +12,12 @@
 //  28  rows        rowCount rows of 16 bytes: grade reference, gross, tare, contamination
 //  28 + 16 * rowCount  the pool: texts, each followed by its zero byte
 #include <cstdint>
+#include <string>
 
 #include "act/act_types.h"
+
+struct Program;
+struct LocalDateTime;
 
 constexpr std::uint32_t kImageFreePos = 0;
 constexpr std::uint32_t kImageActNumber = 4;
@@ -55,3 +59,15 @@ constexpr std::uint32_t ImageRowField(std::uint32_t row, std::uint32_t field) {
 // Net weight of a row: d = gross - tare; net = d - (d * contamination + 50) / 100,
 // all unsigned 32-bit with wrap-around.
 std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination);
+
+// The act's date and time as one Windows-1251 text, "3 марта 2006 г. (9:05)": the
+// pictures "d MMMM yyyy' г. '" and "'('H':'mm')'" with Russian month names in the
+// genitive whatever the environment's locale.
+std::string ActDateText(const LocalDateTime& t);
+
+// Turns the draft into the act image: refuses (REFUSETAB) a draft without supplier
+// or rows and (NOROOM) one whose texts do not fit the block; otherwise gives the act
+// NextActNumber, stamps the clock's date and time, copies every text into the pool,
+// replaces the image whole and writes the next number to Nmb at once. On failure
+// nothing has changed.
+bool AssembleImage(Program& p);

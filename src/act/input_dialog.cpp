@@ -1,0 +1,348 @@
+#include "act/input_dialog.h"
+
+#include <cstring>
+#include <string>
+
+#include "act/act_image.h"
+#include "act/entry_checks.h"
+#include "act/text_case.h"
+#include "shell/program.h"
+#include "storage/string_list.h"
+
+namespace {
+
+// A combo, its list, the StateFlags bit for a text added to the list, and its slot.
+struct ComboBinding {
+    int id;
+    int slot;
+    StringList ShellState::*list;
+    std::uint8_t addedBit;
+};
+
+constexpr ComboBinding kCombos[] = {
+    {kSupplierCombo, 0, &ShellState::supplierList, kSuppliersAdded},
+    {kVehicleCombo, 1, &ShellState::vehicleList, kVehiclesAdded},
+    {kGradeCombo, 2, &ShellState::gostList, kGostChanged},
+};
+
+const ComboBinding* BindingOf(int id) {
+    for (const ComboBinding& b : kCombos) {
+        if (b.id == id) return &b;
+    }
+    return nullptr;
+}
+
+// The field that takes the combo's choice; a grade also marks the row changed.
+void SetComboField(InputSession& s, const ComboBinding& b, const char* value) {
+    ActState& act = s.p.act;
+    switch (b.id) {
+    case kSupplierCombo: act.draft.supplier = value; break;
+    case kVehicleCombo: act.draft.vehicle = value; break;
+    default:
+        act.row.grade = value;
+        act.rowChanged = 1;
+        break;
+    }
+}
+
+// A text typed into a combo or the contract field takes effect when the field loses
+// the focus. Before the row editor moves and before the act is prepared, a text still
+// pending in the focused field is taken as if it had lost the focus, so that Enter or
+// PgDn straight after typing never leaves it out.
+void TakePendingTexts(InputSession& s, DialogHost& dialog) {
+    for (const ComboBinding& b : kCombos) {
+        if (s.typed[b.slot]) TakeComboText(s, dialog, b.id, Notify::KillFocus);
+    }
+    TakeContract(s, dialog);
+}
+
+void ShowNotice(DialogHost& dialog, const char* name) { dialog.GetUi().ShowDialog(name, NoticeDialogProc); }
+
+// A heap copy of text, or null when the heap cannot supply one.
+char* CopyText(Heap& heap, const std::string& text) {
+    char* copy = static_cast<char*>(heap.AllocZeroed(text.size() + 1));
+    if (copy != nullptr) std::memcpy(copy, text.data(), text.size());
+    return copy;
+}
+
+}  // namespace
+
+void FillDialog(InputSession& s, DialogHost& dialog) {
+    Program& p = s.p;
+    const ActDraft& draft = p.act.draft;
+    for (const ComboBinding& b : kCombos) {
+        const StringList& list = p.shell.*b.list;
+        dialog.ClearItems(b.id);
+        for (std::uint32_t i = 0; i < list.count; ++i) dialog.AddItem(b.id, list.At(i));
+    }
+    if (draft.supplier != nullptr) dialog.SetText(kSupplierCombo, draft.supplier);
+    if (draft.vehicle != nullptr) dialog.SetText(kVehicleCombo, draft.vehicle);
+    if (draft.contract != nullptr) dialog.SetText(kContractField, draft.contract);
+    for (std::uint32_t r = 1; r <= draft.rowCount && r <= 5; ++r) {
+        const ActRow& row = draft.rows[r - 1];
+        dialog.SetText(CellId(r, 0), row.grade != nullptr ? row.grade : "");
+        dialog.SetText(CellId(r, 1), std::to_string(row.gross));
+        dialog.SetText(CellId(r, 2), std::to_string(row.tare));
+        dialog.SetText(CellId(r, 3), std::to_string(row.contamination));
+    }
+    LoadRow(s, dialog, draft.rowCount == 0 ? 1 : draft.rowCount);
+}
+
+void LoadRow(InputSession& s, DialogHost& dialog, std::uint32_t n) {
+    ActState& act = s.p.act;
+    act.row.rowNumber = n;
+    act.rowChanged = 0;
+    dialog.SetNumber(kRowNumberField, n);
+    const ActRow& row = act.draft.rows[n - 1];
+    act.row.grade = row.grade;
+    act.row.gross = row.gross;
+    act.row.tare = row.tare;
+    act.row.contamination = row.contamination;
+    // The grade combo shows the first entry that begins with the cell's text; the row
+    // keeps its own grade.
+    const std::string grade = dialog.GetText(CellId(n, 0), kMaxCellText);
+    dialog.SetCurrentItem(kGradeCombo, grade.empty() ? -1 : dialog.FindItemPrefix(kGradeCombo, grade));
+    dialog.SetText(kGrossField, dialog.GetText(CellId(n, 1), kMaxCellText));
+    dialog.SetText(kTareField, dialog.GetText(CellId(n, 2), kMaxCellText));
+    dialog.SetText(kContaminationField, dialog.GetText(CellId(n, 3), kMaxCellText));
+}
+
+void CommitRow(InputSession& s, DialogHost& dialog) {
+    ActState& act = s.p.act;
+    const std::uint32_t n = act.row.rowNumber;
+    act.rowChanged = 0;
+    ActRow& row = act.draft.rows[n - 1];
+    row.grade = act.row.grade;
+    row.gross = act.row.gross;
+    row.tare = act.row.tare;
+    row.contamination = act.row.contamination;
+    dialog.SetText(CellId(n, 0), row.grade != nullptr ? row.grade : "");
+    dialog.SetText(CellId(n, 1), dialog.GetText(kGrossField, kMaxCellText));
+    std::string tare = dialog.GetText(kTareField, kMaxCellText);
+    if (tare.empty() && row.grade != nullptr) {
+        tare = "0";
+        dialog.SetText(kTareField, tare);
+    }
+    dialog.SetText(CellId(n, 2), tare);
+    dialog.SetText(CellId(n, 3), dialog.GetText(kContaminationField, kMaxCellText));
+}
+
+void EnterRow(InputSession& s, DialogHost& dialog) {
+    ActState& act = s.p.act;
+    TakePendingTexts(s, dialog);
+    CheckAll(s.p, dialog);
+    if (act.rowChanged == 0) return;
+    if (RowIsComplete(act.row)) {
+        CommitRow(s, dialog);
+        if (act.row.rowNumber > act.draft.rowCount) act.draft.rowCount = act.row.rowNumber;
+    } else {
+        ShowNotice(dialog, "REFUSE");
+    }
+}
+
+bool ConfirmLeaveRow(InputSession& s, DialogHost& dialog) {
+    Program& p = s.p;
+    ActState& act = p.act;
+    if ((p.shell.optionFlags & kRemindUnfinished) == 0) return true;
+    CheckAll(p, dialog);
+    if (act.rowChanged == 0) return true;
+    if (!RowIsComplete(act.row)) {
+        // 0 "Проигнорировать информацию", 1 "Продолжить подготовку".
+        return dialog.GetUi().ShowDialog("APPEND", ChoiceDialogProc) == 0;
+    }
+    // 0 "Проигнорировать информацию", 1 "Записать строку в таблицу".
+    if (dialog.GetUi().ShowDialog("TRANSFER", ChoiceDialogProc) != 0) {
+        CommitRow(s, dialog);
+        if (act.row.rowNumber > act.draft.rowCount) act.draft.rowCount = act.row.rowNumber;
+    }
+    return true;
+}
+
+void StepRow(InputSession& s, DialogHost& dialog, int direction) {
+    const ActState& act = s.p.act;
+    const std::uint32_t n = act.row.rowNumber;
+    std::uint32_t target;
+    if (direction < 0) {
+        if (n <= 1) return;
+        target = n - 1;
+    } else {
+        if (n >= 5 || n > act.draft.rowCount) return;
+        target = n + 1;
+    }
+    TakePendingTexts(s, dialog);
+    if (!ConfirmLeaveRow(s, dialog)) return;
+    LoadRow(s, dialog, target);
+}
+
+void ClearRow(InputSession& s, DialogHost& dialog) {
+    ActState& act = s.p.act;
+    const std::uint32_t n = act.row.rowNumber;
+    const std::uint32_t c = act.draft.rowCount;
+    for (std::uint32_t i = n; i < c; ++i) {
+        LoadRow(s, dialog, i + 1);
+        act.row.rowNumber = i;
+        CommitRow(s, dialog);
+    }
+    act.row.grade = nullptr;
+    act.row.gross = act.row.tare = act.row.contamination = 0;
+    dialog.SetCurrentItem(kGradeCombo, -1);
+    dialog.SetText(kGrossField, "");
+    dialog.SetText(kTareField, "");
+    dialog.SetText(kContaminationField, "");
+    if (n <= c) {
+        act.row.rowNumber = c;
+        CommitRow(s, dialog);
+        act.draft.rowCount = c - 1;
+    } else {
+        // The place of a new row: nothing is left to remind of.
+        act.rowChanged = 0;
+    }
+    act.row.rowNumber = n;
+    if (n <= act.draft.rowCount) LoadRow(s, dialog, n);
+}
+
+void TakeComboText(InputSession& s, DialogHost& dialog, int comboId, Notify code) {
+    const ComboBinding* b = BindingOf(comboId);
+    if (b == nullptr) return;
+    Program& p = s.p;
+    StringList& list = p.shell.*b->list;
+    std::uint8_t& typed = s.typed[b->slot];
+    std::uint32_t found = 0;
+    switch (code) {
+    case Notify::EditChange:
+        typed = 1;
+        return;
+    case Notify::SelChange: {
+        const int index = dialog.CurrentItem(comboId);
+        const char* value = nullptr;
+        if (index >= 0) value = Find(list, dialog.ItemText(comboId, index).c_str(), found);
+        SetComboField(s, *b, value);
+        typed = 0;
+        return;
+    }
+    case Notify::KillFocus: {
+        if (!typed) return;
+        const std::string text = dialog.GetText(comboId, kMaxFieldText);
+        const char* value = nullptr;
+        if (!text.empty()) {
+            value = Find(list, text.c_str(), found);
+            // A text that differs from entries only in letter case takes the first of
+            // them, and the combo shows it as the act will.
+            for (std::uint32_t i = 0; value == nullptr && i < list.count; ++i) {
+                if (EqualIgnoringCase1251(list.At(i), text)) {
+                    value = list.At(i);
+                    if (static_cast<int>(i) < dialog.ItemCount(comboId))
+                        dialog.SetCurrentItem(comboId, static_cast<int>(i));
+                }
+            }
+            if (value == nullptr) {
+                value = Append(p.heap, list, text.c_str());
+                if (value != nullptr) {
+                    dialog.AddItem(comboId, text);
+                    p.shell.stateFlags |= b->addedBit;
+                }
+            }
+        }
+        SetComboField(s, *b, value);
+        typed = 0;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TakeContract(InputSession& s, DialogHost& dialog) {
+    Program& p = s.p;
+    ActDraft& draft = p.act.draft;
+    const std::string text = dialog.GetText(kContractField, kMaxFieldText);
+    if (draft.contract != nullptr) {
+        if (!text.empty() && text == draft.contract) return;
+        p.heap.FreeBlock(draft.contract);
+        draft.contract = nullptr;
+    }
+    if (!text.empty()) draft.contract = CopyText(p.heap, text);
+}
+
+void PrepareForPrint(InputSession& s, DialogHost& dialog) {
+    TakePendingTexts(s, dialog);
+    if (!ConfirmLeaveRow(s, dialog)) return;
+    if (!AssembleImage(s.p)) return;
+    dialog.End(0);
+}
+
+bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev) {
+    if (ev.kind == DialogEventKind::Init) {
+        FillDialog(s, dialog);
+        dialog.SetFocus(kSupplierCombo);
+        return true;
+    }
+    if (ev.kind == DialogEventKind::Step) {
+        if (ev.id != kRowArrows) return false;
+        ++s.busy;
+        StepRow(s, dialog, ev.delta < 0 ? -1 : 1);
+        --s.busy;
+        return true;
+    }
+    if (ev.kind != DialogEventKind::Command) return false;
+    // A focus loss while one of this dialog's notices is open is the notice's doing.
+    if (ev.code == Notify::KillFocus && s.busy > 0) return true;
+
+    bool handled = true;
+    ++s.busy;
+    switch (ev.id) {
+    case kSupplierCombo:
+    case kVehicleCombo:
+    case kGradeCombo:
+        if (ev.code == Notify::EditChange || ev.code == Notify::SelChange || ev.code == Notify::KillFocus)
+            TakeComboText(s, dialog, ev.id, ev.code);
+        else
+            handled = false;
+        break;
+    case kContractField:
+        if (ev.code == Notify::KillFocus) TakeContract(s, dialog);
+        else handled = false;
+        break;
+    case kGrossField:
+        if (ev.code == Notify::KillFocus) CheckGross(s.p, dialog);
+        else handled = false;
+        break;
+    case kTareField:
+        if (ev.code == Notify::KillFocus) CheckTare(s.p, dialog);
+        else handled = false;
+        break;
+    case kContaminationField:
+        if (ev.code == Notify::KillFocus) CheckContamination(s.p, dialog);
+        else handled = false;
+        break;
+    case kClearRowButton:
+        if (ev.code == Notify::Clicked) ClearRow(s, dialog);
+        else handled = false;
+        break;
+    case kEnterRowButton:
+        if (ev.code == Notify::Clicked) EnterRow(s, dialog);
+        else handled = false;
+        break;
+    case 1:
+        if (ev.code == Notify::Clicked) PrepareForPrint(s, dialog);
+        else handled = false;
+        break;
+    case 2:
+        if (ev.code == Notify::Clicked) dialog.End(1);
+        else handled = false;
+        break;
+    case kClearAllButton:
+        if (ev.code == Notify::Clicked) {
+            s.p.shell.stateFlags |= kClearAllRequest;
+            dialog.End(0);
+        } else {
+            handled = false;
+        }
+        break;
+    default:
+        handled = false;
+        break;
+    }
+    --s.busy;
+    return handled;
+}

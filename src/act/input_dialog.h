@@ -1,0 +1,56 @@
+#pragma once
+// INPUTBOX, the dialog in which the operator fills in the draft: supplier, contract
+// and vehicle at the top, the row editor (CurrentRow) in its group, the read-only
+// table of the five rows below it.
+#include <cstdint>
+
+#include "platform/ui.h"
+
+struct Program;
+
+// Control ids.
+enum InputControl : int {
+    kSupplierCombo = 100,
+    kContractField = 101,
+    kVehicleCombo = 102,
+    kClearAllButton = 103,
+    kRowNumberField = 104,
+    kRowArrows = 105,
+    kGradeCombo = 106,
+    kClearRowButton = 110,
+    kEnterRowButton = 111,
+};
+// Cell of table row r (1..5), column c (0 grade, 1 gross, 2 tare, 3 contamination).
+constexpr int CellId(std::uint32_t r, int c) { return 200 + 10 * static_cast<int>(r) + c; }
+// Longest text taken from a combo or the contract field; texts of the table cells
+// and the number fields are carried over in their first 19 characters.
+constexpr std::size_t kMaxFieldText = 255;
+constexpr std::size_t kMaxCellText = 19;
+
+// One opening of the dialog.
+struct InputSession {
+    Program& p;
+    // Per combo (supplier, vehicle, grade): the operator changed the edit field's text
+    // since its value was last taken.
+    std::uint8_t typed[3] = {};
+    // Set while a handler runs that may open a notice; focus losses caused by the
+    // notice itself are not taken as the operator's.
+    int busy = 0;
+};
+
+// The dialog procedure (returns true for a handled event).
+bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev);
+
+// The inner operations.
+void FillDialog(InputSession& s, DialogHost& dialog);
+void LoadRow(InputSession& s, DialogHost& dialog, std::uint32_t n);
+void CommitRow(InputSession& s, DialogHost& dialog);
+void EnterRow(InputSession& s, DialogHost& dialog);
+void ClearRow(InputSession& s, DialogHost& dialog);
+// True: go on; false: stay on the row.
+bool ConfirmLeaveRow(InputSession& s, DialogHost& dialog);
+// direction < 0: previous row, otherwise the next one.
+void StepRow(InputSession& s, DialogHost& dialog, int direction);
+void TakeComboText(InputSession& s, DialogHost& dialog, int comboId, Notify code);
+void TakeContract(InputSession& s, DialogHost& dialog);
+void PrepareForPrint(InputSession& s, DialogHost& dialog);
