@@ -1,0 +1,33 @@
+# Debian package: skravel_<version>_amd64.deb, installed under /usr.
+# The library dependencies come from dpkg-shlibdeps; added by hand are what the
+# program needs at run time without linking it: the fonts the act is designed
+# for (Liberation, metric-compatible with Courier New, Arial and Arial Narrow)
+# and Qt's window-system plugins (only recommended by libqt6gui6).
+# There are no maintainer scripts: dpkg's triggers refresh the menu and icon
+# caches, and removal leaves nothing behind but the users' own data directories.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME skravel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "skravel developers <skravel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "scrap-metal acceptance acts for a weighing office")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"The operator of a scrap-metal yard's weighing office fills in the acceptance
+act of each delivery (supplier, contract, vehicle, up to five rows of scrap
+grade, gross and tare weight and contamination); the program numbers and dates
+the act, computes the net weights, shows the act and prints two copies on one
+A4 sheet. Acts can be saved to files and restored. The settings and the lists
+are kept in Windows-1251 INI files compatible with the Windows version.
+The user interface is in Russian.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+
+include(CPack)
