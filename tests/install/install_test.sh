@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# Checks of the installed program and of the Debian package.
+#   install_test.sh CASE BUILD_DIR SOURCE_DIR VERSION
+# CASE: layout | desktop | metainfo | launcher | deb
+set -euo pipefail
+
+case_name="$1"
+build="$2"
+src="$3"
+version="$4"
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "ok"
+}
+
+desktop_rel=share/applications/skravel.desktop
+metainfo_rel=share/metainfo/org.skravel.skravel.metainfo.xml
+
+# Every file the install must produce, relative to the prefix, sorted.
+expected_files() {
+    {
+        echo bin/skravel
+        echo bin/skravel-launcher
+        echo "$desktop_rel"
+        echo "$metainfo_rel"
+        for size in 16 32 48; do
+            echo "share/icons/hicolor/${size}x${size}/apps/skravel.png"
+        done
+        echo share/icons/hicolor/scalable/apps/skravel.svg
+        (cd "$src/src/resources/help" && find . -type f -printf 'share/skravel/help/%P\n')
+    } | LC_ALL=C sort
+}
+
+install_into() {
+    if ! cmake --install "$build" --prefix "$1" >"$tmp/install.log" 2>&1; then
+        cat "$tmp/install.log" >&2
+        echo "FAIL: cmake --install into $1" >&2
+        exit 1
+    fi
+}
+
+# Checks one installed tree (a prefix such as /usr) file by file.
+check_tree() {
+    local prefix="$1"
+    expected_files >"$tmp/expected"
+    (cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) >"$tmp/actual"
+    if ! diff -u "$tmp/expected" "$tmp/actual" >"$tmp/diff"; then
+        fail "installed files differ from the expected list (- missing, + unexpected):"
+        cat "$tmp/diff" >&2
+    fi
+
+    for f in bin/skravel bin/skravel-launcher; do
+        [ -x "$prefix/$f" ] || fail "$f is not executable"
+    done
+    file -b "$prefix/bin/skravel" | grep -Eq '^ELF 64-bit LSB (pie )?executable' ||
+        fail "bin/skravel is not an ELF executable: $(file -b "$prefix/bin/skravel")"
+    head -n 1 "$prefix/bin/skravel-launcher" | grep -qx '#!/bin/sh' ||
+        fail "bin/skravel-launcher does not start with #!/bin/sh"
+
+    # Data files are readable by everyone and executable by no one.
+    while IFS= read -r f; do
+        local mode
+        mode="$(stat -c %a "$prefix/$f")"
+        [ "$mode" = 644 ] || fail "$f has mode $mode, not 644"
+    done < <(grep '^share/' "$tmp/actual")
+
+    # The help pages are the sources, byte for byte, and there is a contents page.
+    (cd "$src/src/resources/help" && find . -type f -printf '%P\n') | while IFS= read -r f; do
+        cmp -s "$src/src/resources/help/$f" "$prefix/share/skravel/help/$f" ||
+            echo "help page $f differs from its source"
+    done >"$tmp/help.diff"
+    [ ! -s "$tmp/help.diff" ] || fail "$(cat "$tmp/help.diff")"
+    ls "$prefix"/share/skravel/help/*.html >/dev/null 2>&1 || fail "no HTML help page installed"
+
+    for size in 16 32 48; do
+        local png="$prefix/share/icons/hicolor/${size}x${size}/apps/skravel.png"
+        [ -f "$png" ] || continue
+        file -b "$png" | grep -q "^PNG image data, $size x $size," ||
+            fail "icon ${size}x${size} is $(file -b "$png")"
+    done
+    local svg="$prefix/share/icons/hicolor/scalable/apps/skravel.svg"
+    if [ -f "$svg" ]; then
+        file -b "$svg" | grep -q 'SVG' || fail "scalable icon is $(file -b "$svg")"
+    fi
+}
+
+# Checks one installed desktop entry against the tree it belongs to.
+check_desktop_entry() {
+    local prefix="$1" entry="$1/$desktop_rel"
+    if ! desktop-file-validate "$entry" >"$tmp/dfv.log" 2>&1 || [ -s "$tmp/dfv.log" ]; then
+        fail "desktop-file-validate $desktop_rel:"
+        cat "$tmp/dfv.log" >&2
+    fi
+    key() { sed -n "s/^$1=//p" "$entry"; }
+    [ "$(key Type)" = Application ] || fail "Type is '$(key Type)'"
+    [ "$(key Name)" = "Акт приема-сдачи металлолома" ] || fail "Name is '$(key Name)'"
+    [ -n "$(key GenericName)" ] || fail "no GenericName"
+    [ -n "$(key Comment)" ] || fail "no Comment"
+    [ "$(key Exec)" = skravel-launcher ] || fail "Exec is '$(key Exec)'"
+    [ -x "$prefix/bin/$(key Exec)" ] || fail "Exec names no installed program"
+    [ "$(key Terminal)" = false ] || fail "Terminal is '$(key Terminal)'"
+    case ";$(key Categories)" in *";Office;"*) ;; *) fail "Categories '$(key Categories)' lack Office" ;; esac
+    [ "$(key Icon)" = skravel ] || fail "Icon is '$(key Icon)'"
+    local size
+    for size in 16x16 32x32 48x48 scalable; do
+        ls "$prefix/share/icons/hicolor/$size/apps/$(key Icon)".* >/dev/null 2>&1 ||
+            fail "no $size icon named $(key Icon)"
+    done
+}
+
+case_layout() {
+    install_into "$tmp/usr"
+    check_tree "$tmp/usr"
+    finish
+}
+
+case_desktop() {
+    install_into "$tmp/usr"
+    check_desktop_entry "$tmp/usr"
+    finish
+}
+
+case_metainfo() {
+    install_into "$tmp/usr"
+    local meta="$tmp/usr/$metainfo_rel"
+    if ! appstreamcli validate --no-net "$meta" >"$tmp/asv.log" 2>&1; then
+        fail "appstreamcli validate $metainfo_rel:"
+        cat "$tmp/asv.log" >&2
+    fi
+    grep -q "<launchable type=\"desktop-id\">$(basename "$desktop_rel")</launchable>" "$meta" ||
+        fail "the metainfo does not launch $(basename "$desktop_rel")"
+    grep -q "<release version=\"$version\"" "$meta" || fail "the metainfo has no release $version"
+    grep -q '<binary>skravel</binary>' "$meta" || fail "the metainfo does not provide the binary skravel"
+    finish
+}
+
+# The launcher with a stand-in program beside it that reports where it was started.
+case_launcher() {
+    local bin="$tmp/inst/bin"
+    mkdir -p "$bin"
+    cp "$src/packaging/skravel-launcher" "$bin/"
+    cat >"$bin/skravel" <<'EOF'
+#!/bin/sh
+pwd >"$REPORT"
+echo "$#" >>"$REPORT"
+exit "${EXIT_CODE:-0}"
+EOF
+    chmod +x "$bin/skravel"
+    # A program of the same name elsewhere on PATH must not be the one started.
+    mkdir -p "$tmp/other"
+    printf '#!/bin/sh\necho wrong >"$REPORT"\n' >"$tmp/other/skravel"
+    chmod +x "$tmp/other/skravel"
+    ln -s "$bin/skravel-launcher" "$tmp/other/linked-launcher"
+
+    local home="$tmp/home with space"
+    mkdir -p "$home" "$tmp/cwd"
+    export REPORT="$tmp/report"
+
+    # run_case NAME EXPECTED_DIR LAUNCHER [VAR=VALUE...]: XDG_DATA_HOME is unset unless given.
+    run_case() {
+        local name="$1" want="$2" launcher="$3"
+        shift 3
+        rm -f "$REPORT"
+        if ! (cd "$tmp/cwd" && env -u XDG_DATA_HOME HOME="$home" PATH="$tmp/other:$bin:/usr/bin:/bin" \
+                "$@" "$launcher" 2>"$tmp/err"); then
+            fail "$name: launcher failed: $(cat "$tmp/err")"
+            return
+        fi
+        [ -d "$want" ] || fail "$name: $want was not made"
+        [ "$(head -n 1 "$REPORT" 2>/dev/null)" = "$want" ] ||
+            fail "$name: program started in '$(head -n 1 "$REPORT" 2>/dev/null)', not '$want'"
+    }
+    local default="$home/.local/share/skravel"
+    run_case "default" "$default" "$bin/skravel-launcher"
+    run_case "empty XDG_DATA_HOME" "$default" "$bin/skravel-launcher" XDG_DATA_HOME=
+    run_case "relative XDG_DATA_HOME" "$default" "$bin/skravel-launcher" XDG_DATA_HOME=data
+    run_case "XDG_DATA_HOME" "$tmp/xdg/skravel" "$bin/skravel-launcher" XDG_DATA_HOME="$tmp/xdg"
+    run_case "through PATH" "$default" skravel-launcher PATH="$bin:$tmp/other:/usr/bin:/bin"
+    run_case "through a link" "$default" "$tmp/other/linked-launcher"
+    run_case "relative launcher path" "$default" "../inst/bin/skravel-launcher"
+
+    # An office's existing files in the data directory are left as they are.
+    printf '[Common]\r\nNmb=57\r\n' >"$default/skravel.prm"
+    cp "$default/skravel.prm" "$tmp/prm.before"
+    run_case "existing directory" "$default" "$bin/skravel-launcher"
+    cmp -s "$tmp/prm.before" "$default/skravel.prm" || fail "existing skravel.prm was changed"
+
+    # Arguments and the exit code pass through; the program replaces the launcher.
+    rm -f "$REPORT"
+    local rc=0
+    (cd "$tmp/cwd" && env -u XDG_DATA_HOME HOME="$home" EXIT_CODE=3 "$bin/skravel-launcher" -platform offscreen) || rc=$?
+    [ "$rc" = 3 ] || fail "exit code $rc, not the program's 3"
+    [ "$(sed -n 2p "$REPORT")" = 2 ] || fail "the arguments did not reach the program"
+
+    # A data directory that cannot be made: a message, and the program is not started.
+    printf 'x' >"$tmp/plainfile"
+    rm -f "$REPORT"
+    rc=0
+    (cd "$tmp/cwd" && XDG_DATA_HOME="$tmp/plainfile" "$bin/skravel-launcher" 2>"$tmp/err") || rc=$?
+    [ "$rc" != 0 ] || fail "launcher succeeded without a data directory"
+    grep -q "skravel-launcher: cannot use the data directory $tmp/plainfile/skravel" "$tmp/err" ||
+        fail "no clear message for an unusable data directory: $(cat "$tmp/err")"
+    [ ! -e "$REPORT" ] || fail "the program was started without its data directory"
+
+    # No HOME and no XDG_DATA_HOME: refused with a message.
+    rc=0
+    (cd "$tmp/cwd" && env -u HOME -u XDG_DATA_HOME "$bin/skravel-launcher" 2>"$tmp/err") || rc=$?
+    [ "$rc" != 0 ] && grep -q 'HOME is not set' "$tmp/err" || fail "no HOME: rc $rc, '$(cat "$tmp/err")'"
+    finish
+}
+
+# Builds the package from this build tree into a temporary directory and checks it.
+case_deb() {
+    if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
+        cat "$tmp/cpack.log" >&2
+        echo "FAIL: cpack" >&2
+        exit 1
+    fi
+    local deb="$tmp/pkg/skravel_${version}_amd64.deb"
+    if [ ! -f "$deb" ]; then
+        echo "FAIL: $(basename "$deb") was not made; cpack made: $(ls "$tmp/pkg")" >&2
+        exit 1
+    fi
+    dpkg-deb -I "$deb" >"$tmp/info"
+    dpkg-deb -f "$deb" >"$tmp/control"
+    field() { sed -n "s/^$1: //p" "$tmp/control"; }
+    [ "$(field Package)" = skravel ] || fail "Package is '$(field Package)'"
+    [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+    [ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
+    [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+    [ -n "$(field Description)" ] || fail "no Description"
+    [ -n "$(field Section)" ] || fail "no Section"
+
+    # Depends: the fonts, the Qt plugins, and a package for every library the program links.
+    local depends
+    depends=",$(field Depends | tr -d ' '),"
+    has_dep() { case "$depends" in *",$1,"* | *",$1("*) return 0 ;; esac; return 1; }
+    has_dep fonts-liberation || fail "Depends lacks fonts-liberation: $(field Depends)"
+    has_dep qt6-qpa-plugins || fail "Depends lacks qt6-qpa-plugins: $(field Depends)"
+    has_dep libqt6widgets6 || fail "Depends lacks libqt6widgets6: $(field Depends)"
+    # dpkg knows a library by the path its package ships, with or without the
+    # /usr that a merged /usr adds.
+    owner() {
+        local real p
+        real="$(readlink -f "$1")"
+        for p in "$1" "$real" "${real#/usr}" "/usr${1#/usr}"; do
+            dpkg -S "$p" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+        done
+        return 0
+    }
+    local soname path pkg
+    for soname in $(objdump -p "$build/skravel" | awk '$1 == "NEEDED" {print $2}'); do
+        path="$(ldd "$build/skravel" | awk -v n="$soname" '$1 == n {print $3}')"
+        pkg="$(owner "$path")"
+        if [ -z "$pkg" ]; then
+            fail "no package owns $soname ($path)"
+        elif ! has_dep "$pkg"; then
+            fail "Depends lacks $pkg, which holds $soname: $(field Depends)"
+        fi
+    done
+
+    # Only control and checksums: no maintainer scripts, so removal leaves nothing of ours.
+    local members
+    members="$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')"
+    [ "$members" = "control md5sums " ] || fail "control archive holds: $members"
+
+    # Owned by root, and the files as a plain install has them.
+    dpkg-deb -c "$deb" | awk '$2 != "root/root" {print}' >"$tmp/owners"
+    [ ! -s "$tmp/owners" ] || fail "entries not owned by root: $(cat "$tmp/owners")"
+    dpkg-deb -x "$deb" "$tmp/root"
+    dpkg-deb -e "$deb" "$tmp/root/DEBIAN"
+    (cd "$tmp/root" && md5sum --quiet -c DEBIAN/md5sums) >"$tmp/md5.log" 2>&1 || fail "md5sums: $(cat "$tmp/md5.log")"
+    rm -rf "$tmp/root/DEBIAN"
+    [ "$(ls "$tmp/root")" = usr ] || fail "package holds files outside /usr: $(ls "$tmp/root")"
+    check_tree "$tmp/root/usr"
+    check_desktop_entry "$tmp/root/usr"
+    finish
+}
+
+"case_$case_name"
