@@ -1,0 +1,16 @@
+#pragma once
+// What the printing tests share: the private CUPS daemon of the run.
+#include <string>
+
+#include "print/cups_server.h"
+
+// The daemon, or null when it could not start (TestCupsSkipReason tells why).
+CupsServer* TestCups();
+const std::string& TestCupsSkipReason();
+// HOME of the run (saved CUPS options go to HOME/.cups/lpoptions).
+std::string TestHome();
+
+#define REQUIRE_CUPS()                                                              \
+    do {                                                                            \
+        if (!TestCups()) GTEST_SKIP() << "cupsd cannot start: " << TestCupsSkipReason(); \
+    } while (0)
