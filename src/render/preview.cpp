@@ -1,7 +1,71 @@
 #include "render/preview.h"
 
+#include "platform/ui.h"
+#include "render/draw_act.h"
+#include "render/raster.h"
 #include "shell/program.h"
 
-void ComputeScreenPage(Program&, std::uint32_t, std::uint32_t) {}
-void BuildPreview(Program&) {}
-void DiscardPreview(Program&) {}
+namespace {
+
+// Commands whose state follows the preview.
+constexpr int kCmdSave = 102;
+constexpr int kCmdChoosePrinter = 103;
+constexpr int kCmdPrint = 104;
+
+// Rows of the bitmap padded to 32 bits, as a device-independent monochrome bitmap.
+std::uint32_t MonoStride(std::uint32_t width) { return (width + 31) / 32 * 4; }
+
+}  // namespace
+
+void ComputeScreenPage(Program& p, std::uint32_t dpiX, std::uint32_t dpiY) {
+    ComputeScreenGeometry(p.render.screen, dpiX, dpiY);
+}
+
+void BuildPreview(Program& p) {
+    p.shell.stateFlags |= kActShown;
+    if (Ui* ui = p.platform.ui) {
+        if (p.shell.optionFlags & kSaveRestore) ui->EnableCommand(kCmdSave);
+        if (p.shell.printerList.count != 0) {
+            ui->EnableCommand(kCmdChoosePrinter);
+            ui->EnableCommand(kCmdPrint);
+        }
+    }
+
+    const ScreenPage& screen = p.render.screen;
+    MonoBitmap& bitmap = p.render.preview;
+    if (p.platform.raster && screen.previewWidth != 0 && screen.previewHeight != 0) {
+        std::unique_ptr<RasterDevice> device =
+            p.platform.raster->CreateRaster(screen.previewWidth, screen.previewHeight);
+        const std::uint32_t stride = MonoStride(screen.previewWidth);
+        auto* bits = static_cast<unsigned char*>(
+            p.heap.AllocZeroed(static_cast<std::size_t>(stride) * screen.previewHeight));
+        if (device && bits) {
+            // White inside, a one-pixel black border on the outermost rows and columns.
+            device->Rectangle(0, 0, static_cast<std::int32_t>(screen.previewWidth),
+                              static_cast<std::int32_t>(screen.previewHeight));
+            DrawAct(*device, p.ini, p.act.image, 0, screen.layout, screen.fonts,
+                    screen.previewWidth);
+            device->CopyMonoBits(bits, stride);
+            bitmap.bits = bits;
+            bitmap.width = screen.previewWidth;
+            bitmap.height = screen.previewHeight;
+            bitmap.stride = stride;
+        } else {
+            p.heap.FreeBlock(bits);
+        }
+    }
+    if (p.platform.ui) p.platform.ui->InvalidateMainWindow();
+}
+
+void DiscardPreview(Program& p) {
+    if (!(p.shell.stateFlags & kActShown)) return;
+    p.shell.stateFlags &= static_cast<std::uint8_t>(~kActShown);
+    if (p.platform.ui) p.platform.ui->InvalidateMainWindow();
+    p.heap.FreeBlock(p.render.preview.bits);
+    p.render.preview = MonoBitmap{};
+    if (Ui* ui = p.platform.ui) {
+        if (p.shell.optionFlags & kSaveRestore) ui->GrayCommand(kCmdSave);
+        ui->GrayCommand(kCmdChoosePrinter);
+        ui->GrayCommand(kCmdPrint);
+    }
+}

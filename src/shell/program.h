@@ -53,6 +53,7 @@ struct ShellState {
 struct Platform {
     Ui* ui = nullptr;
     Clock* clock = nullptr;
+    class RasterFactory* raster = nullptr;       // off-screen images for the preview
 };
 
 struct Program {

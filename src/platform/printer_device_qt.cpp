@@ -1,0 +1,59 @@
+#include "platform/printer_device_qt.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+
+PrinterDeviceQt::PrinterDeviceQt(QIODevice* output, std::uint32_t dpi,
+                                 const QMarginsF& marginsMm)
+    : dpi_(dpi == 0 ? 1 : dpi),
+      writer_(std::make_unique<QPdfWriter>(output)),
+      canvas_(painter_, writer_.get()) {
+    Begin(marginsMm);
+}
+
+PrinterDeviceQt::PrinterDeviceQt(const QString& path, std::uint32_t dpi,
+                                 const QMarginsF& marginsMm)
+    : dpi_(dpi == 0 ? 1 : dpi),
+      writer_(std::make_unique<QPdfWriter>(path)),
+      canvas_(painter_, writer_.get()) {
+    Begin(marginsMm);
+}
+
+PrinterDeviceQt::~PrinterDeviceQt() { Finish(); }
+
+void PrinterDeviceQt::Begin(const QMarginsF& marginsMm) {
+    writer_->setCreator(QStringLiteral("skravel"));
+    writer_->setResolution(static_cast<int>(dpi_));
+    writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       marginsMm, QPageLayout::Millimeter));
+    if (painter_.begin(writer_.get())) canvas_.Prepare();
+}
+
+std::int32_t PrinterDeviceQt::HorzRes() const { return writer_->width(); }
+std::int32_t PrinterDeviceQt::VertRes() const { return writer_->height(); }
+
+bool PrinterDeviceQt::Finish() {
+    if (finished_) return false;
+    finished_ = true;
+    if (!painter_.isActive()) return false;
+    return painter_.end();
+}
+
+void PrinterDeviceQt::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
+    if (painter_.isActive()) canvas_.TextOut(x, y, text);
+}
+
+void PrinterDeviceQt::LineTo(std::int32_t x, std::int32_t y) {
+    if (painter_.isActive()) canvas_.LineTo(x, y);
+    else canvas_.MoveTo(x, y);
+}
+
+void PrinterDeviceQt::PolylineTo(const DevicePoint* points, std::size_t count) {
+    if (painter_.isActive()) canvas_.PolylineTo(points, count);
+    else if (count) canvas_.MoveTo(points[count - 1].x, points[count - 1].y);
+}
+
+void PrinterDeviceQt::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
+                                std::int32_t bottom) {
+    if (painter_.isActive()) canvas_.Rectangle(left, top, right, bottom);
+}

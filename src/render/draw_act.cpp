@@ -1,0 +1,192 @@
+#include "render/draw_act.h"
+
+#include <string>
+
+#include "act/act_image.h"
+#include "resources/act_texts.h"
+#include "storage/ini_access.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxRows = 5;
+
+// floor(a / 2) for the sums of the drawing, which may be negative on a printer
+// layout shifted left of the printable area.
+std::int32_t Half(std::int64_t a) {
+    return static_cast<std::int32_t>(a >= 0 ? a / 2 : -((-a + 1) / 2));
+}
+
+// The text a reference of the image points at, up to its zero byte or the end of the
+// block. False for reference 0 and for a reference outside the block.
+bool ImageText(const ActImage& image, std::uint32_t ref, std::string_view& text) {
+    if (ref == 0 || ref >= kActImageSize) return false;
+    const char* begin = reinterpret_cast<const char*>(image.bytes) + ref;
+    std::size_t len = 0;
+    while (ref + len < kActImageSize && begin[len] != '\0') ++len;
+    text = std::string_view(begin, len);
+    return true;
+}
+
+std::string_view TextOrEmpty(const ActImage& image, std::uint32_t ref) {
+    std::string_view text;
+    return ImageText(image, ref, text) ? text : std::string_view();
+}
+
+struct RowValues {
+    std::string_view grade;
+    std::uint32_t gross = 0, tare = 0, contamination = 0;
+};
+
+void DrawRow(Device& device, IniAccess& ini, std::int32_t y, const RowValues& row,
+             const PageLayout& l) {
+    DrawCentred(device, l.tableLeft, l.gradeRight, y, row.grade);
+    DrawCentred(device, l.gradeRight, l.grossRight, y, FormatDecimal(ini, row.gross));
+    DrawCentred(device, l.grossRight, l.tareRight, y, FormatDecimal(ini, row.tare));
+    DrawCentred(device, l.tareRight, l.contamRight, y, FormatDecimal(ini, row.contamination));
+    DrawCentred(device, l.contamRight, l.tableRight, y,
+                FormatDecimal(ini, NetWeight(row.gross, row.tare, row.contamination)));
+}
+
+}  // namespace
+
+void DrawHeadingLine(Device& device, std::int32_t y, std::uint32_t centringWidth,
+                     std::string_view first, std::string_view second) {
+    std::string joined;
+    joined.reserve(first.size() + second.size());
+    joined.append(first).append(second);
+    device.TextOut(static_cast<std::int32_t>(centringWidth / 2), y, joined);
+}
+
+void DrawCentred(Device& device, std::int32_t left, std::int32_t right, std::int32_t y,
+                 std::string_view text) {
+    device.TextOut(Half(static_cast<std::int64_t>(left) + right + 1), y, text);
+}
+
+void DrawTableGrid(Device& device, const PageLayout& l, std::int32_t a) {
+    const PenId wide = device.CreatePen(2);
+    const PenId kept = device.SelectPen(wide);
+    device.MoveTo(l.gradeRight, l.headerMiddle);
+    device.LineTo(l.tareRight, l.headerMiddle);
+    device.MoveTo(l.grossRight, l.headerMiddle);
+    device.LineTo(l.grossRight, l.tableBottom);
+    for (std::int32_t x : {l.gradeRight, l.tareRight, l.contamRight}) {
+        device.MoveTo(x, l.tableTop);
+        device.LineTo(x, l.tableBottom);
+    }
+    device.MoveTo(l.tableLeft, l.tableTop);
+    const DevicePoint frame[4] = {{l.tableRight, l.tableTop},
+                                  {l.tableRight, l.tableBottom},
+                                  {l.tableLeft, l.tableBottom},
+                                  {l.tableLeft, l.tableTop}};
+    device.PolylineTo(frame, 4);
+    device.MoveTo(l.tableLeft, l.headerBottom);
+    device.LineTo(l.tableRight, l.headerBottom);
+
+    const PenId thin = device.CreatePen(0);
+    device.SelectPen(thin);
+    device.DeletePen(wide);
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        const std::int32_t y = l.headerBottom + k * l.rowHeight;
+        device.MoveTo(l.tableLeft, y);
+        device.LineTo(l.tableRight, y);
+    }
+    device.SelectPen(kept);
+    device.DeletePen(thin);
+
+    DrawCentred(device, l.tableLeft, l.gradeRight, l.tableTop + a, kHeaderGradeName);
+    DrawCentred(device, l.tableLeft, l.gradeRight, l.headerMiddle, kHeaderGradeGost);
+    DrawCentred(device, l.gradeRight, l.tareRight, l.tableTop + a, kHeaderWeight);
+    DrawCentred(device, l.gradeRight, l.grossRight, l.headerMiddle + a, kHeaderGross);
+    DrawCentred(device, l.grossRight, l.tareRight, l.headerMiddle + a, kHeaderTare);
+    DrawCentred(device, l.tareRight, l.contamRight, l.tableTop + a, kHeaderPercent);
+    DrawCentred(device, l.tareRight, l.contamRight, l.headerMiddle, kHeaderContamination);
+    DrawCentred(device, l.contamRight, l.tableRight,
+                Half(static_cast<std::int64_t>(l.tableTop) + l.headerMiddle), kHeaderWeight);
+}
+
+void DrawLabelledLine(Device& device, std::int32_t x, std::int32_t y, std::string_view label,
+                      const std::string_view* value, std::int32_t valueX) {
+    device.TextOut(x, y, label);
+    std::string joined;
+    if (value) {
+        joined.reserve(4 + value->size());
+        joined.append(kValueDash).append(*value);
+    } else {
+        joined = kNoValueDash;
+    }
+    device.TextOut(valueX, y, joined);
+}
+
+void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::string_view word) {
+    std::string joined(word);
+    joined.append(kSignatureRule);
+    device.TextOut(x, y, joined);
+}
+
+void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset,
+             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth) {
+    // The layout in use: the copy's offset added to the eleven y values.
+    PageLayout l = layout;
+    for (int i = kLayoutXValues; i < kLayoutXValues + kLayoutYValues; ++i)
+        LayoutValue(l, i) += static_cast<std::int32_t>(offset);
+
+    device.SetTextAlign(TextAlign::CentreTop);
+    const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kTitleFont]);
+    DrawHeadingLine(device, l.titleTop, centringWidth, kActTitle,
+                    FormatDecimal(ini, ReadU32(image, kImageActNumber)));
+
+    device.SelectFont(&fonts.fonts[kDateFont]);
+    DrawHeadingLine(device, l.dateTop, centringWidth, kActDatePrefix,
+                    TextOrEmpty(image, ReadU32(image, kImageDateText)));
+
+    device.SelectFont(&fonts.fonts[kTableFont]);
+    const std::int32_t h = device.TextHeight();
+    const std::int32_t headerOffset =
+        Half(static_cast<std::int64_t>(l.headerBottom) - l.headerMiddle - h + 1);
+    DrawTableGrid(device, l, headerOffset);
+
+    const std::int32_t rowOffset = Half(static_cast<std::int64_t>(l.rowHeight) - h + 1);
+    std::uint32_t rowCount = ReadU32(image, kImageRowCount);
+    if (rowCount > kMaxRows) rowCount = kMaxRows;
+    std::int32_t y = l.headerBottom + rowOffset;
+    if (rowCount != kMaxRows) y += l.rowHeight;
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        RowValues row;
+        row.grade = TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
+        row.gross = ReadU32(image, ImageRowField(r, kRowGross));
+        row.tare = ReadU32(image, ImageRowField(r, kRowTare));
+        row.contamination = ReadU32(image, ImageRowField(r, kRowContamination));
+        DrawRow(device, ini, y, row, l);
+        y += l.rowHeight;
+    }
+
+    device.SetTextAlign(TextAlign::LeftTop);
+    device.SelectFont(&fonts.fonts[kLabelFont]);
+
+    std::uint32_t recipientLength = ReadKey(ini, "Dst", "Common");
+    if (recipientLength >= sizeof ini.TextBuffer) recipientLength = sizeof ini.TextBuffer - 1;
+    const std::string recipient(ini.TextBuffer, recipientLength);
+    const std::string_view recipientView(recipient);
+    DrawLabelledLine(device, l.tableLeft, l.recipientTop, kLabelRecipient, &recipientView,
+                     l.valueLeft);
+
+    std::string_view text;
+    const bool hasSupplier = ImageText(image, ReadU32(image, kImageSupplier), text);
+    const std::string_view supplier = text;
+    DrawLabelledLine(device, l.tableLeft, l.supplierTop, kLabelSupplier,
+                     hasSupplier ? &supplier : nullptr, l.valueLeft);
+    const bool hasContract = ImageText(image, ReadU32(image, kImageContract), text);
+    const std::string_view contract = text;
+    DrawLabelledLine(device, l.tableLeft, l.contractTop, kLabelContract,
+                     hasContract ? &contract : nullptr, l.valueLeft);
+    const bool hasVehicle = ImageText(image, ReadU32(image, kImageVehicle), text);
+    const std::string_view vehicle = text;
+    DrawLabelledLine(device, l.tableLeft, l.vehicleTop, kLabelVehicle,
+                     hasVehicle ? &vehicle : nullptr, l.valueLeft);
+
+    device.SelectFont(&fonts.fonts[kSignFont]);
+    DrawSignatureLine(device, l.tableLeft, l.signTop, kSignReceived);
+    DrawSignatureLine(device, l.handedLeft, l.signTop, kSignHanded);
+
+    device.SelectFont(keptFont);
+}

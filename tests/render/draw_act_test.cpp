@@ -1,0 +1,203 @@
+// The act drawing's complete call sequence on the recording device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "act_fixture.h"
+#include "render/draw_act.h"
+#include "render/recording_device.h"
+
+namespace {
+
+using namespace renderfixture;
+
+std::string Record(IniAccess& ini, const ActImage& image, std::uint32_t offset,
+                   const PageLayout& layout, const FontSet& fonts, std::uint32_t width,
+                   RecordingDevice* keep = nullptr) {
+    RecordingDevice local;
+    RecordingDevice& dev = keep ? *keep : local;
+    DrawAct(dev, ini, image, offset, layout, fonts, width);
+    return dev.ToText(Utf8);
+}
+
+// Compares with a golden file of tests/data/render; on a difference the actual text
+// is written beside the test output. SKRAVEL_UPDATE_GOLDEN=1 rewrites the golden file.
+void ExpectGolden(const std::string& actual, const std::string& name) {
+    const std::string golden = testutil::SourcePath("tests/data/render/" + name);
+    if (std::getenv("SKRAVEL_UPDATE_GOLDEN")) testutil::WriteFile(golden, actual);
+    const std::string expected = testutil::ReadFile(golden);
+    if (actual != expected) {
+        const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
+        const std::string out = std::string(bin ? bin : ".") + "/tests/actual_" + name;
+        testutil::WriteFile(out, actual);
+        ADD_FAILURE() << name << " differs from the golden file; actual written to " << out;
+    }
+}
+
+class DrawActTest : public testing::Test {
+protected:
+    void SetUp() override { ComputeScreenGeometry(screen, 96, 96); }
+    ScreenPage screen;
+    Settings settings;
+};
+
+TEST_F(DrawActTest, FiveRowActMatchesGoldenSequence) {
+    const auto image = FiveRowAct();
+    ExpectGolden(Record(settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth),
+                 "draw_act_5rows_96dpi.txt");
+}
+
+TEST_F(DrawActTest, OneRowActWithoutContractAndVehicleMatchesGoldenSequence) {
+    const auto image = OneRowAct();
+    ExpectGolden(Record(settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth),
+                 "draw_act_1row_96dpi.txt");
+}
+
+TEST_F(DrawActTest, SecondCopyIsTheFirstShiftedDownOnly) {
+    PrinterPage page;
+    ComputePrinterPage(page, 600, 600, 4760, 6814);
+    const auto image = FiveRowAct();
+    RecordingDevice first, second;
+    Record(settings.ini, *image, page.firstCopyTop, page.layout, page.fonts,
+           static_cast<std::uint32_t>(page.pageWidth), &first);
+    Record(settings.ini, *image, page.secondCopyTop, page.layout, page.fonts,
+           static_cast<std::uint32_t>(page.pageWidth), &second);
+    ASSERT_EQ(first.Calls().size(), second.Calls().size());
+    ASSERT_GT(first.Calls().size(), 60u);
+    const auto dy = static_cast<std::int32_t>(page.secondCopyTop);
+    for (std::size_t i = 0; i < first.Calls().size(); ++i) {
+        const RecordedCall& a = first.Calls()[i];
+        const RecordedCall& b = second.Calls()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.op, b.op);
+        EXPECT_EQ(a.value, b.value);
+        EXPECT_EQ(a.result, b.result);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.previous, b.previous);
+        ASSERT_EQ(a.points.size(), b.points.size());
+        for (std::size_t k = 0; k < a.points.size(); ++k) {
+            EXPECT_EQ(b.points[k].x, a.points[k].x);
+            EXPECT_EQ(b.points[k].y, a.points[k].y + dy);
+        }
+    }
+    // The title is centred on the printable width, the table shifted by the centring.
+    EXPECT_EQ(first.Calls()[2].points[0].x, 2380);
+}
+
+// The texts drawn, in order, as UTF-8.
+std::vector<std::string> Texts(const RecordingDevice& dev) {
+    std::vector<std::string> out;
+    for (const RecordedCall& c : dev.Calls())
+        if (c.op == RecordedCall::Op::TextOut) out.push_back(Utf8(c.text));
+    return out;
+}
+
+TEST_F(DrawActTest, RowsFillTableRowsByCount) {
+    // 1..4 rows leave table row 1 empty; 5 rows start in it.
+    for (std::uint32_t count = 1; count <= 5; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<Row> rows(count, Row{"3А", 100, 10, 1});
+        const auto image = MakeImage(1, "d", "s", nullptr, nullptr, rows);
+        RecordingDevice dev;
+        DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+        std::vector<std::int32_t> ys;
+        for (const RecordedCall& c : dev.Calls())
+            if (c.op == RecordedCall::Op::TextOut && Utf8(c.text) == "3А") ys.push_back(c.points[0].y);
+        ASSERT_EQ(ys.size(), count);
+        // Recording text height of Arial Narrow 13 px is 15: rowOffset (26 - 15 + 1) / 2 = 6.
+        const std::int32_t first = count == 5 ? 242 + 6 : 242 + 26 + 6;
+        for (std::uint32_t r = 0; r < count; ++r) EXPECT_EQ(ys[r], first + 26 * static_cast<std::int32_t>(r));
+    }
+}
+
+TEST_F(DrawActTest, RowCountOutsideOneToFiveDrawsAtMostFiveRowsInsideTheImage) {
+    const std::uint32_t counts[] = {0, 6, 7, 0xFFFFFFFFu};
+    const std::size_t drawn[] = {0, 5, 5, 5};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(counts[i]);
+        auto image = FiveRowAct();
+        WriteU32(*image, kImageRowCount, counts[i]);
+        // References past the block and a text running to the block's end.
+        WriteU32(*image, ImageRowField(0, kRowGrade), 5000);
+        WriteU32(*image, ImageRowField(1, kRowGrade), kActImageSize - 3);
+        image->bytes[kActImageSize - 3] = 'A';
+        image->bytes[kActImageSize - 2] = 'B';
+        image->bytes[kActImageSize - 1] = 'C';
+        WriteU32(*image, kImageVehicle, 0xFFFFFFF0u);
+        RecordingDevice dev;
+        DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+        // Title, date, 8 header texts, 5 per row, 8 label texts, 2 signatures.
+        EXPECT_EQ(Texts(dev).size(), 2 + 8 + 5 * drawn[i] + 8 + 2);
+        if (drawn[i] == 5) {
+            const auto t = Texts(dev);
+            EXPECT_EQ(t[10], "");     // grade reference outside the block
+            EXPECT_EQ(t[15], "ABC");  // cut at the block's end
+        }
+        EXPECT_EQ(Texts(dev).back(), "Сдал ___________________________");
+        const auto t = Texts(dev);
+        EXPECT_EQ(t[t.size() - 3], "-");  // vehicle reference outside: no value
+    }
+}
+
+TEST_F(DrawActTest, LabelledLinesAndRecipient) {
+    const auto image = OneRowAct();
+    RecordingDevice dev;
+    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    auto t = Texts(dev);
+    ASSERT_EQ(t.size(), 25u);
+    EXPECT_EQ(t[0], "ПРИЕМО-СДАТОЧНЫЙ АКТ № 7");
+    EXPECT_EQ(t[1], "от 31 декабря 2026 г. (23:59)");
+    EXPECT_EQ(t[15], "Ломополучатель");
+    EXPECT_EQ(t[16], "-   ООО \"Тальвира\"");
+    EXPECT_EQ(t[18], "-   ИП Петров");
+    EXPECT_EQ(t[19], "Номер договора на поставку");
+    EXPECT_EQ(t[20], "-");
+    EXPECT_EQ(t[21], "Гос. № автомашины");
+    EXPECT_EQ(t[22], "-");
+    EXPECT_EQ(t[23], "Получил ___________________________");
+
+    // Dst is read anew at every drawing; a missing key gives an empty recipient.
+    settings.SetDst("АО \"Металлург\" — филиал №2");
+    dev.Clear();
+    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    EXPECT_EQ(Texts(dev)[16], "-   АО \"Металлург\" — филиал №2");
+    settings.SetDst(nullptr);
+    dev.Clear();
+    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    EXPECT_EQ(Texts(dev)[16], "-   ");
+}
+
+TEST_F(DrawActTest, NumbersAsPlainDecimals) {
+    auto image = MakeImage(0, "d", "s", "", "v", {{"g", 0, 0, 0}});
+    RecordingDevice dev;
+    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    auto t = Texts(dev);
+    EXPECT_EQ(t[0], "ПРИЕМО-СДАТОЧНЫЙ АКТ № 0");
+    EXPECT_EQ(t[10], "g");
+    for (int k = 11; k <= 14; ++k) EXPECT_EQ(t[k], "0");
+    EXPECT_EQ(t[20], "-   ");  // a present but empty contract
+    WriteU32(*image, kImageActNumber, 4294967295u);
+    dev.Clear();
+    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    EXPECT_EQ(Texts(dev)[0], "ПРИЕМО-СДАТОЧНЫЙ АКТ № 4294967295");
+}
+
+TEST_F(DrawActTest, NarrowPrinterLayoutStaysSigned) {
+    PrinterPage page;
+    ComputePrinterPage(page, 600, 600, 3000, 6814);
+    const auto image = OneRowAct();
+    RecordingDevice dev;
+    DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, 3000);
+    bool sawLeft = false;
+    for (const RecordedCall& c : dev.Calls())
+        if (c.op == RecordedCall::Op::MoveTo && c.points[0].x == -63) sawLeft = true;
+    EXPECT_TRUE(sawLeft);
+    for (const RecordedCall& c : dev.Calls()) {
+        if (c.op == RecordedCall::Op::TextOut && Utf8(c.text) == "Ломополучатель") {
+            EXPECT_EQ(c.points[0].x, -63);
+        }
+    }
+}
+
+}  // namespace
