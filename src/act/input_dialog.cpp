@@ -274,8 +274,7 @@ void PrepareForPrint(InputSession& s, DialogHost& dialog) {
 bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
         FillDialog(s, dialog);
-        dialog.SetFocus(kSupplierCombo);
-        return true;
+        return true;  // the focus goes to the first tab stop, the supplier combo
     }
     if (ev.kind == DialogEventKind::Step) {
         if (ev.id != kRowArrows) return false;

@@ -1,0 +1,72 @@
+#pragma once
+// A fresh program for the act tests: a temporary start directory with its settings
+// file, a fixed clock and a Ui that answers the dialogs from a script.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/test_util.h"
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "platform/ui.h"
+#include "shell/program.h"
+
+class FixedClock final : public Clock {
+public:
+    LocalDateTime now;
+    std::uint32_t TickMs() override { return 0; }
+    LocalDateTime Now() override { return now; }
+};
+
+// Records every dialog it is asked to show and answers with the queued result for
+// that name (0 when none is queued).
+class ScriptedUi final : public Ui {
+public:
+    std::vector<std::string> shown;
+    std::map<std::string, std::deque<int>> answers;
+    std::vector<std::pair<int, std::string>> systemErrors;
+    std::function<void(std::string_view name)> onShow;
+
+    int ShowDialog(std::string_view name, const DialogProc&) override {
+        shown.emplace_back(name);
+        if (onShow) onShow(name);
+        auto it = answers.find(std::string(name));
+        if (it == answers.end() || it->second.empty()) return 0;
+        int r = it->second.front();
+        it->second.pop_front();
+        return r;
+    }
+    void EnableCommand(int) override {}
+    void GrayCommand(int) override {}
+    void CheckCommand(int, bool) override {}
+    void ShowSystemError(int code, std::string_view caption) override {
+        systemErrors.emplace_back(code, std::string(caption));
+    }
+};
+
+// The program state of one test, in its own directory.
+struct ActProgram {
+    testutil::TempDir dir;
+    ProfileStore store;
+    FixedClock clock;
+    std::unique_ptr<Program> p = std::make_unique<Program>();
+
+    explicit ActProgram(Ui* ui) {
+        p->shell.startDir = dir.path();
+        p->shell.settingsPath = dir.file("skravel.prm");
+        p->shell.listsPath = dir.file("skravel.l");
+        p->ini.store = &store;
+        p->ini.currentFile = p->shell.settingsPath;
+        p->platform.ui = ui;
+        p->platform.clock = &clock;
+        clock.now = {2006, 3, 3, 9, 5};
+    }
+
+    // Adds a text to one of the program's lists and returns the stored entry.
+    const char* Add(StringList& list, const std::string& text);
+    std::string Settings() const { return testutil::ReadFile(p->shell.settingsPath); }
+};

@@ -1,0 +1,164 @@
+// The entry checks of the number fields, against a dialog that only holds texts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "act/entry_checks.h"
+#include "act_fixture.h"
+
+namespace {
+
+// The input dialog's fields as texts; numbers read as the dialog layer reads them.
+class FieldHost final : public DialogHost {
+public:
+    explicit FieldHost(Ui& ui) : ui_(ui) {}
+    std::map<int, std::string> text;
+
+    std::string GetText(int id, std::size_t maxChars) override { return text[id].substr(0, maxChars); }
+    void SetText(int id, std::string_view t) override { text[id] = std::string(t); }
+    unsigned GetNumber(int id, bool* ok) override {
+        const std::string& t = text[id];
+        unsigned long long v = 0;
+        bool good = !t.empty();
+        for (char c : t) {
+            if (c < '0' || c > '9' || (v = v * 10 + static_cast<unsigned>(c - '0')) > 0xFFFFFFFFull) {
+                good = false;
+                break;
+            }
+        }
+        *ok = good;
+        return good ? static_cast<unsigned>(v) : 0;
+    }
+    void SetNumber(int id, unsigned v) override { text[id] = std::to_string(v); }
+    void ClearItems(int) override {}
+    void AddItem(int, std::string_view) override {}
+    int ItemCount(int) override { return 0; }
+    std::string ItemText(int, int) override { return {}; }
+    int FindItemExact(int, std::string_view) override { return -1; }
+    int FindItemPrefix(int, std::string_view) override { return -1; }
+    void SetCurrentItem(int, int) override {}
+    int CurrentItem(int) override { return -1; }
+    void SetFocus(int) override {}
+    void End(int) override {}
+    Ui& GetUi() override { return ui_; }
+
+private:
+    Ui& ui_;
+};
+
+enum class Field { Gross, Tare, Contamination };
+
+}  // namespace
+
+TEST(EntryChecks, Table) {
+    // clang-format off
+    const struct Case {
+        Field field;
+        const char* typed;
+        std::uint32_t grossHeld;  // CurrentRow.gross before the check
+        std::uint32_t held;       // the checked field's value in CurrentRow before the check
+        const char* shown;        // field text afterwards
+        std::uint32_t value;      // value in CurrentRow afterwards
+        const char* notice;       // "" for none
+        std::uint8_t rowChanged;
+    } cases[] = {
+        {Field::Gross, "15500",  0,     0,    "15500", 15500, "",        1},
+        {Field::Gross, "15501",  0,     0,    "15500", 15500, "BRLIMIT", 1},
+        {Field::Gross, "99999",  0,     15500, "15500", 15500, "BRLIMIT", 0},
+        {Field::Gross, "",       0,     0,    "",      0,     "",        0},
+        {Field::Gross, "0",      0,     0,    "",      0,     "",        0},
+        {Field::Gross, "000",    0,     700,  "",      0,     "",        1},
+        {Field::Gross, "0100",   0,     0,    "0100",  100,   "",        1},
+        {Field::Gross, "100",    100,   100,  "100",   100,   "",        0},
+        {Field::Gross, "99999999999", 0, 0,   "",      0,     "",        0},  // not a 32-bit number: 0
+        {Field::Tare,  "",       0,     0,    "0",     0,     "",        0},
+        {Field::Tare,  "",       500,   20,   "0",     0,     "",        1},
+        {Field::Tare,  "5",      0,     0,    "0",     0,     "TALIMIT", 0},
+        {Field::Tare,  "9",      500,   0,    "0",     0,     "TALIMIT", 0},
+        {Field::Tare,  "10",     11,    0,    "10",    10,    "",        1},
+        {Field::Tare,  "11",     11,    0,    "10",    10,    "TALIMIT", 1},
+        {Field::Tare,  "12",     10,    0,    "0",     0,     "TALIMIT", 0},
+        {Field::Tare,  "20",     1,     0,    "0",     0,     "TALIMIT", 0},
+        {Field::Tare,  "20000",  0,     0,    "15499", 15499, "TALIMIT", 1},
+        {Field::Tare,  "15498",  0,     0,    "15498", 15498, "",        1},
+        {Field::Tare,  "15499",  0,     0,    "15499", 15499, "TALIMIT", 1},
+        {Field::Tare,  "15499",  0,     15499, "15499", 15499, "TALIMIT", 0},
+        {Field::Tare,  "12000",  9000,  12000, "8999", 8999,  "TALIMIT", 1},
+        {Field::Tare,  "0010",   15500, 0,    "0010",  10,    "",        1},
+        {Field::Contamination, "80", 0,  0,   "80",    80,    "",        1},
+        {Field::Contamination, "81", 0,  0,   "80",    80,    "ZLIMIT",  1},
+        {Field::Contamination, "0",  0,  0,   "0",     0,     "",        0},
+        {Field::Contamination, "",   0,  0,   "",      0,     "",        0},
+        {Field::Contamination, "",   0,  5,   "",      0,     "",        1},
+        {Field::Contamination, "05", 0,  5,   "05",    5,     "",        0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " gross " + std::to_string(c.grossHeld));
+        ScriptedUi ui;
+        ActProgram a(&ui);
+        FieldHost host(ui);
+        CurrentRow& row = a.p->act.row;
+        row.gross = c.grossHeld;
+        const int id = c.field == Field::Gross ? kGrossField : c.field == Field::Tare ? kTareField : kContaminationField;
+        std::uint32_t& value = c.field == Field::Gross ? row.gross : c.field == Field::Tare ? row.tare : row.contamination;
+        value = c.held;
+        host.text[id] = c.typed;
+        // The notice comes while the field still shows what was typed.
+        std::string fieldAtNotice;
+        ui.onShow = [&](std::string_view) { fieldAtNotice = host.text[id]; };
+        switch (c.field) {
+        case Field::Gross: CheckGross(*a.p, host); break;
+        case Field::Tare: CheckTare(*a.p, host); break;
+        case Field::Contamination: CheckContamination(*a.p, host); break;
+        }
+        EXPECT_EQ(host.text[id], c.shown);
+        EXPECT_EQ(value, c.value);
+        if (*c.notice) {
+            EXPECT_EQ(ui.shown, std::vector<std::string>{c.notice});
+            EXPECT_EQ(fieldAtNotice, c.typed);
+        } else {
+            EXPECT_TRUE(ui.shown.empty());
+        }
+        EXPECT_EQ(a.p->act.rowChanged, c.rowChanged);
+    }
+}
+
+TEST(EntryChecks, TareMeasuredAgainstTheGrossJustStored) {
+    ScriptedUi ui;
+    ActProgram a(&ui);
+    FieldHost host(ui);
+    host.text[kTareField] = "12000";
+    CheckTare(*a.p, host);  // no gross held: accepted
+    EXPECT_EQ(a.p->act.row.tare, 12000u);
+    EXPECT_TRUE(ui.shown.empty());
+    host.text[kGrossField] = "9000";
+    host.text[kContaminationField] = "3";
+    CheckAll(*a.p, host);
+    EXPECT_EQ(ui.shown, std::vector<std::string>{"TALIMIT"});
+    EXPECT_EQ(host.text[kTareField], "8999");
+    EXPECT_EQ(a.p->act.row.tare, 8999u);
+    EXPECT_EQ(a.p->act.row.gross, 9000u);
+    EXPECT_EQ(a.p->act.row.contamination, 3u);
+}
+
+TEST(RowIsComplete, Rule) {
+    static const char grade[] = "3A";
+    const struct {
+        const char* grade;
+        std::uint32_t gross, tare, contamination;
+        bool complete;
+    } cases[] = {
+        {grade, 100, 0, 1, true},   {grade, 100, 10, 80, true}, {nullptr, 100, 10, 5, false},
+        {grade, 0, 0, 5, false},    {grade, 100, 10, 0, false},
+    };
+    for (const auto& c : cases) {
+        CurrentRow row;
+        row.grade = c.grade;
+        row.gross = c.gross;
+        row.tare = c.tare;
+        row.contamination = c.contamination;
+        EXPECT_EQ(RowIsComplete(row), c.complete);
+    }
+}

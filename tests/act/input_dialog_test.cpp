@@ -1,0 +1,698 @@
+// INPUTBOX with real widgets on the offscreen platform, driven by keys and clicks.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "act/act.h"
+#include "act/act_image.h"
+#include "act/input_dialog.h"
+#include "act_fixture.h"
+#include "cp1251.h"
+#include "platform/dialog_qt.h"
+#include "resources/dialog_template.h"
+
+namespace {
+
+struct Row {
+    const char* grade;  // UTF-8
+    std::uint32_t gross, tare, contamination;
+};
+
+class InputBox : public ::testing::Test {
+protected:
+    QtUi ui;
+    ActProgram a{&ui};
+    Program& p = *a.p;
+    TemplateDialog* box = nullptr;
+    // One script per opening of INPUTBOX; each must end the dialog.
+    std::deque<std::function<void()>> scripts;
+    // Button to press in the next notice or question of that name (1 when none is queued).
+    std::map<std::string, std::deque<int>> answers;
+    std::vector<std::string> notices;
+    int openings = 0;
+
+    void SetUp() override {
+        for (const char* g : {"3А", "5А", "12А", "3АН"}) a.Add(p.shell.gostList, W(g));
+        for (const char* s : {"ООО Ромашка", "Вторчермет"}) a.Add(p.shell.supplierList, W(s));
+        a.Add(p.shell.vehicleList, W("А123ВС 77"));
+        p.shell.nextActNumber = 57;
+        ui.onDialogShown = [this](QDialog& d, std::string_view name) {
+            if (name == "INPUTBOX") {
+                ++openings;
+                TemplateDialog* outer = box;
+                box = dynamic_cast<TemplateDialog*>(&d);
+                ASSERT_NE(box, nullptr);
+                if (!scripts.empty()) {
+                    auto script = std::move(scripts.front());
+                    scripts.pop_front();
+                    script();
+                }
+                if (!box->Ended()) {
+                    ADD_FAILURE() << "the script left INPUTBOX open";
+                    box->Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+                }
+                box = outer;
+                return;
+            }
+            notices.emplace_back(name);
+            int button = 1;
+            auto it = answers.find(std::string(name));
+            if (it != answers.end() && !it->second.empty()) {
+                button = it->second.front();
+                it->second.pop_front();
+            }
+            QTest::mouseClick(FindControl(d, button), Qt::LeftButton);
+        };
+    }
+
+    // The draft: supplier and vehicle from the lists, rows with grades of GostList.
+    void Draft(const std::vector<Row>& rows, const char* supplier = "ООО Ромашка") {
+        ClearDraft(p);
+        std::uint32_t found = 0;
+        if (supplier) p.act.draft.supplier = Find(p.shell.supplierList, W(supplier).c_str(), found);
+        p.act.draft.rowCount = static_cast<std::uint32_t>(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const char* grade = Find(p.shell.gostList, W(rows[i].grade).c_str(), found);
+            ASSERT_NE(grade, nullptr);
+            p.act.draft.rows[i] = {grade, rows[i].gross, rows[i].tare, rows[i].contamination};
+        }
+    }
+
+    int Run(std::function<void()> script) {
+        scripts.push_back(std::move(script));
+        return RunInputDialog(p);
+    }
+
+    // --- driving the dialog as the operator does ---
+    // After a notice closes, the window system gives the dialog back the activation
+    // (and its focus field) asynchronously; keys go to the focus once it has.
+    QWidget* Focus() const {
+        if (box && QApplication::activeWindow() != box) (void)QTest::qWaitForWindowActive(box);
+        return QApplication::focusWidget();
+    }
+    QString FocusName() const { return Focus() ? Focus()->objectName() : QString(); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        ASSERT_NE(Focus(), nullptr);
+        QTest::keyClick(Focus(), key, mods);
+        QApplication::processEvents();
+    }
+    void Type(const char* utf8) {
+        for (QChar c : QString::fromUtf8(utf8)) {
+            ASSERT_NE(Focus(), nullptr);
+            QTest::sendKeyEvent(QTest::Click, Focus(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QApplication::processEvents();
+    }
+    // Replaces the focused field's text by typing.
+    void Retype(const char* utf8) {
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_Backspace);
+        Type(utf8);
+    }
+    // Moves the focus with Tab to control id (at most one round of the tab order).
+    void TabTo(int id) {
+        const QString name = QStringLiteral("ctl%1").arg(id);
+        for (int i = 0; i < 14 && FocusName() != name; ++i) Key(Qt::Key_Tab);
+        ASSERT_EQ(FocusName(), name);
+    }
+    void Click(int id) {
+        QTest::mouseClick(FindControl(*box, id), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // The arrows 105. The upper one reports a positive step, as Windows' up-down
+    // control does with its range 1..5: a positive step means the next row.
+    void NextArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>("up"), Qt::LeftButton); }
+    void PrevArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>("down"), Qt::LeftButton); }
+
+    std::string Text(int id) { return box->GetText(id); }
+    std::string RowNumber() { return Text(kRowNumberField); }
+    // The four cells of a table row, as UTF-8 for readable failures.
+    std::vector<QString> Cells(std::uint32_t r) {
+        std::vector<QString> out;
+        for (int c = 0; c < 4; ++c) out.push_back(ToUnicode(Text(CellId(r, c))));
+        return out;
+    }
+    std::vector<QString> Editor() {
+        return {ToUnicode(Text(kGradeCombo)), ToUnicode(Text(107)), ToUnicode(Text(108)), ToUnicode(Text(109))};
+    }
+    static std::vector<QString> U(std::initializer_list<const char*> texts) {
+        std::vector<QString> out;
+        for (const char* t : texts) out.push_back(QString::fromUtf8(t));
+        return out;
+    }
+    // Types one row into the editor: grade, gross, tare, contamination, leaving the focus in 109.
+    void TypeRow(const char* grade, const char* gross, const char* tare, const char* contamination) {
+        TabTo(kGradeCombo);
+        Retype(grade);
+        Key(Qt::Key_Tab);
+        Retype(gross);
+        Key(Qt::Key_Tab);
+        Retype(tare);
+        Key(Qt::Key_Tab);
+        Retype(contamination);
+    }
+    std::string ImageText(std::uint32_t field) {
+        const std::uint32_t at = ReadU32(p.act.image, field);
+        return at == 0 ? std::string("<none>") : std::string(reinterpret_cast<const char*>(p.act.image.bytes + at));
+    }
+};
+
+const std::vector<Row> kFourRows = {
+    {"3А", 1000, 100, 1}, {"5А", 2000, 200, 2}, {"12А", 3000, 300, 3}, {"3А", 4000, 0, 4}};
+
+}  // namespace
+
+TEST_F(InputBox, TemplateHasEveryControlInTabOrder) {
+    const DialogTemplate* t = FindDialogTemplate("INPUTBOX");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cx, 340);
+    EXPECT_EQ(t->cy, 220);
+    std::vector<int> tabOrder;
+    int cells = 0;
+    for (const ControlTemplate& c : t->controls) {
+        if (c.style & kTabStop) tabOrder.push_back(c.id);
+        if (c.id >= 210 && c.id <= 253) ++cells;
+        EXPECT_NE(c.kind, ControlKind::DefPushButton);
+    }
+    EXPECT_EQ(tabOrder, (std::vector<int>{100, 101, 102, 104, 106, 107, 108, 109, 110, 111, 1, 2, 103}));
+    EXPECT_EQ(cells, 20);
+    for (const char* name : {"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE", "REFUSETAB", "NOROOM", "APPEND", "TRANSFER"})
+        EXPECT_NE(FindDialogTemplate(name), nullptr) << name;
+    // The focus starts on the supplier, and Tab walks the order above.
+    std::vector<QString> walked;
+    Run([&] {
+        for (int i = 0; i < 14; ++i) {
+            walked.push_back(FocusName());
+            Key(Qt::Key_Tab);
+        }
+        Key(Qt::Key_Escape);
+    });
+    std::vector<QString> expected;
+    for (int id : {100, 101, 102, 104, 106, 107, 108, 109, 110, 111, 1, 2, 103, 100})
+        expected.push_back(QStringLiteral("ctl%1").arg(id));
+    EXPECT_EQ(walked, expected);
+}
+
+TEST_F(InputBox, NavigationLimits) {
+    // Empty draft: row 1, both arrows and the page keys do nothing.
+    EXPECT_EQ(Run([&] {
+                  EXPECT_EQ(RowNumber(), "1");
+                  NextArrow();
+                  PrevArrow();
+                  TabTo(107);
+                  Key(Qt::Key_PageDown);
+                  Key(Qt::Key_PageUp);
+                  EXPECT_EQ(RowNumber(), "1");
+                  Key(Qt::Key_Escape);
+              }),
+              1);
+
+    // Three rows: the editor opens on row 3; row 4 is the place of a new row.
+    Draft({kFourRows[0], kFourRows[1], kFourRows[2]});
+    Run([&] {
+        EXPECT_EQ(RowNumber(), "3");
+        EXPECT_EQ(Editor(), U({"12А", "3000", "300", "3"}));
+        EXPECT_EQ(Cells(1), U({"3А", "1000", "100", "1"}));
+        EXPECT_EQ(Cells(4), U({"", "", "", ""}));
+        NextArrow();
+        EXPECT_EQ(RowNumber(), "4");
+        EXPECT_EQ(Editor(), U({"", "", "", ""}));
+        NextArrow();
+        EXPECT_EQ(RowNumber(), "4");
+        for (const char* n : {"3", "2", "1", "1"}) {
+            PrevArrow();
+            EXPECT_EQ(RowNumber(), n);
+        }
+        EXPECT_EQ(Editor(), U({"3А", "1000", "100", "1"}));
+        // PgDn / PgUp from the editor's fields step like the arrows.
+        TabTo(108);
+        Key(Qt::Key_PageDown);
+        EXPECT_EQ(RowNumber(), "2");
+        EXPECT_EQ(Editor(), U({"5А", "2000", "200", "2"}));
+        Key(Qt::Key_PageUp);
+        EXPECT_EQ(RowNumber(), "1");
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(notices.empty());
+
+    // Five rows: never past row 5.
+    Draft({kFourRows[0], kFourRows[1], kFourRows[2], kFourRows[3], {"3АН", 5000, 50, 5}});
+    Run([&] {
+        EXPECT_EQ(RowNumber(), "5");
+        NextArrow();
+        EXPECT_EQ(RowNumber(), "5");
+        PrevArrow();
+        EXPECT_EQ(RowNumber(), "4");
+        Key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(InputBox, EnterRow) {
+    Draft({});
+    Run([&] {
+        TypeRow("3А", "10000", "2000", "5");
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rowCount, 1u);
+        EXPECT_EQ(Cells(1), U({"3А", "10000", "2000", "5"}));
+        EXPECT_EQ(RowNumber(), "1");
+        EXPECT_EQ(p.act.rowChanged, 0);
+        // Again without a change: nothing.
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rowCount, 1u);
+        EXPECT_TRUE(notices.empty());
+
+        // Contamination 0 on the next row: REFUSE, and the editor keeps the row.
+        NextArrow();
+        TypeRow("5А", "0100", "", "0");
+        Click(kEnterRowButton);
+        EXPECT_EQ(notices, std::vector<std::string>{"REFUSE"});
+        EXPECT_EQ(p.act.draft.rowCount, 1u);
+        EXPECT_EQ(p.act.rowChanged, 1);
+        EXPECT_EQ(Editor(), U({"5А", "0100", "0", "0"}));
+        EXPECT_EQ(Cells(2), U({"", "", "", ""}));
+        // Tare 0 is allowed; the leading zero stays in the table, the draft holds 100.
+        TabTo(109);
+        Retype("7");
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rowCount, 2u);
+        EXPECT_EQ(Cells(2), U({"5А", "0100", "0", "7"}));
+        EXPECT_EQ(p.act.draft.rows[1].gross, 100u);
+        Key(Qt::Key_Escape);
+    });
+    // Reopened, the cells come from the draft's numbers.
+    Run([&] {
+        EXPECT_EQ(Cells(2), U({"5А", "100", "0", "7"}));
+        Key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
+    Draft({});
+    Run([&] {
+        TabTo(107);
+        Type("20000");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(notices, std::vector<std::string>{"BRLIMIT"});
+        EXPECT_EQ(Text(107), "15500");
+        EXPECT_EQ(p.act.row.gross, 15500u);
+        // After the notice the keyboard works in the dialog again.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+        TabTo(108);
+        Type("5");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT"}));
+        EXPECT_EQ(Text(108), "0");
+        TabTo(109);
+        Type("81");
+        Click(kEnterRowButton);  // the click takes the focus: the check runs first, then EnterRow
+        EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE"}));
+        EXPECT_EQ(Text(109), "80");
+        Key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(InputBox, ClearRow) {
+    Draft(kFourRows);
+    Run([&] {
+        // Row 2 of four: rows 3 and 4 move up.
+        PrevArrow();
+        PrevArrow();
+        EXPECT_EQ(RowNumber(), "2");
+        Click(kClearRowButton);
+        EXPECT_EQ(p.act.draft.rowCount, 3u);
+        EXPECT_EQ(RowNumber(), "2");
+        EXPECT_EQ(Editor(), U({"12А", "3000", "300", "3"}));
+        EXPECT_EQ(Cells(2), U({"12А", "3000", "300", "3"}));
+        EXPECT_EQ(Cells(3), U({"3А", "4000", "0", "4"}));
+        EXPECT_EQ(Cells(4), U({"", "", "", ""}));
+        EXPECT_EQ(p.act.draft.rows[1].gross, 3000u);
+        EXPECT_EQ(p.act.draft.rows[2].gross, 4000u);
+        EXPECT_EQ(p.act.draft.rows[3].grade, nullptr);
+        EXPECT_EQ(p.act.draft.rows[3].gross, 0u);
+
+        // The last filled row: it goes, the editor stays empty on its number.
+        NextArrow();
+        EXPECT_EQ(RowNumber(), "3");
+        Click(kClearRowButton);
+        EXPECT_EQ(p.act.draft.rowCount, 2u);
+        EXPECT_EQ(RowNumber(), "3");
+        EXPECT_EQ(Editor(), U({"", "", "", ""}));
+        EXPECT_EQ(Cells(3), U({"", "", "", ""}));
+        NextArrow();  // the place of a new row: no further
+        EXPECT_EQ(RowNumber(), "3");
+
+        // The place of a new row: only the editor is emptied, and no change is left.
+        TabTo(107);
+        Type("500");
+        Click(kClearRowButton);
+        EXPECT_EQ(Editor(), U({"", "", "", ""}));
+        EXPECT_EQ(p.act.draft.rowCount, 2u);
+        EXPECT_EQ(p.act.rowChanged, 0);
+        EXPECT_EQ(Cells(2), U({"12А", "3000", "300", "3"}));
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(InputBox, TypedTextsAndTheLists) {
+    Draft({{"3А", 100, 0, 1}}, nullptr);
+    const std::uint32_t suppliers = p.shell.supplierList.count;
+    Run([&] {
+        auto* combo = qobject_cast<QComboBox*>(FindControl(*box, kSupplierCombo));
+        // A new supplier: appended to the list and the combo once, marked for saving.
+        Type("ООО Новый");
+        EXPECT_EQ(p.act.draft.supplier, nullptr);  // taken only when the field is left
+        Key(Qt::Key_Tab);
+        ASSERT_NE(p.act.draft.supplier, nullptr);
+        EXPECT_EQ(std::string(p.act.draft.supplier), W("ООО Новый"));
+        EXPECT_EQ(p.shell.supplierList.count, suppliers + 1);
+        EXPECT_EQ(p.act.draft.supplier, p.shell.supplierList.At(suppliers));
+        EXPECT_EQ(combo->count(), static_cast<int>(suppliers + 1));
+        EXPECT_EQ(combo->itemText(combo->count() - 1), QString::fromUtf8("ООО Новый"));
+        EXPECT_TRUE(p.shell.stateFlags & kSuppliersAdded);
+        EXPECT_FALSE(p.shell.stateFlags & (kVehiclesAdded | kGostChanged));
+        // The same text again selects that entry and adds nothing.
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        Retype("ООО Новый");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(p.shell.supplierList.count, suppliers + 1);
+        EXPECT_EQ(combo->count(), static_cast<int>(suppliers + 1));
+        // Letter case only: the existing entry, shown as it is spelt, nothing added.
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        Retype("вТОРЧЕРМЕТ");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(std::string(p.act.draft.supplier), W("Вторчермет"));
+        EXPECT_EQ(p.act.draft.supplier, p.shell.supplierList.At(1));
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8("Вторчермет"));
+        EXPECT_EQ(p.shell.supplierList.count, suppliers + 1);
+        // Picked from the list with the keyboard.
+        Key(Qt::Key_Tab, Qt::ShiftModifier);
+        Key(Qt::Key_Up);
+        EXPECT_EQ(p.act.draft.supplier, p.shell.supplierList.At(0));
+
+        // A vehicle and a grade typed anew mark their own lists; the grade marks the row.
+        TabTo(kVehicleCombo);
+        Type("В777ВВ");
+        TabTo(kGradeCombo);
+        EXPECT_TRUE(p.shell.stateFlags & kVehiclesAdded);
+        EXPECT_EQ(std::string(p.act.draft.vehicle), W("В777ВВ"));
+        Retype("7а");
+        Key(Qt::Key_Tab);
+        EXPECT_TRUE(p.shell.stateFlags & kGostChanged);
+        EXPECT_EQ(std::string(p.act.row.grade), W("7а"));
+        EXPECT_EQ(p.act.rowChanged, 1);
+        // A grade that differs only in case from "3АН": the existing entry.
+        TabTo(kGradeCombo);
+        Retype("3ан");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(std::string(p.act.row.grade), W("3АН"));
+        EXPECT_EQ(p.shell.gostList.count, 5u);
+
+        // The contract: a copy made on leaving the field, released when emptied.
+        TabTo(kContractField);
+        Type("Дог. 17/2006");
+        Key(Qt::Key_Tab);
+        ASSERT_NE(p.act.draft.contract, nullptr);
+        EXPECT_EQ(std::string(p.act.draft.contract), W("Дог. 17/2006"));
+        const std::size_t blocks = p.heap.BlocksInUse();
+        TabTo(kContractField);
+        Key(Qt::Key_Tab);  // unchanged: the same copy
+        EXPECT_EQ(p.heap.BlocksInUse(), blocks);
+        TabTo(kContractField);
+        Retype("");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(p.act.draft.contract, nullptr);
+        EXPECT_EQ(p.heap.BlocksInUse(), blocks - 1);
+
+        // The supplier emptied: the act cannot be prepared.
+        TabTo(kSupplierCombo);
+        Retype("");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(p.act.draft.supplier, nullptr);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(notices, std::vector<std::string>{"REFUSETAB"});
+        EXPECT_FALSE(box->Ended());
+        Key(Qt::Key_Escape);
+    });
+    // Texts added stay in the lists whatever the dialog's result.
+    EXPECT_EQ(p.shell.supplierList.count, suppliers + 1);
+    EXPECT_EQ(p.shell.nextActNumber, 57u);
+}
+
+TEST_F(InputBox, LongTextsAreTakenInTheirFirst255Characters) {
+    Draft({{"3А", 100, 0, 1}}, nullptr);
+    const std::string longText(300, 'x');
+    Run([&] {
+        box->SetText(kSupplierCombo, longText);
+        box->Deliver({DialogEventKind::Command, kSupplierCombo, Notify::EditChange, 0});
+        box->SetText(kContractField, longText);
+        TabTo(kContractField);
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(std::string(p.act.draft.supplier), std::string(255, 'x'));
+    EXPECT_EQ(std::string(p.act.draft.contract), std::string(255, 'x'));
+    // Supplier and contract of 255 characters fit the image with one row.
+    EXPECT_EQ(ReadU32(p.act.image, kImageActNumber), 57u);
+    EXPECT_EQ(ImageText(kImageSupplier), std::string(255, 'x'));
+}
+
+TEST_F(InputBox, EnterStraightAfterTypingTakesTheText) {
+    Draft({{"3А", 100, 0, 1}});
+    EXPECT_EQ(Run([&] {
+                  Retype("Вторчермет");
+                  Key(Qt::Key_Return);  // the supplier field still has the focus
+              }),
+              0);
+    EXPECT_EQ(ImageText(kImageSupplier), W("Вторчермет"));
+    Run([&] {
+        TabTo(kContractField);
+        Type("17");
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(ImageText(kImageContract), "17");
+    EXPECT_EQ(ReadU32(p.act.image, kImageActNumber), 58u);
+}
+
+TEST_F(InputBox, ReminderAppend) {
+    p.shell.optionFlags |= kRemindUnfinished;
+    Draft({kFourRows[0]});
+    Run([&] {
+        NextArrow();  // nothing changed: no question
+        EXPECT_EQ(RowNumber(), "2");
+        EXPECT_TRUE(notices.empty());
+        TabTo(107);
+        Type("500");  // no grade, no contamination: incomplete
+        answers["APPEND"] = {2};  // "Продолжить подготовку"
+        Key(Qt::Key_PageUp);
+        EXPECT_EQ(notices, std::vector<std::string>{"APPEND"});
+        EXPECT_EQ(RowNumber(), "2");
+        EXPECT_EQ(Text(107), "500");
+        answers["APPEND"] = {1};  // "Проигнорировать информацию"
+        PrevArrow();
+        EXPECT_EQ(notices, (std::vector<std::string>{"APPEND", "APPEND"}));
+        EXPECT_EQ(RowNumber(), "1");
+        EXPECT_EQ(p.act.draft.rowCount, 1u);
+        NextArrow();
+        EXPECT_EQ(Editor(), U({"", "", "", ""}));
+        // Stay on the row when preparing: the dialog stays open.
+        TabTo(109);
+        Type("3");
+        answers["APPEND"] = {2};
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(box->Ended());
+        EXPECT_EQ(notices.size(), 3u);
+        Key(Qt::Key_Escape);  // no reminder on cancel
+    });
+    EXPECT_EQ(notices.size(), 3u);
+    EXPECT_EQ(p.shell.nextActNumber, 57u);
+}
+
+TEST_F(InputBox, ReminderTransfer) {
+    p.shell.optionFlags |= kRemindUnfinished;
+    Draft({kFourRows[0]});
+    // "Записать строку в таблицу": the row goes into the act.
+    answers["TRANSFER"] = {2};
+    EXPECT_EQ(Run([&] {
+                  NextArrow();
+                  TypeRow("5А", "2000", "200", "2");
+                  Key(Qt::Key_Return);
+              }),
+              0);
+    EXPECT_EQ(notices, std::vector<std::string>{"TRANSFER"});
+    EXPECT_EQ(p.act.draft.rowCount, 2u);
+    EXPECT_EQ(ReadU32(p.act.image, kImageRowCount), 2u);
+    EXPECT_EQ(ReadU32(p.act.image, ImageRowField(1, kRowGross)), 2000u);
+
+    // "Проигнорировать информацию": the act is built without it.
+    notices.clear();
+    answers["TRANSFER"] = {1};
+    EXPECT_EQ(Run([&] {
+                  NextArrow();
+                  TypeRow("12А", "3000", "300", "3");
+                  Key(Qt::Key_Return);
+              }),
+              0);
+    EXPECT_EQ(notices, std::vector<std::string>{"TRANSFER"});
+    EXPECT_EQ(p.act.draft.rowCount, 2u);
+    EXPECT_EQ(ReadU32(p.act.image, kImageRowCount), 2u);
+    EXPECT_EQ(ReadU32(p.act.image, kImageActNumber), 58u);
+
+    // Leaving a complete new row by the arrows with "Записать": written, then moved on.
+    // (From the place of a new row only the previous-row arrow leads anywhere.)
+    notices.clear();
+    answers["TRANSFER"] = {2};
+    Run([&] {
+        NextArrow();
+        TypeRow("12А", "3000", "300", "3");
+        NextArrow();
+        EXPECT_TRUE(notices.empty());
+        PrevArrow();
+        EXPECT_EQ(notices, std::vector<std::string>{"TRANSFER"});
+        EXPECT_EQ(RowNumber(), "2");
+        EXPECT_EQ(Cells(3), U({"12А", "3000", "300", "3"}));
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(p.act.draft.rowCount, 3u);
+}
+
+TEST_F(InputBox, ReminderOffDropsUnwrittenChanges) {
+    Draft({kFourRows[0]});
+    EXPECT_EQ(Run([&] {
+                  TabTo(107);
+                  Retype("9999");
+                  Key(Qt::Key_PageDown);
+                  EXPECT_EQ(RowNumber(), "2");
+                  TypeRow("5А", "2000", "200", "2");
+                  Key(Qt::Key_Return);
+              }),
+              0);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(p.act.draft.rowCount, 1u);
+    EXPECT_EQ(p.act.draft.rows[0].gross, 1000u);
+    EXPECT_EQ(ReadU32(p.act.image, kImageRowCount), 1u);
+    EXPECT_EQ(ReadU32(p.act.image, ImageRowField(0, kRowGross)), 1000u);
+}
+
+TEST_F(InputBox, RefuseTabAndNoRoomKeepTheDialogOpen) {
+    Draft({});
+    Run([&] {
+        Key(Qt::Key_Return);
+        EXPECT_EQ(notices, std::vector<std::string>{"REFUSETAB"});
+        EXPECT_FALSE(box->Ended());
+        Key(Qt::Key_Escape);
+    });
+    // Three texts of 255 characters do not fit: NOROOM, no number used.
+    notices.clear();
+    Draft({{"3А", 100, 0, 1}}, nullptr);
+    Run([&] {
+        for (int id : {kSupplierCombo, kContractField, kVehicleCombo}) {
+            TabTo(id);
+            box->SetText(id, std::string(255, 'z'));
+            Type("z");  // an edit by the operator; the field keeps its first 255
+        }
+        Key(Qt::Key_Return);
+        EXPECT_EQ(notices, std::vector<std::string>{"NOROOM"});
+        EXPECT_FALSE(box->Ended());
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(p.shell.nextActNumber, 57u);
+}
+
+TEST_F(InputBox, ClearAllReopensEmpty) {
+    Draft(kFourRows);
+    p.act.draft.vehicle = p.shell.vehicleList.At(0);
+    auto clearAll = [&] {
+        Click(kClearAllButton);
+        EXPECT_TRUE(box->Ended());
+    };
+    auto expectEmpty = [&] {
+        EXPECT_EQ(Text(kSupplierCombo), "");
+        EXPECT_EQ(Text(kVehicleCombo), "");
+        EXPECT_EQ(Text(kContractField), "");
+        EXPECT_EQ(RowNumber(), "1");
+        for (std::uint32_t r = 1; r <= 5; ++r) EXPECT_EQ(Cells(r), U({"", "", "", ""}));
+    };
+    scripts.push_back(clearAll);
+    scripts.push_back([&] {
+        expectEmpty();
+        clearAll();
+    });
+    scripts.push_back([&] {
+        expectEmpty();
+        Key(Qt::Key_Escape);
+    });
+    // What command 100 does with the dialog's answer.
+    int result;
+    for (;;) {
+        result = RunInputDialog(p);
+        if (!(p.shell.stateFlags & kClearAllRequest)) break;
+        p.shell.stateFlags &= static_cast<std::uint8_t>(~kClearAllRequest);
+        ClearDraft(p);
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(openings, 3);
+    EXPECT_EQ(p.act.draft.rowCount, 0u);
+    EXPECT_EQ(p.shell.supplierList.count, 2u);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(InputBox, KeyboardOnlyActOfSeveralRows) {
+    EXPECT_EQ(Run([&] {
+                  Type("ООО Вектор");
+                  Key(Qt::Key_Tab);
+                  Type("Дог. 5");
+                  Key(Qt::Key_Tab);
+                  Type("А123ВС 77");
+                  Key(Qt::Key_Tab);
+                  Key(Qt::Key_Tab);  // over the row number to the grade
+                  EXPECT_EQ(FocusName(), "ctl106");
+                  const char* rows[][4] = {
+                      {"3А", "10000", "2000", "5"}, {"5А", "1234", "", "3"}, {"12а", "800", "10", "80"}};
+                  for (int r = 0; r < 3; ++r) {
+                      if (r > 0) {
+                          Key(Qt::Key_PageDown);
+                          for (int i = 0; i < 5; ++i) Key(Qt::Key_Tab, Qt::ShiftModifier);  // back to the grade
+                          EXPECT_EQ(FocusName(), "ctl106");
+                      }
+                      for (int f = 0; f < 4; ++f) {
+                          Type(rows[r][f]);
+                          Key(Qt::Key_Tab);
+                      }
+                      EXPECT_EQ(FocusName(), "ctl110");
+                      Key(Qt::Key_Tab);
+                      Key(r == 1 ? Qt::Key_Space : Qt::Key_Return);  // "Внести строку в таблицу"
+                      EXPECT_EQ(p.act.draft.rowCount, static_cast<std::uint32_t>(r + 1));
+                  }
+                  Key(Qt::Key_Tab);
+                  EXPECT_EQ(FocusName(), "ctl1");
+                  Key(Qt::Key_Return);  // "Подготовить для печати"
+              }),
+              0);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(ImageText(kImageSupplier), W("ООО Вектор"));
+    EXPECT_EQ(ImageText(kImageContract), W("Дог. 5"));
+    EXPECT_EQ(ImageText(kImageVehicle), W("А123ВС 77"));
+    EXPECT_EQ(ImageText(kImageDateText), W("3 марта 2006 г. (9:05)"));
+    EXPECT_EQ(ReadU32(p.act.image, kImageActNumber), 57u);
+    ASSERT_EQ(ReadU32(p.act.image, kImageRowCount), 3u);
+    const std::uint32_t expected[3][3] = {{10000, 2000, 5}, {1234, 0, 3}, {800, 10, 80}};
+    const char* grades[] = {"3А", "5А", "12А"};  // "12а" took the entry "12А"
+    for (std::uint32_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(ImageText(ImageRowField(r, kRowGrade)), W(grades[r]));
+        EXPECT_EQ(ReadU32(p.act.image, ImageRowField(r, kRowGross)), expected[r][0]);
+        EXPECT_EQ(ReadU32(p.act.image, ImageRowField(r, kRowTare)), expected[r][1]);
+        EXPECT_EQ(ReadU32(p.act.image, ImageRowField(r, kRowContamination)), expected[r][2]);
+    }
+    EXPECT_EQ(p.shell.nextActNumber, 58u);
+    EXPECT_NE(a.Settings().find("Nmb=58"), std::string::npos);
+    EXPECT_EQ(p.shell.stateFlags & (kSuppliersAdded | kVehiclesAdded | kGostChanged), kSuppliersAdded);
+}
