@@ -1,0 +1,94 @@
+#pragma once
+// INI files read and written the way the Windows profile functions do
+// (GetPrivateProfileStringA / WritePrivateProfileStringA), for Windows-1251 files
+// shared with the Windows version of the program.
+//
+// Reading: names are matched without regard to letter case (ASCII and Cyrillic
+// Windows-1251 letters), blanks around names and values are dropped, a value in a
+// matching pair of quotes loses them, the first of duplicate sections or keys wins.
+// Writing: an existing key is replaced on its own line, a new key goes after the
+// last entry of its section, a new section at the end of the file, a missing file
+// is created. Every line an operation does not touch keeps its bytes; new lines end
+// with CRLF. Nothing is written when nothing changes.
+//
+// The store keeps a parsed copy of each file and refreshes it when the file changes
+// on disk. A file is replaced atomically and durably: a temporary file beside it,
+// flushed, then renamed over it with the old file's permissions. Reads never fail
+// (a missing or unreadable file reads as empty); writes return 0 or an errno value.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ProfileStore {
+public:
+    // Stages of a file replacement at which a test may inject a failure.
+    enum class WriteStage { kOpen, kWrite, kSync, kRename };
+    // Returns 0 to let the stage run, or the errno value it is to fail with.
+    using FaultHook = std::function<int(WriteStage)>;
+
+    struct Counters {
+        std::uint64_t reads = 0;           // Read calls
+        std::uint64_t writes = 0;          // Write calls
+        std::uint64_t deletes = 0;         // Delete calls
+        std::uint64_t sectionDeletes = 0;  // DeleteSection calls
+        std::uint64_t keyListings = 0;     // NumericKeys calls
+        std::uint64_t loads = 0;           // files read and parsed from disk
+        std::uint64_t commits = 0;         // files replaced on disk
+    };
+
+    ProfileStore();
+    ~ProfileStore();
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    // Copies the value of key into buffer (size bytes, NUL-terminated, cut to
+    // size - 1 bytes) and returns the number of bytes copied without the NUL.
+    // Missing file, section or key: an empty text and 0.
+    std::uint32_t Read(const std::string& path, std::string_view section, std::string_view key,
+                       char* buffer, std::uint32_t size);
+    // Sets key to value. EINVAL for names or values that cannot be stored in a line
+    // (line breaks, NUL bytes; a key with "=" or starting with ";" or "[").
+    int Write(const std::string& path, std::string_view section, std::string_view key,
+              std::string_view value);
+    // Removes the first key of that name from the first section of that name.
+    int Delete(const std::string& path, std::string_view section, std::string_view key);
+    // Removes the first section of that name with all its lines.
+    int DeleteSection(const std::string& path, std::string_view section);
+    // The numbers k in [first, last] for which the section holds a key named with the
+    // canonical decimal digits of k (no sign, no leading zero), ascending, each once.
+    std::vector<std::uint32_t> NumericKeys(const std::string& path, std::string_view section,
+                                           std::uint32_t first, std::uint32_t last);
+
+    // Between BeginBatch and the matching EndBatch, the files are checked against
+    // the disk once and changes are kept in memory; EndBatch writes each changed
+    // file with one replacement and returns 0 or the errno of the first failure.
+    void BeginBatch();
+    int EndBatch();
+
+    // Drops every parsed copy; the next access reads the files again.
+    void Forget();
+
+    const Counters& counters() const { return counters_; }
+    void ResetCounters() { counters_ = Counters{}; }
+    void SetFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
+    // Without durability the replacement skips fsync (fuzzing and scratch files).
+    void SetDurable(bool durable) { durable_ = durable; }
+
+private:
+    struct File;
+    File& Access(const std::string& path);
+    void Refresh(File& f, const std::string& path);
+    int Changed(File& f, const std::string& path);
+    int Commit(File& f, const std::string& path);
+
+    std::map<std::string, std::unique_ptr<File>> files_;
+    Counters counters_;
+    FaultHook faultHook_;
+    bool durable_ = true;
+    int batchDepth_ = 0;
+    std::uint64_t batchGeneration_ = 0;
+};

@@ -1,0 +1,271 @@
+#include "storage/ini_access.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/test_util.h"
+#include "platform/heap.h"
+#include "platform/profile.h"
+
+namespace {
+
+using testutil::ReadFile;
+using testutil::WriteFile;
+
+TEST(Decimal, Parse) {
+    // clang-format off
+    const struct { const char* text; std::uint32_t value; } cases[] = {
+        {"", 0}, {"0", 0}, {"7", 7}, {"007", 7}, {"2x", 2}, {"x12", 0}, {" 5", 0}, {"-5", 0}, {"+5", 0},
+        {"4294967295", 4294967295u}, {"4294967296", 0}, {"4294967297", 1}, {"99999999999", 1215752191u},
+        {"12 34", 12},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
+}
+
+TEST(Decimal, Format) {
+    IniAccess ini;
+    // clang-format off
+    const struct { std::uint32_t value; const char* text; } cases[] = {
+        {0, "0"}, {1, "1"}, {10, "10"}, {127, "127"}, {1000000, "1000000"}, {4294967295u, "4294967295"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const char* text = FormatDecimal(ini, c.value);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(text + std::strlen(text), ini.NumberBuffer + sizeof ini.NumberBuffer - 1)
+            << "the terminator stays at the buffer end";
+    }
+}
+
+class IniAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("skravel.l");
+        ini.store = &store;
+        ini.currentFile = path;
+    }
+    // The lists file with the given count line (or none) and Postav keys.
+    void Lists(const char* countLine, const std::string& postav) {
+        std::string text = "[Common]\r\n";
+        if (countLine) text += std::string(countLine) + "\r\n";
+        text += "aCount=1\r\n[Postav]\r\n" + postav + "[Autosp]\r\n1=A 123\r\n";
+        WriteFile(path, text);
+    }
+    bool Load() {
+        ini.currentSection = "Postav";
+        store.ResetCounters();
+        const bool mismatch = LoadList(ini, heap, list, "pCount");
+        EXPECT_EQ(ini.currentSection, "Postav");
+        return mismatch;
+    }
+    int Save(SaveMode mode) {
+        ini.currentSection = "Postav";
+        store.ResetCounters();
+        const int r = SaveList(ini, list, "pCount", mode);
+        EXPECT_EQ(ini.currentSection, "Postav");
+        return r;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (std::uint32_t i = 0; i < list.count; ++i) out.push_back(list.At(i));
+        return out;
+    }
+    void Fill(std::initializer_list<const char*> texts) {
+        for (const char* t : texts) Append(heap, list, t);
+    }
+
+    testutil::TempDir dir;
+    std::string path;
+    ProfileStore store;
+    IniAccess ini;
+    Heap heap;
+    StringList list;
+};
+
+TEST_F(IniAccessTest, ReadAndWriteKeys) {
+    WriteFile(path, "[Common]\r\nDst=  \"x\"  \r\n");
+    EXPECT_EQ(ReadKey(ini, "Dst", "Common"), 1u);
+    EXPECT_STREQ(ini.TextBuffer, "x");
+    EXPECT_EQ(ini.currentSection, "Common");
+    EXPECT_EQ(ReadKey(ini, "Nope"), 0u);
+    EXPECT_STREQ(ini.TextBuffer, "");
+    WriteFile(path + ".long", "[S]\nv=" + std::string(300, 'z') + "\n");
+    ini.currentFile = path + ".long";
+    EXPECT_EQ(ReadKey(ini, "v", "S"), 255u);
+    EXPECT_EQ(std::string(ini.TextBuffer), std::string(255, 'z'));
+    ini.currentFile = path;
+
+    EXPECT_EQ(WriteKey(ini, "Nmb", "12", "Common"), 0);
+    EXPECT_EQ(WriteKey(ini, "Dst", nullptr), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\nNmb=12\r\n");
+    ini.currentFile = path + "/below-a-file";
+    EXPECT_EQ(WriteKey(ini, "Nmb", "1"), ENOTDIR);
+    EXPECT_EQ(ini.lastError, ENOTDIR);
+}
+
+TEST_F(IniAccessTest, LoadsWhatTheCountAnnounces) {
+    Lists("pCount=3", "1=One\r\n2=  Two  \r\n3=Three\r\n");
+    const std::string before = ReadFile(path);
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two", "Three"}));
+    EXPECT_EQ(ReadFile(path), before) << "nothing written at load";
+    EXPECT_EQ(store.counters().commits, 0u);
+    EXPECT_EQ(store.counters().reads, 4u);
+}
+
+TEST_F(IniAccessTest, CountWithoutANumberLoadsNothing) {
+    const char* const countLines[] = {nullptr, "pCount=", "pCount=0", "pCount=x3", "pCount=\"\""};
+    for (const char* countLine : countLines) {
+        Lists(countLine, "1=One\r\n2=Two\r\n");
+        list = StringList{};
+        EXPECT_FALSE(Load()) << (countLine ? countLine : "missing");
+        EXPECT_EQ(list.count, 0u);
+        EXPECT_EQ(store.counters().reads, 1u) << "the numbered keys are not looked at";
+        EXPECT_EQ(store.counters().keyListings, 0u);
+        EXPECT_EQ(store.counters().commits, 0u);
+    }
+}
+
+TEST_F(IniAccessTest, CountWithTrailingTextLoadsItsNumber) {
+    Lists("pCount=2x", "1=One\r\n2=Two\r\n3=Three\r\n");
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two"}));
+}
+
+TEST_F(IniAccessTest, MissingKeyIsRepairedAtLoadAndExit) {
+    Lists("pCount=4", "1=One\r\n2=Two\r\n4=Four\r\n");
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two", "Four"}));
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4\r\naCount=1\r\n[Postav]\r\n1=One\r\n2=Two\r\n"
+                              "[Autosp]\r\n1=A 123\r\n") << "key 4 removed at once, count kept";
+    EXPECT_EQ(store.counters().commits, 1u);
+    EXPECT_EQ(Save(kRepair), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=One\r\n2=Two\r\n3=Four\r\n"
+                              "[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(store.counters().commits, 1u);
+    list = StringList{};
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two", "Four"}));
+}
+
+TEST_F(IniAccessTest, HugeCountTouchesOnlyTheKeysPresent) {
+    Lists("pCount=4294967295",
+          "1=a\r\n3=c\r\n0007=zero\r\n7=g\r\n 12 =\r\n4294967295=last\r\n4294967296=over\r\n");
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"a", "c", "g", "last"}));
+    const auto& c = store.counters();
+    EXPECT_EQ(c.reads, 1u + 5u) << "the count key and keys 1, 3, 7, 12, 4294967295";
+    EXPECT_EQ(c.deletes, 3u) << "keys 4294967295, 12 and 7";
+    EXPECT_EQ(c.commits, 1u);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4294967295\r\naCount=1\r\n[Postav]\r\n1=a\r\n3=c\r\n"
+                              "0007=zero\r\n4294967296=over\r\n[Autosp]\r\n1=A 123\r\n");
+
+    EXPECT_EQ(Save(kRepair), 0);
+    EXPECT_EQ(c.writes, 1u + 4u) << "the count key and keys 1 to 4";
+    EXPECT_EQ(c.deletes, 0u) << "no key above 4 is left";
+    EXPECT_EQ(c.commits, 1u);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4\r\naCount=1\r\n[Postav]\r\n1=a\r\n3=g\r\n"
+                              "0007=zero\r\n4294967296=over\r\n2=c\r\n4=last\r\n[Autosp]\r\n1=A 123\r\n");
+}
+
+TEST_F(IniAccessTest, RepairRemovesKeysAboveTheCount) {
+    Lists("pCount=4294967295", "1=a\r\n2=b\r\n5=e\r\n9=\r\n");
+    Fill({"x"});
+    EXPECT_EQ(Save(kRepair), 0);
+    EXPECT_EQ(store.counters().deletes, 3u);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=x\r\n[Autosp]\r\n1=A 123\r\n");
+}
+
+TEST_F(IniAccessTest, RepairWithMoreStringsThanTheOldCount) {
+    Lists("pCount=2", "1=a\r\n2=b\r\n");
+    Fill({"A", "B", "C", "D"});
+    EXPECT_EQ(Save(kRepair), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4\r\naCount=1\r\n[Postav]\r\n1=A\r\n2=B\r\n[Autosp]\r\n1=A 123\r\n")
+        << "strings above the old count are not written";
+    list = StringList{};
+    EXPECT_TRUE(Load());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(IniAccessTest, AppendNewWritesOnlyTheNewKeys) {
+    const std::string postav = "1=One\r\n2 = Two\r\n3=Three\n\r\n4=Four\r\n5=Five\r\n";
+    Lists("pCount=5", postav);
+    EXPECT_FALSE(Load());
+    Fill({"Six", "Seven"});
+    EXPECT_EQ(Save(kAppendNew), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=7\r\naCount=1\r\n[Postav]\r\n" + postav.substr(0, postav.size()) +
+                                  "6=Six\r\n7=Seven\r\n[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(store.counters().writes, 3u);
+}
+
+TEST_F(IniAccessTest, AppendNewWithAHigherCountWritesOnlyTheCount) {
+    Lists("pCount=9", "1=a\r\n");
+    Fill({"1", "2", "3", "4", "5", "6", "7"});
+    EXPECT_EQ(Save(kAppendNew), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=7\r\naCount=1\r\n[Postav]\r\n1=a\r\n[Autosp]\r\n1=A 123\r\n");
+}
+
+TEST_F(IniAccessTest, AppendNewAfterACountThatIsNotANumber) {
+    Lists("pCount=abc", "1=old\r\n");
+    Fill({"new"});
+    EXPECT_EQ(Save(kAppendNew), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=new\r\n[Autosp]\r\n1=A 123\r\n");
+}
+
+TEST_F(IniAccessTest, RewriteLeavesKeysAboveTheCount) {
+    Lists("pCount=5", "1=a\r\n2=b\r\n3=c\r\n4=d\r\n5=e\r\n");
+    Fill({"x", "b", "z"});
+    EXPECT_EQ(Save(kRewrite), 0);
+    EXPECT_EQ(ReadFile(path),
+              "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=x\r\n2=b\r\n3=z\r\n4=d\r\n5=e\r\n[Autosp]\r\n1=A 123\r\n");
+}
+
+TEST_F(IniAccessTest, SaveIntoAMissingFile) {
+    Fill({"a", "b"});
+    EXPECT_EQ(Save(kRewrite), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=2\r\n[Postav]\r\n1=a\r\n2=b\r\n");
+}
+
+TEST_F(IniAccessTest, SaveReportsAFailedWriteAndKeepsTheFile) {
+    Lists("pCount=1", "1=a\r\n");
+    const std::string before = ReadFile(path);
+    Fill({"a", "b"});
+    store.SetFaultHook([](ProfileStore::WriteStage s) { return s == ProfileStore::WriteStage::kRename ? EIO : 0; });
+    EXPECT_EQ(Save(kRewrite), EIO);
+    EXPECT_EQ(ini.lastError, EIO);
+    EXPECT_EQ(ReadFile(path), before);
+    store.SetFaultHook(nullptr);
+    EXPECT_EQ(Save(kRewrite), 0);
+    EXPECT_NE(ReadFile(path), before);
+}
+
+TEST_F(IniAccessTest, ShortHeapGivesAShorterListAndAMismatch) {
+    std::string postav;
+    for (int i = 1; i <= 50; ++i) postav += std::to_string(i) + "=" + std::string(40, 'n') + "\r\n";
+    Lists("pCount=50", postav);
+    heap.SetLimit(1200);
+    EXPECT_TRUE(Load());
+    EXPECT_GT(list.count, 0u);
+    EXPECT_LT(list.count, 50u);
+    EXPECT_EQ(heap.BlocksInUse(), 1u) << "outgrown blocks went back to the heap";
+}
+
+TEST_F(IniAccessTest, ThousandsOfEntriesTakeOneCommitAndOneParse) {
+    for (std::uint32_t i = 0; i < 5000; ++i) Append(heap, list, ("Supplier " + std::to_string(i)).c_str(), true);
+    EXPECT_EQ(Save(kRewrite), 0);
+    EXPECT_EQ(store.counters().commits, 1u);
+    EXPECT_LE(store.counters().loads, 1u);
+    list = StringList{};
+    store.Forget();
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(list.count, 5000u);
+    EXPECT_STREQ(list.At(4999), "Supplier 4999");
+    EXPECT_EQ(store.counters().loads, 1u);
+}
+
+}  // namespace

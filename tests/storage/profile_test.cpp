@@ -1,0 +1,390 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/test_util.h"
+
+namespace {
+
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+std::string Get(ProfileStore& store, const std::string& path, const std::string& section, const std::string& key) {
+    char buffer[270];
+    const std::uint32_t n = store.Read(path, section, key, buffer, 256);
+    EXPECT_EQ(n, std::strlen(buffer));
+    return std::string(buffer, n);
+}
+
+std::size_t FilesIn(const std::string& dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+    return n;
+}
+
+// One operation on a file, and the file's bytes afterwards: every line the
+// operation does not touch keeps its bytes.
+struct EditCase {
+    const char* name;
+    std::string before;
+    char op;  // w write, d delete, s delete section
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST(ProfileStore, EditsKeepUntouchedLines) {
+    // clang-format off
+    const EditCase cases[] = {
+        {"replace keeps LF lines", "[S]\na = 1\n\n; note\nb=2\n", 'w', "S", "b", "3",
+         "[S]\na = 1\n\n; note\nb=3\n"},
+        {"replace keeps the line end of the line", "[S]\nk=1\r\nz=2\n", 'w', "s", "K", "9",
+         "[S]\nk=9\r\nz=2\n"},
+        {"replaced line loses its blanks, keeps its key spelling", "[S]\n  Key  =  1  \n", 'w', "S", "key", "2",
+         "[S]\nKey=2\n"},
+        {"new key after the last key, before blank lines and comments", "[A]\nx=1\n\n; about B\n[B]\ny=2\n",
+         'w', "A", "n", "v", "[A]\nx=1\nn=v\r\n\n; about B\n[B]\ny=2\n"},
+        {"new key right after a header without keys", "[A]\n\n[B]\n", 'w', "A", "n", "v",
+         "[A]\nn=v\r\n\n[B]\n"},
+        {"new key after a last line without line end", "[A]\nx=1", 'w', "A", "n", "v", "[A]\nx=1\r\nn=v\r\n"},
+        {"new section after a last line without line end", "; only a comment", 'w', "New", "k", "v",
+         "; only a comment\r\n[New]\r\nk=v\r\n"},
+        {"bytes before the first section stay", std::string("\0\0junk=1\n[S]\nk=1\n", 17), 'w', "S", "k", "2",
+         std::string("\0\0junk=1\n[S]\nk=2\n", 17)},
+        {"delete keeps the rest", "\n[S]\r\na=1\nb = 2\n\nc=3", 'd', "S", "b", nullptr, "\n[S]\r\na=1\n\nc=3"},
+        {"delete the last key of a section", "[S]\nk=1\n;c\n", 'd', "S", "k", nullptr,
+         "[S]\n;c\n"},
+        {"delete a section with its filler lines", "[A]\na=1\n\n;x\n[B]\nb=2\n[C]\n", 's', "b", nullptr, nullptr,
+         "[A]\na=1\n\n;x\n[C]\n"},
+        {"delete only the first of duplicate keys", "[S]\nk=1\nk=2\n", 'd', "S", "k", nullptr, "[S]\nk=2\n"},
+        {"writes go to the first of duplicate sections", "[S]\na=1\n[T]\n[s]\nb=2\n", 'w', "S", "b", "3",
+         "[S]\na=1\nb=3\r\n[T]\n[s]\nb=2\n"},
+        {"BOM stays", "\xEF\xBB\xBF[S]\nk=1\n", 'w', "S", "k", "2", "\xEF\xBB\xBF[S]\nk=2\n"},
+        {"Cyrillic section names ignore letter case", "[\xCF\xEE\xF1\xF2]\nk=1\n", 'w', "\xEF\xEE\xF1\xD2", "k",
+         "2", "[\xCF\xEE\xF1\xF2]\nk=2\n"},
+        {"a line without = is not a key", "[S]\nname\n", 'w', "S", "name", "v", "[S]\nname=v\r\nname\n"},
+        {"value written as given", "", 'w', "S", "k", "  \"a = b\" ;c ", "[S]\r\nk=  \"a = b\" ;c \r\n"},
+    };
+    // clang-format on
+    for (const EditCase& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("f.ini");
+        WriteFile(path, c.before);
+        ProfileStore store;
+        int r = 0;
+        if (c.op == 'w') r = store.Write(path, c.section, c.key, c.value);
+        if (c.op == 'd') r = store.Delete(path, c.section, c.key);
+        if (c.op == 's') r = store.DeleteSection(path, c.section);
+        EXPECT_EQ(r, 0) << c.name;
+        EXPECT_EQ(ReadFile(path), c.after) << c.name;
+        if (c.op == 'w') {
+            ProfileStore fresh;
+            std::string v = c.value;
+            EXPECT_EQ(Get(fresh, path, c.section, c.key), std::string(v.substr(v.find_first_not_of(' '),
+                                                                               v.find_last_not_of(' ') -
+                                                                                   v.find_first_not_of(' ') + 1)))
+                << c.name;
+        }
+        EXPECT_EQ(FilesIn(dir.path()), 1u) << c.name << ": no temporary file left";
+    }
+}
+
+TEST(ProfileStore, NothingIsWrittenWhenNothingChanges) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    const std::string before = "[S]\nk = v \n[T]\n";
+    WriteFile(path, before);
+    struct stat st0;
+    ASSERT_EQ(::stat(path.c_str(), &st0), 0);
+    ProfileStore store;
+    EXPECT_EQ(store.Write(path, "s", "K", "v"), 0);
+    EXPECT_EQ(store.Delete(path, "S", "missing"), 0);
+    EXPECT_EQ(store.Delete(path, "Missing", "k"), 0);
+    EXPECT_EQ(store.DeleteSection(path, "Missing"), 0);
+    EXPECT_EQ(store.counters().commits, 0u);
+    EXPECT_EQ(ReadFile(path), before);
+    struct stat st1;
+    ASSERT_EQ(::stat(path.c_str(), &st1), 0);
+    EXPECT_EQ(st0.st_ino, st1.st_ino);
+
+    const std::string missing = dir.file("none.ini");
+    EXPECT_EQ(store.Delete(missing, "S", "k"), 0);
+    EXPECT_EQ(store.DeleteSection(missing, "S"), 0);
+    EXPECT_EQ(Get(store, missing, "S", "k"), "");
+    EXPECT_FALSE(testutil::FileExists(missing));
+}
+
+TEST(ProfileStore, SeesChangesMadeOnDisk) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    WriteFile(path, "[Common]\nDst=one\n");
+    ProfileStore store;
+    EXPECT_EQ(Get(store, path, "Common", "Dst"), "one");
+    WriteFile(path, "[Common]\nDst=two\n");  // same size, same file, same moment
+    EXPECT_EQ(Get(store, path, "Common", "Dst"), "two");
+    std::filesystem::remove(path);
+    EXPECT_EQ(Get(store, path, "Common", "Dst"), "");
+    WriteFile(path, "[Common]\nDst=three\nX=1\n");
+    EXPECT_EQ(store.Write(path, "Common", "Y", "2"), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\nDst=three\nX=1\nY=2\r\n");
+}
+
+TEST(ProfileStore, BatchWritesOnce) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    ProfileStore store;
+    store.BeginBatch();
+    for (int i = 1; i <= 500; ++i) EXPECT_EQ(store.Write(path, "S", std::to_string(i), "v" + std::to_string(i)), 0);
+    EXPECT_EQ(store.Delete(path, "S", "250"), 0);
+    EXPECT_FALSE(testutil::FileExists(path)) << "nothing on disk before the batch ends";
+    EXPECT_EQ(Get(store, path, "S", "251"), "v251");
+    EXPECT_EQ(store.EndBatch(), 0);
+    EXPECT_EQ(store.counters().commits, 1u);
+    EXPECT_EQ(store.counters().loads, 0u);
+    EXPECT_EQ(store.counters().writes, 500u);
+    ProfileStore fresh;
+    EXPECT_EQ(Get(fresh, path, "S", "500"), "v500");
+    EXPECT_EQ(Get(fresh, path, "S", "250"), "");
+    const std::vector<std::uint32_t> keys = fresh.NumericKeys(path, "s", 248, 252);
+    EXPECT_EQ(keys, (std::vector<std::uint32_t>{248, 249, 251, 252}));
+}
+
+TEST(ProfileStore, NumericKeysAreCanonicalDecimals) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    WriteFile(path, "[P]\n1=a\n01=b\n 2 =c\n3\n;4=x\n4294967295=d\n4294967296=e\n+5=f\n6=\n6=g\n[Q]\n7=h\n");
+    ProfileStore store;
+    EXPECT_EQ(store.NumericKeys(path, "P", 1, UINT32_MAX), (std::vector<std::uint32_t>{1, 2, 6, 4294967295u}));
+    EXPECT_EQ(store.NumericKeys(path, "P", 2, 6), (std::vector<std::uint32_t>{2, 6}));
+    EXPECT_TRUE(store.NumericKeys(path, "None", 1, 10).empty());
+}
+
+TEST(ProfileStore, KeepsPermissionsAndSymlinks) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    WriteFile(path, "[S]\nk=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::string link = dir.file("link.ini");
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    ProfileStore store;
+    EXPECT_EQ(store.Write(link, "S", "k", "2"), 0);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(path), "[S]\nk=2\n");
+}
+
+TEST(ProfileStore, RejectsTextsThatCannotBeStored) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    ProfileStore store;
+    // clang-format off
+    const struct { const char* section; std::string key; std::string value; } cases[] = {
+        {"S", "k", "a\nb"}, {"S", "k", "a\rb"}, {"S", "k", std::string("a\0b", 3)}, {"S\n[T]", "k", "v"},
+        {"S", "a=b", "v"}, {"S", ";k", "v"}, {"S", " [k", "v"}, {"S", "k\n", "v"},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(store.Write(path, c.section, c.key, c.value), EINVAL) << c.key;
+    EXPECT_FALSE(testutil::FileExists(path));
+}
+
+// Failing writes leave the old file whole, report the system's error code and
+// leave no temporary file behind.
+class WriteFailure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("f.ini");
+        WriteFile(path, before);
+    }
+    void ExpectOldFileIntact(ProfileStore& store) {
+        EXPECT_EQ(ReadFile(path), before);
+        EXPECT_EQ(FilesIn(dir.path()), 1u);
+        EXPECT_EQ(Get(store, path, "S", "k"), "old") << "the store forgets the change it could not write";
+    }
+    TempDir dir;
+    std::string path;
+    const std::string before = "[S]\nk=old\nother=1\n";
+};
+
+TEST_F(WriteFailure, InjectedAtEveryStage) {
+    using Stage = ProfileStore::WriteStage;
+    for (Stage stage : {Stage::kOpen, Stage::kWrite, Stage::kSync, Stage::kRename}) {
+        ProfileStore store;
+        store.SetFaultHook([stage](Stage s) { return s == stage ? ENOSPC : 0; });
+        EXPECT_EQ(store.Write(path, "S", "k", "new"), ENOSPC);
+        ExpectOldFileIntact(store);
+        store.BeginBatch();
+        EXPECT_EQ(store.Write(path, "S", "k", "new"), 0);
+        EXPECT_EQ(store.EndBatch(), ENOSPC);
+        ExpectOldFileIntact(store);
+    }
+}
+
+TEST_F(WriteFailure, FailsOnTheNthWrite) {
+    ProfileStore store;
+    int commitsSeen = 0;
+    store.SetFaultHook([&](ProfileStore::WriteStage s) {
+        if (s == ProfileStore::WriteStage::kWrite && ++commitsSeen == 3) return EIO;
+        return 0;
+    });
+    EXPECT_EQ(store.Write(path, "S", "a", "1"), 0);
+    EXPECT_EQ(store.Write(path, "S", "b", "2"), 0);
+    EXPECT_EQ(store.Write(path, "S", "c", "3"), EIO);
+    EXPECT_EQ(ReadFile(path), "[S]\nk=old\nother=1\na=1\r\nb=2\r\n");
+}
+
+TEST_F(WriteFailure, PathThroughARegularFile) {
+    ProfileStore store;
+    const std::string bad = path + "/skravel.prm";
+    EXPECT_EQ(store.Write(bad, "S", "k", "v"), ENOTDIR);
+    EXPECT_EQ(Get(store, bad, "S", "k"), "");
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(store.Write(dir.file("no/such/dir.ini"), "S", "k", "v"), ENOENT);
+}
+
+TEST_F(WriteFailure, FileSizeLimit) {
+    const std::string big(64 * 1024, 'x');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        ProfileStore store;
+        const int r = store.Write(path, "S", "k", big);
+        _exit(r == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reports EFBIG";
+    ProfileStore store;
+    ExpectOldFileIntact(store);
+}
+
+TEST_F(WriteFailure, UnreadableFileIsNeverReplaced) {
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    ProfileStore store;
+    EXPECT_EQ(Get(store, path, "S", "k"), "");
+    EXPECT_EQ(store.Write(path, "S", "k", "v"), EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+// Hostile files: the reader takes any bytes, and a write-back keeps every other byte.
+TEST(ProfileStore, HostileFiles) {
+    // clang-format off
+    const struct { const char* name; std::string bytes; } cases[] = {
+        {"NUL bytes", std::string("[S]\0\nk=a\0b\n\0\0\0[T]\nz=\0\n", 22)},
+        {"no line ends", "[S] k=1 [T] z=2"},
+        {"CR only", "[S]\rk=1\r[T]\rz=2\r"},
+        {"LF only", "[S]\nk=1\n[T]\nz=2\n"},
+        {"BOM only", "\xEF\xBB\xBF"},
+        {"megabyte line", "[S]\nk=" + std::string(3 << 20, 'v') + "\n" + std::string(1 << 20, '[') + "\n"},
+        {"megabyte of line ends", std::string(1 << 20, '\n')},
+        {"unclosed header", "[S\nk=1\n[T"},
+        {"only equals", std::string(100000, '=')},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("f.ini");
+        WriteFile(path, c.bytes);
+        ProfileStore store;
+        Get(store, path, "S", "k");
+        Get(store, path, "T", "z");
+        ASSERT_EQ(store.Write(path, "New", "key", "value"), 0) << c.name;
+        const std::string after = ReadFile(path);
+        ASSERT_GE(after.size(), c.bytes.size()) << c.name;
+        // Only a line end may have been added to the last line, then the new section.
+        EXPECT_EQ(after.compare(0, c.bytes.size(), c.bytes), 0) << c.name;
+        EXPECT_EQ(after.substr(after.size() - 18), "[New]\r\nkey=value\r\n") << c.name;
+        ProfileStore fresh;
+        EXPECT_EQ(Get(fresh, path, "New", "key"), "value") << c.name;
+        EXPECT_EQ(fresh.Delete(path, "New", "key"), 0);
+        EXPECT_EQ(fresh.DeleteSection(path, "New"), 0);
+    }
+}
+
+TEST(ProfileStore, HundredMegabyteFile) {
+    TempDir dir;
+    const std::string path = dir.file("big.ini");
+    std::string bytes = "[Common]\r\nDst=first\r\n";
+    bytes += std::string(40 << 20, '\0');
+    bytes += "\r\n[Junk]\r\n";
+    std::string lines;
+    for (int i = 0; i < 100000; ++i) lines += "k" + std::to_string(i) + "=" + std::string(90, 'x') + "\n";
+    bytes += lines;
+    bytes += std::string(100 << 20, ';').substr(0, (100 << 20) - bytes.size() - 20);
+    bytes += "\n[Tail]\nlast=1\n";
+    WriteFile(path, bytes);
+    ProfileStore store;
+    store.SetDurable(false);
+    EXPECT_EQ(Get(store, path, "Common", "Dst"), "first");
+    EXPECT_EQ(Get(store, path, "Junk", "k99999"), std::string(90, 'x'));
+    EXPECT_EQ(Get(store, path, "Tail", "last"), "1");
+    ASSERT_EQ(store.Write(path, "Common", "Dst", "second"), 0);
+    const std::string after = ReadFile(path);
+    ASSERT_EQ(after.size(), bytes.size() + 1);
+    EXPECT_EQ(after.compare(0, 14, "[Common]\r\nDst="), 0);
+    EXPECT_EQ(after.compare(20, std::string::npos, bytes, 19, std::string::npos), 0);
+}
+
+TEST(ProfileStore, Counters) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    ProfileStore store;
+    char buf[8];
+    store.Read(path, "S", "k", buf, sizeof buf);
+    store.Write(path, "S", "k", "v");
+    store.Delete(path, "S", "k");
+    store.DeleteSection(path, "S");
+    store.NumericKeys(path, "S", 1, 2);
+    const auto& c = store.counters();
+    EXPECT_EQ(c.reads, 1u);
+    EXPECT_EQ(c.writes, 1u);
+    EXPECT_EQ(c.deletes, 1u);
+    EXPECT_EQ(c.sectionDeletes, 1u);
+    EXPECT_EQ(c.keyListings, 1u);
+    EXPECT_EQ(c.commits, 3u);
+    store.ResetCounters();
+    EXPECT_EQ(store.counters().reads, 0u);
+}
+
+TEST(ProfileStore, ReadCutsToTheBuffer) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    WriteFile(path, "[S]\nv=12345\nq=\"ab\"\n");
+    ProfileStore store;
+    char buf[16];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(store.Read(path, "S", "v", buf, 0), 0u);
+    EXPECT_EQ(buf[0], 'x') << "a buffer of size 0 is not touched";
+    // clang-format off
+    const struct { const char* key; std::uint32_t size; const char* value; } cases[] = {
+        {"v", 1, ""}, {"v", 3, "12"}, {"v", 6, "12345"}, {"v", 16, "12345"},
+        {"q", 1, ""}, {"q", 2, "a"}, {"q", 3, "a"}, {"q", 4, "ab"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.Read(path, "S", c.key, buf, c.size), std::strlen(c.value));
+        EXPECT_STREQ(buf, c.value) << c.key << " " << c.size;
+    }
+}
+
+}  // namespace
