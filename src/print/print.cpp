@@ -1,7 +1,295 @@
 #include "print/print.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "print/print_page.h"
+#include "print/progress.h"
+#include "print/spooler.h"
+#include "render/device.h"
+#include "render/draw_act.h"
 #include "shell/program.h"
 
-void LoadPrinterList(Program&) {}
-void ChoosePrinter(Program&) {}
-void PrintAct(Program&) {}
+namespace {
+
+constexpr const char* kPrintSection = "Print";
+constexpr int kPrinterListBox = 100;
+constexpr int kFailQueueText = 100;
+constexpr int kFailErrorText = 101;
+
+PrintSettings& Settings(Program& p) { return p.print.settings; }
+
+// Tells the operator that the print did not happen: the queue's name and the
+// spooler's own reason.
+void ShowPrintFailure(Program& p, const std::string& error) {
+    if (!p.platform.ui) return;
+    const std::string queue = Settings(p).printerName ? Settings(p).printerName : "";
+    p.platform.ui->ShowDialog("PRINTFAIL", [&](DialogHost& host, const DialogEvent& ev) {
+        if (ev.kind == DialogEventKind::Init) {
+            host.SetText(kFailQueueText, queue);
+            host.SetText(kFailErrorText, error);
+            return true;
+        }
+        return NoticeDialogProc(host, ev);
+    });
+}
+
+// The CUPS name of the chosen printer.
+const std::string* ChosenQueue(Program& p) {
+    const std::uint32_t i = Settings(p).printerIndex;
+    if (i == 0 || i > p.print.queueNames.size()) return nullptr;
+    return &p.print.queueNames[i - 1];
+}
+
+// Driver step: the queue's make and model is kept, portrait A4 stored as its default.
+bool PrepareDriver(Program& p, const std::string& queue) {
+    std::string error;
+    std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(queue, error);
+    if (!printer) {
+        ShowPrintFailure(p, error);
+        return false;
+    }
+    const std::string driver = printer->DriverName();
+    PrintSettings& s = Settings(p);
+    p.heap.FreeBlock(s.driverName);
+    s.driverName = static_cast<char*>(p.heap.AllocZeroed(driver.size() + 1));
+    if (s.driverName) MoveBytes(s.driverName, driver.c_str(), driver.size());
+    printer->StoreA4Portrait();  // a queue that keeps its own defaults prints with them
+    return true;
+}
+
+}  // namespace
+
+void LoadPrinterList(Program& p) {
+    PrintSettings& s = Settings(p);
+    s.printerName = nullptr;
+    s.driverName = nullptr;
+    s.printerIndex = 0;
+    s.printFlags = 0;
+    p.print.queueNames.clear();
+
+    // A server that cannot be reached says nothing about the queues: the stored
+    // choice and its learned timeout are kept as they are.
+    std::vector<SpoolerQueue> queues;
+    if (!p.platform.spooler || p.platform.spooler->ListQueues(queues) == ListStatus::Unreachable) {
+        return;
+    }
+    if (queues.empty()) {
+        s.printFlags |= kSavePrinter;
+        return;
+    }
+
+    std::uint64_t size = 0;
+    for (const SpoolerQueue& q : queues) size += q.name1251.size() + 1 + kStringListEntrySize;
+    size = (size + 3) & ~std::uint64_t{3};
+    StringList& list = p.shell.printerList;
+    if (size > 0xFFFFFFFFu || !Reserve(p.heap, list, static_cast<std::uint32_t>(size))) return;
+    for (const SpoolerQueue& q : queues) {
+        if (!Append(p.heap, list, q.name1251.c_str())) return;
+        p.print.queueNames.push_back(q.name);
+    }
+
+    if (ReadKey(p.ini, "Printer", kPrintSection) == 0) return;
+    std::uint32_t found = 0;
+    const char* entry = Find(list, p.ini.TextBuffer, found);
+    if (!entry) {
+        s.printFlags |= kSavePrinter;
+        return;
+    }
+    s.printerName = entry;
+    s.printerIndex = found;
+    ReadKey(p.ini, "Used", kPrintSection);
+    s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
+    ReadKey(p.ini, "Time", kPrintSection);
+    s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
+}
+
+bool PrinterSelectProc(Program& p, DialogHost& host, const DialogEvent& ev) {
+    if (ev.kind == DialogEventKind::Init) {
+        host.ClearItems(kPrinterListBox);
+        const StringList& list = p.shell.printerList;
+        for (std::uint32_t i = 0; i < list.count; ++i) host.AddItem(kPrinterListBox, list.At(i));
+        const std::uint32_t index = Settings(p).printerIndex;
+        host.SetCurrentItem(kPrinterListBox, index == 0 ? 0 : static_cast<int>(index - 1));
+        return true;
+    }
+    if (ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked) {
+        if (ev.id == 1) {
+            host.End(host.CurrentItem(kPrinterListBox) + 1);  // -1 (none selected) gives 0
+            return true;
+        }
+        if (ev.id == 2) {
+            host.End(0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChoosePrinter(Program& p) {
+    if (!p.platform.ui) return;
+    const int result = p.platform.ui->ShowDialog(
+        "PSELECT", [&p](DialogHost& host, const DialogEvent& ev) { return PrinterSelectProc(p, host, ev); });
+    PrintSettings& s = Settings(p);
+    if (result <= 0 || static_cast<std::uint32_t>(result) > p.shell.printerList.count) return;
+    const auto index = static_cast<std::uint32_t>(result);
+    if (index == s.printerIndex) return;
+
+    s.printerIndex = index;
+    s.printerName = p.shell.printerList.At(index - 1);
+    p.heap.FreeBlock(s.driverName);
+    s.driverName = nullptr;
+    s.printFlags = static_cast<std::uint8_t>((s.printFlags & 0x07) | kSavePrinter);
+    if (s.timeoutMs != kInitialTimeoutMs) {
+        s.timeoutMs = kInitialTimeoutMs;
+        s.printFlags |= kSaveTime;
+    }
+    if (s.learnCount != kLearnPrints) {
+        s.learnCount = kLearnPrints;
+        s.printFlags |= kSaveUsed;
+    }
+}
+
+void WritePrintSettings(Program& p) {
+    p.ini.currentFile = p.shell.settingsPath;
+    const PrintSettings& s = Settings(p);
+    if ((s.printFlags & (kSavePrinter | kSaveUsed | kSaveTime)) == 0) return;
+    p.ini.currentSection = kPrintSection;
+    if (s.printFlags & kSavePrinter) WriteKey(p.ini, "Printer", s.printerName);
+    if (s.printFlags & kSaveUsed) WriteKey(p.ini, "Used", FormatDecimal(p.ini, s.learnCount));
+    if (s.printFlags & kSaveTime) WriteKey(p.ini, "Time", FormatDecimal(p.ini, s.timeoutMs));
+}
+
+void ApplyTiming(PrintSettings& s, std::uint32_t elapsedMs) {
+    if (s.learnCount != 0) {
+        s.timeoutMs = static_cast<std::uint32_t>(elapsedMs + s.timeoutMs) / 2;
+        s.printFlags |= kSaveUsed | kSaveTime;
+        --s.learnCount;
+        if (s.learnCount == 0) s.timeoutMs += 400;
+        return;
+    }
+    const std::uint32_t t = elapsedMs + 500;
+    if (t < s.timeoutMs) {
+        s.timeoutMs = static_cast<std::uint32_t>(t + s.timeoutMs) / 2;
+        s.printFlags |= kSaveTime;
+    }
+}
+
+void RunProgress(Program& p, std::uint32_t start) {
+    ProgressWindow& window = *p.platform.progress;
+    Clock& clock = *p.platform.clock;
+    const PrintSettings& s = Settings(p);
+    p.print.progressResult = 0;
+    for (;;) {
+        std::uint32_t wait = kWaitForever;
+        if (s.learnCount == 0) {
+            const std::uint32_t d = clock.TickMs() - start;
+            wait = d < s.timeoutMs ? s.timeoutMs - d : 0;
+            if (wait == kWaitForever) --wait;
+        }
+        const int answer = window.Wait(wait);
+        if (answer == kProgressCancelled) {
+            p.print.progressResult = -1;
+            break;
+        }
+        if (answer == kProgressDone) {
+            p.print.progressResult = 1;
+            p.print.elapsedMs = clock.TickMs() - start;
+            break;
+        }
+        if (s.learnCount != 0) continue;  // no automatic completion while learning
+        const std::uint32_t d = clock.TickMs() - start;
+        if (d < s.timeoutMs) continue;
+        p.print.progressResult = 1;
+        p.print.elapsedMs = d;
+        break;
+    }
+    window.Close();
+}
+
+void PrintAct(Program& p) {
+    PrintSettings& s = Settings(p);
+    Ui* ui = p.platform.ui;
+    if (s.printerIndex == 0) {
+        if (ui) ui->ShowDialog("NOPSELECTED", NoticeDialogProc);
+        return;
+    }
+    const std::string* queue = ChosenQueue(p);
+    if (!queue || !p.platform.spooler || !p.platform.progress || !p.platform.pageMaker ||
+        !p.platform.clock || !ui) {
+        return;
+    }
+
+    if (!(s.printFlags & kDeviceReady) && !PrepareDriver(p, *queue)) return;
+
+    if (!(s.printFlags & kPrinterConfirmed)) {
+        if (ui->ShowDialog("SETPRINTER", ChoiceDialogProc) != 0) return;
+        s.printFlags |= kPrinterConfirmed;
+    }
+
+    // The device: a PDF page at the queue's resolution whose surface is its A4
+    // printable area; the queue stays open for the job.
+    std::string error;
+    std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(*queue, error);
+    if (!printer) {
+        ShowPrintFailure(p, error);
+        return;
+    }
+    const QueueDefaults defaults = printer->Defaults();
+    PrintPageSetup setup;
+    setup.dpi = defaults.dpiY;  // one resolution for both axes; the fonts follow the vertical one
+    setup.marginLeft = defaults.marginLeft;
+    setup.marginTop = defaults.marginTop;
+    setup.marginRight = defaults.marginRight;
+    setup.marginBottom = defaults.marginBottom;
+    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+    if (!doc) {
+        ShowPrintFailure(p, error);
+        return;
+    }
+
+    if (!(s.printFlags & kDeviceReady)) {
+        ComputePrinterPage(p.render.printer, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
+        s.printFlags |= kDeviceReady;
+    }
+    const PrinterPage& page = p.render.printer;
+
+    p.print.printing = true;
+    p.platform.progress->Open();
+    const std::uint32_t start = p.platform.clock->TickMs();
+
+    Device& dev = doc->Surface();
+    const auto width = static_cast<std::uint32_t>(page.pageWidth);
+    dev.Rectangle(0, 0, page.pageWidth, page.pageHeight);
+    DrawAct(dev, p.ini, p.act.image, page.firstCopyTop, page.layout, page.fonts, width);
+    const PenId pen = dev.CreatePen(0);
+    const PenId previous = dev.SelectPen(pen);
+    dev.MoveTo(page.layout.tableLeft, static_cast<std::int32_t>(page.cutLineY));
+    dev.LineTo(page.layout.tableRight, static_cast<std::int32_t>(page.cutLineY));
+    dev.SelectPen(previous);
+    dev.DeletePen(pen);
+    DrawAct(dev, p.ini, p.act.image, page.secondCopyTop, page.layout, page.fonts, width);
+
+    // End of the page: the sheet goes to the spooler now, while the window is open.
+    std::string pdf;
+    int jobId = 0;
+    if (doc->Finish(pdf)) jobId = printer->SubmitPdf(pdf, error);
+    if (jobId == 0) {
+        // Not printed: nothing of the timing changes.
+        p.platform.progress->Close();
+        p.print.printing = false;
+        p.print.progressResult = -1;
+        ShowPrintFailure(p, error);
+        return;
+    }
+
+    RunProgress(p, start);
+    p.print.printing = false;
+    if (p.print.progressResult < 0) {
+        printer->CancelJob(jobId);
+        return;
+    }
+    ApplyTiming(s, p.print.elapsedMs);
+}

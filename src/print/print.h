@@ -1,5 +1,10 @@
 #pragma once
+#include <cstdint>
+
 struct Program;
+struct PrintSettings;
+class DialogHost;
+struct DialogEvent;
 
 // Start-up: the printer list and the stored choice from section Print.
 void LoadPrinterList(Program& p);
@@ -7,3 +12,15 @@ void LoadPrinterList(Program& p);
 void ChoosePrinter(Program& p);
 // Command 104.
 void PrintAct(Program& p);
+// Shutdown: writes the marked keys Printer, Used and Time of section Print into the
+// settings file (which becomes the current file).
+void WritePrintSettings(Program& p);
+
+// The procedure of PSELECT, listing PrinterList with the chosen printer selected.
+bool PrinterSelectProc(Program& p, DialogHost& host, const DialogEvent& ev);
+// The learned-timeout rules after a completed print that took elapsedMs.
+void ApplyTiming(PrintSettings& s, std::uint32_t elapsedMs);
+// Runs the progress window from Open (done by the caller, which noted `start` on
+// Program's clock) until it is answered or times out; leaves the result in
+// progressResult and, for a completed print, the time in elapsedMs. Closes the window.
+void RunProgress(Program& p, std::uint32_t start);

@@ -8,26 +8,20 @@
 
 class Device;
 
-constexpr std::uint32_t kA4Width = 21000;   // hundredths of a millimetre
-constexpr std::uint32_t kA4Height = 29700;
-
 struct PrintPageSetup {
-    std::uint32_t dpiX = 300, dpiY = 300;  // LOGPIXELSX, LOGPIXELSY
+    std::uint32_t dpi = 300;  // LOGPIXELSX and LOGPIXELSY
     // Margins of the printable area on the A4 sheet, hundredths of a millimetre.
     std::uint32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
-    // The printable area in device pixels (HORZRES, VERTRES); see PrintableArea.
-    std::int32_t width = 0, height = 0;
 };
-
-// Fills width and height from the resolution and the margins: the printable length
-// of each axis times dpi / 2540, truncated (0 when the margins leave nothing).
-void PrintableArea(PrintPageSetup& setup);
 
 class PrintPage {
 public:
     virtual ~PrintPage() = default;
     // The surface, with (0, 0) at the top left of the printable area.
     virtual Device& Surface() = 0;
+    virtual std::uint32_t Dpi() = 0;          // LOGPIXELSX, LOGPIXELSY
+    virtual std::int32_t HorzRes() = 0;       // printable width in pixels
+    virtual std::int32_t VertRes() = 0;       // printable height in pixels
     // Ends the page and the document; false when no document could be made.
     virtual bool Finish(std::string& pdf) = 0;
 };

@@ -54,6 +54,9 @@ struct Platform {
     Ui* ui = nullptr;
     Clock* clock = nullptr;
     class RasterFactory* raster = nullptr;       // off-screen images for the preview
+    class Spooler* spooler = nullptr;            // print queues and jobs
+    class ProgressWindow* progress = nullptr;    // the print progress window
+    class PrintPageMaker* pageMaker = nullptr;   // the printed page as a PDF document
 };
 
 struct Program {

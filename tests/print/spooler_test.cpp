@@ -79,8 +79,11 @@ TEST(CupsSpooler, ListsQueuesInCupsOrderWithTheirWindows1251Names) {
     ASSERT_EQ(expected.size(), 4u);
     for (std::size_t i = 0; i < queues.size(); ++i) {
         EXPECT_EQ(queues[i].name, expected[i]);
-        if (queues[i].name[0] == 'A') EXPECT_EQ(queues[i].name1251, queues[i].name);
-        else EXPECT_EQ(queues[i].name1251, "\xCF\xF0\xE8\xED\xF2\xE5\xF0");  // "Принтер"
+        if (queues[i].name[0] == 'A') {
+            EXPECT_EQ(queues[i].name1251, queues[i].name);
+        } else {
+            EXPECT_EQ(queues[i].name1251, "\xCF\xF0\xE8\xED\xF2\xE5\xF0");  // "Принтер"
+        }
     }
 }
 

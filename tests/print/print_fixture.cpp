@@ -1,0 +1,124 @@
+#include "print/print_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+int ScriptedUi::ShowDialog(std::string_view name, const DialogProc& proc) {
+    const std::string key(name);
+    shown.push_back(key);
+    struct Host final : DialogHost {
+        std::map<int, std::string> texts;
+        std::vector<std::string> items;
+        int selection = -1;
+        bool ended = false;
+        int result = 0;
+        Ui* ui = nullptr;
+        std::string GetText(int id, std::size_t) override { return texts[id]; }
+        void SetText(int id, std::string_view t) override { texts[id] = std::string(t); }
+        unsigned GetNumber(int, bool* ok) override {
+            if (ok) *ok = false;
+            return 0;
+        }
+        void SetNumber(int id, unsigned v) override { texts[id] = std::to_string(v); }
+        void ClearItems(int) override { items.clear(), selection = -1; }
+        void AddItem(int, std::string_view t) override { items.emplace_back(t); }
+        int ItemCount(int) override { return static_cast<int>(items.size()); }
+        std::string ItemText(int, int i) override { return items.at(static_cast<std::size_t>(i)); }
+        int FindItemExact(int, std::string_view) override { return -1; }
+        int FindItemPrefix(int, std::string_view) override { return -1; }
+        void SetCurrentItem(int, int i) override { selection = i; }
+        int CurrentItem(int) override { return selection; }
+        void SetFocus(int) override {}
+        void End(int r) override {
+            ended = true;
+            result = r;
+        }
+        Ui& GetUi() override { return *ui; }
+    } host;
+    host.ui = this;
+    proc(host, {DialogEventKind::Init, 0, Notify::Clicked, 0});
+    lastSelection = host.selection;
+    if (auto it = listSelection.find(key); it != listSelection.end()) host.selection = it->second;
+    int button = 1;
+    if (auto it = clicks.find(key); it != clicks.end() && !it->second.empty()) {
+        button = it->second.front();
+        it->second.erase(it->second.begin());
+    }
+    proc(host, {DialogEventKind::Command, button, Notify::Clicked, 0});
+    lastTexts = host.texts;
+    lastItems = host.items;
+    EXPECT_TRUE(host.ended) << "dialog " << key << " did not end on button " << button;
+    return host.result;
+}
+
+void ScriptedProgress::Open() {
+    ++opened;
+    open = true;
+    start_ = clock_.now;
+}
+
+int ScriptedProgress::Wait(std::uint32_t maxWaitMs) {
+    waits.push_back(maxWaitMs);
+    EXPECT_TRUE(open);
+    if (onWait) onWait();
+    const std::uint32_t elapsed = clock_.now - start_;
+    if (answer != kProgressNone && answerAtMs >= elapsed && answerAtMs - elapsed <= maxWaitMs) {
+        clock_.now = start_ + answerAtMs;
+        return answer;
+    }
+    if (maxWaitMs == kWaitForever) {
+        ADD_FAILURE() << "the window would wait for ever";
+        return kProgressCancelled;
+    }
+    clock_.now += maxWaitMs;
+    return kProgressNone;
+}
+
+void ScriptedProgress::Close() {
+    ++closed;
+    open = false;
+}
+
+ActImage FixedActImage() {
+    ActImage image;
+    std::uint32_t pos = kImageRows + 2 * kImageRowSize;
+    auto text = [&](const char* s) {
+        const std::uint32_t at = pos;
+        const std::size_t n = std::strlen(s) + 1;
+        std::memcpy(image.bytes + pos, s, n);
+        pos += static_cast<std::uint32_t>(n);
+        return at;
+    };
+    WriteU32(image, kImageActNumber, 17);
+    WriteU32(image, kImageDateText, text("3 \xEC\xE0\xF0\xF2\xE0 2006 \xE3. (9:05)"));  // "3 марта 2006 г. (9:05)"
+    WriteU32(image, kImageSupplier, text("\xC2\xF2\xEE\xF0\xEC\xE5\xF2"));            // "Втормет"
+    WriteU32(image, kImageContract, text("D-4711"));
+    WriteU32(image, kImageVehicle, text("A123BC"));
+    WriteU32(image, kImageRowCount, 2);
+    const std::uint32_t grade = text("3A");
+    const std::uint32_t grade2 = text("12A");
+    WriteU32(image, ImageRowField(0, kRowGrade), grade);
+    WriteU32(image, ImageRowField(0, kRowGross), 15400);
+    WriteU32(image, ImageRowField(0, kRowTare), 7300);
+    WriteU32(image, ImageRowField(0, kRowContamination), 3);
+    WriteU32(image, ImageRowField(1, kRowGrade), grade2);
+    WriteU32(image, ImageRowField(1, kRowGross), 9800);
+    WriteU32(image, ImageRowField(1, kRowTare), 6100);
+    WriteU32(image, ImageRowField(1, kRowContamination), 0);
+    WriteU32(image, kImageFreePos, pos);
+    return image;
+}
+
+PrintFixture::PrintFixture(const std::string& settings) {
+    p.ini.store = &store;
+    p.shell.startDir = dir.path();
+    p.shell.settingsPath = dir.file("skravel.prm");
+    p.shell.listsPath = dir.file("skravel.l");
+    p.ini.currentFile = p.shell.settingsPath;
+    if (!settings.empty()) testutil::WriteFile(p.shell.settingsPath, settings);
+    p.platform.ui = &ui;
+    p.platform.clock = &clock;
+    p.platform.progress = &progress;
+    p.act.image = FixedActImage();
+}
