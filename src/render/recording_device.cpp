@@ -18,10 +18,6 @@ std::string Escape(std::string_view bytes) {
     return out;
 }
 
-std::string Point(const DevicePoint& pt) {
-    return std::to_string(pt.x) + "," + std::to_string(pt.y);
-}
-
 }  // namespace
 
 std::string RecordingDevice::Describe(const FontDescription* font) {
@@ -134,48 +130,69 @@ void RecordingDevice::Rectangle(std::int32_t left, std::int32_t top, std::int32_
 
 std::string RecordingDevice::ToText(
     const std::function<std::string(std::string_view)>& decode) const {
+    // Built by appending only (GCC 12 warns falsely on literal + temporary string).
     std::string out;
+    const auto num = [&out](std::int32_t v) { out.append(std::to_string(v)); };
+    const auto point = [&out](const DevicePoint& pt) {
+        out.append(std::to_string(pt.x)).append(",").append(std::to_string(pt.y));
+    };
     for (const RecordedCall& c : calls_) {
         switch (c.op) {
         case RecordedCall::Op::SetTextAlign:
-            out += c.value == 0 ? "SetTextAlign centre|top" : "SetTextAlign left|top";
+            out.append(c.value == 0 ? "SetTextAlign centre|top" : "SetTextAlign left|top");
             break;
         case RecordedCall::Op::SelectFont:
-            out += "SelectFont " + c.text + " (was " + c.previous + ")";
+            out.append("SelectFont ").append(c.text).append(" (was ").append(c.previous).append(")");
             break;
         case RecordedCall::Op::TextHeight:
-            out += "TextHeight -> " + std::to_string(c.result);
+            out.append("TextHeight -> ");
+            num(c.result);
             break;
         case RecordedCall::Op::TextOut:
-            out += "TextOut " + Point(c.points[0]) + " \"" +
-                   (decode ? decode(c.text) : Escape(c.text)) + "\"";
+            out.append("TextOut ");
+            point(c.points[0]);
+            out.append(" \"").append(decode ? decode(c.text) : Escape(c.text)).append("\"");
             break;
         case RecordedCall::Op::CreatePen:
-            out += "CreatePen width " + std::to_string(c.value) + " -> pen" +
-                   std::to_string(c.result);
+            out.append("CreatePen width ");
+            num(c.value);
+            out.append(" -> pen");
+            num(c.result);
             break;
         case RecordedCall::Op::SelectPen:
-            out += "SelectPen pen" + std::to_string(c.value) + " (was pen" +
-                   std::to_string(c.result) + ")";
+            out.append("SelectPen pen");
+            num(c.value);
+            out.append(" (was pen");
+            num(c.result);
+            out.append(")");
             break;
         case RecordedCall::Op::DeletePen:
-            out += "DeletePen pen" + std::to_string(c.value);
+            out.append("DeletePen pen");
+            num(c.value);
             break;
         case RecordedCall::Op::MoveTo:
-            out += "MoveTo " + Point(c.points[0]);
+            out.append("MoveTo ");
+            point(c.points[0]);
             break;
         case RecordedCall::Op::LineTo:
-            out += "LineTo " + Point(c.points[0]);
+            out.append("LineTo ");
+            point(c.points[0]);
             break;
         case RecordedCall::Op::PolylineTo:
-            out += "PolylineTo";
-            for (const DevicePoint& pt : c.points) out += " " + Point(pt);
+            out.append("PolylineTo");
+            for (const DevicePoint& pt : c.points) {
+                out.append(" ");
+                point(pt);
+            }
             break;
         case RecordedCall::Op::Rectangle:
-            out += "Rectangle " + Point(c.points[0]) + " " + Point(c.points[1]);
+            out.append("Rectangle ");
+            point(c.points[0]);
+            out.append(" ");
+            point(c.points[1]);
             break;
         }
-        out += "\n";
+        out.append("\n");
     }
     return out;
 }

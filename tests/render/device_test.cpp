@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <cstdlib>
+
+#include "act_fixture.h"
 
 #include "platform/printer_device_qt.h"
 #include "platform/raster_device_qt.h"
 #include "render/device.h"
+#include "render/draw_act.h"
 #include "render/recording_device.h"
 
 namespace {
@@ -207,6 +212,44 @@ TEST(PrinterDevice, PageGeometryAndLines) {
     const QByteArray pdf = out.data();
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_TRUE(pdf.contains("LiberationMono"));
+}
+
+}  // namespace
+
+namespace {
+
+// A whole printed sheet as the print job draws it: two copies and the cut line between
+// them, on portrait A4 at 600 dpi. SKRAVEL_KEEP_PAGE=path keeps the PDF for a look.
+TEST(PrinterDevice, TwoCopiesAndCutLineOnOnePage) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    PrinterDeviceQt dev(&out, 600, QMarginsF(4.23, 4.23, 4.23, 4.23));
+    ASSERT_TRUE(dev.IsOpen());
+    PrinterPage page;
+    ComputePrinterPage(page, dev.DpiX(), dev.DpiY(), dev.HorzRes(), dev.VertRes());
+    EXPECT_GT(page.shift, 0);
+    EXPECT_GT(page.pageHeight, static_cast<std::int32_t>(2 * page.cutLineY + 1));
+    renderfixture::Settings settings;
+    const auto image = renderfixture::FiveRowAct();
+    dev.Rectangle(0, 0, page.pageWidth, page.pageHeight);
+    DrawAct(dev, settings.ini, *image, page.firstCopyTop, page.layout, page.fonts,
+            static_cast<std::uint32_t>(page.pageWidth));
+    const PenId thin = dev.CreatePen(0);
+    const PenId kept = dev.SelectPen(thin);
+    dev.MoveTo(page.layout.tableLeft, static_cast<std::int32_t>(page.cutLineY));
+    dev.LineTo(page.layout.tableRight, static_cast<std::int32_t>(page.cutLineY));
+    dev.SelectPen(kept);
+    dev.DeletePen(thin);
+    DrawAct(dev, settings.ini, *image, page.secondCopyTop, page.layout, page.fonts,
+            static_cast<std::uint32_t>(page.pageWidth));
+    ASSERT_TRUE(dev.Finish());
+    const QByteArray pdf = out.data();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_EQ(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 1);
+    if (const char* keep = std::getenv("SKRAVEL_KEEP_PAGE")) {
+        QFile f(QString::fromLocal8Bit(keep));
+        if (f.open(QIODevice::WriteOnly)) f.write(pdf);
+    }
 }
 
 }  // namespace
