@@ -33,6 +33,9 @@ void BuildPreview(Program& p) {
 
     const ScreenPage& screen = p.render.screen;
     MonoBitmap& bitmap = p.render.preview;
+    // Normally DiscardPreview has run just before; a bitmap left over is not leaked.
+    p.heap.FreeBlock(bitmap.bits);
+    bitmap = MonoBitmap{};
     if (p.platform.raster && screen.previewWidth != 0 && screen.previewHeight != 0) {
         std::unique_ptr<RasterDevice> device =
             p.platform.raster->CreateRaster(screen.previewWidth, screen.previewHeight);

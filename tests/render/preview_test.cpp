@@ -169,8 +169,11 @@ TEST_F(PreviewTest, CommandsFollowThePreview) {
     DiscardPreview(p);
     EXPECT_TRUE(actions[0].isEnabled());
     // Discarding with nothing shown does nothing.
+    actions[1].setEnabled(true);
+    const std::size_t blocks = p.heap.BlocksInUse();
     DiscardPreview(p);
-    EXPECT_EQ(p.heap.BlocksInUse(), p.heap.BlocksInUse());
+    EXPECT_TRUE(actions[1].isEnabled());
+    EXPECT_EQ(p.heap.BlocksInUse(), blocks);
 }
 
 TEST_F(PreviewTest, BitmapComesFromTheHeapAndGoesBack) {
@@ -178,6 +181,8 @@ TEST_F(PreviewTest, BitmapComesFromTheHeapAndGoesBack) {
     BuildPreview(p);
     EXPECT_EQ(p.heap.BlocksInUse(), before + 1);
     EXPECT_EQ(p.render.preview.stride, 72u);  // 557 bits padded to 32-bit words
+    BuildPreview(p);  // a second build without a discard keeps one bitmap
+    EXPECT_EQ(p.heap.BlocksInUse(), before + 1);
     DiscardPreview(p);
     EXPECT_EQ(p.heap.BlocksInUse(), before);
     // A heap that cannot supply the bitmap: the act still counts as shown, nothing is painted.
