@@ -1,0 +1,240 @@
+// A whole print on the Qt dialogs and the Qt progress window, onto a file queue of
+// the private daemon: the sheet is rasterised and measured, its texts extracted.
+#include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/dialog_qt.h"
+#include "platform/print_page_qt.h"
+#include "platform/progress_qt.h"
+#include "platform/spooler_cups.h"
+#include "print/print.h"
+#include "print/print_fixture.h"
+#include "print/print_test_env.h"
+
+namespace {
+
+// A binary PGM (P5, maxval 255) as rows of grey bytes.
+struct Grey {
+    int width = 0, height = 0;
+    std::string pixels;
+    bool Dark(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]) < 128;
+    }
+    // Share of dark pixels of row y over columns [x0, x1).
+    double RowDark(int y, int x0, int x1) const {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += Dark(x, y);
+        return x1 > x0 ? static_cast<double>(n) / (x1 - x0) : 0;
+    }
+};
+
+Grey ReadPgm(const std::string& path) {
+    const std::string data = testutil::ReadFile(path);
+    Grey g;
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> g.width >> g.height >> maxval;
+    in.get();
+    g.pixels = data.substr(static_cast<std::size_t>(in.tellg()));
+    if (magic != "P5" || g.pixels.size() < static_cast<std::size_t>(g.width) * g.height) g = Grey{};
+    return g;
+}
+
+// The row among y-1 .. y+1 that is darkest over [x0, x1).
+int DarkestRowNear(const Grey& g, int y, int x0, int x1) {
+    int best = y;
+    for (int r = y - 1; r <= y + 1; ++r) {
+        if (g.RowDark(r, x0, x1) > g.RowDark(best, x0, x1)) best = r;
+    }
+    return best;
+}
+
+std::size_t Count(const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(FullPrint, TwoCopiesAndCutLineOnA4SubmittedWhileTheWindowIsOpen) {
+    REQUIRE_CUPS();
+    ASSERT_TRUE(TestCups()->SetQueues({"Sheet"}));
+    // "ООО "Тальвира"" as the recipient.
+    PrintFixture f("[Common]\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n"
+                   "[Print]\r\nPrinter=Sheet\r\nUsed=30\r\nTime=600000\r\n");
+    QMainWindow main;
+    main.resize(400, 300);
+    main.show();
+    QtUi ui;
+    ui.SetOwner(&main);
+    ProgressQt progress(ui);
+    SystemClock clock;
+    CupsSpooler spooler;
+    PrintPageMakerQt pages;
+    f.p.platform.ui = &ui;
+    f.p.platform.progress = &progress;
+    f.p.platform.clock = &clock;
+    f.p.platform.spooler = &spooler;
+    f.p.platform.pageMaker = &pages;
+    LoadPrinterList(f.p);
+    ASSERT_EQ(f.p.print.settings.printerIndex, 1u);
+
+    std::vector<std::string> shown;
+    ui.onDialogShown = [&](QDialog& d, std::string_view name) {
+        shown.emplace_back(name);
+        if (name == "SETPRINTER") QTest::keyClick(&d, Qt::Key_Return);  // "Готово"
+    };
+    bool mainDisabled = false, windowEnabled = false, submittedWhileOpen = false;
+    std::string caption;
+    progress.onShown = [&](TemplateDialog& w) {
+        caption = w.windowTitle().toStdString();
+        auto* poll = new QTimer(&w);
+        QObject::connect(poll, &QTimer::timeout, &w, [&, poll] {
+            cups_job_t* jobs = nullptr;
+            const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Sheet", 0, CUPS_WHICHJOBS_ALL);
+            cupsFreeJobs(n, jobs);
+            if (n < 1) return;
+            poll->stop();
+            submittedWhileOpen = true;
+            mainDisabled = !main.isEnabled();
+            windowEnabled = w.isEnabled() && w.isVisible();
+            QTest::keyClick(&w, Qt::Key_Return);  // "Готово" while learning
+        });
+        poll->start(5);
+    };
+
+    PrintAct(f.p);
+
+    EXPECT_EQ(shown, std::vector<std::string>{"SETPRINTER"});
+    EXPECT_EQ(caption, "     Идет распечатка акта ...");
+    EXPECT_TRUE(submittedWhileOpen);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(windowEnabled);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(progress.Window(), nullptr);
+    EXPECT_FALSE(f.p.print.printing);
+    EXPECT_EQ(f.p.print.progressResult, 1);
+    EXPECT_EQ(f.p.print.settings.learnCount, 29);
+    EXPECT_EQ(f.p.print.settings.timeoutMs, (f.p.print.elapsedMs + 600000u) / 2);
+    printf("progress window answered after %u ms\n", f.p.print.elapsedMs);
+
+    // The stored default is portrait A4 now.
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, "Sheet", nullptr);
+    ASSERT_TRUE(dest);
+    EXPECT_STREQ(cupsGetOption("media", dest->num_options, dest->options), "A4");
+    EXPECT_STREQ(cupsGetOption("orientation-requested", dest->num_options, dest->options), "3");
+    cupsFreeDests(1, dest);
+
+    ASSERT_TRUE(TestCups()->WaitForOutput("Sheet", 20000));
+    testutil::TempDir out;
+    const std::string pdf = out.file("sheet.pdf");
+    ASSERT_EQ(RunCommand("cp '" + TestCups()->OutputOf("Sheet") + "' '" + pdf + "'"), 0);
+    std::string info;
+    ASSERT_EQ(RunCommand("pdfinfo '" + pdf + "'", &info), 0) << info;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+
+    std::string text;
+    ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' -", &text), 0);
+    EXPECT_EQ(Count(text, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 17"), 2u) << text;
+    EXPECT_EQ(Count(text, "Втормет"), 2u) << text;
+    EXPECT_EQ(Count(text, "Тальвира"), 2u) << text;
+    EXPECT_EQ(Count(text, "A123BC"), 2u) << text;
+    EXPECT_EQ(Count(text, "15400"), 2u) << text;
+
+    // Rasterised at the queue's 300 dpi, without antialiasing: device pixels of the
+    // printable area start at 18 pt (75 px) from the sheet's left and top edges.
+    ASSERT_EQ(RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" +
+                         out.file("sheet") + "'"),
+              0);
+    const Grey g = ReadPgm(out.file("sheet.pgm"));
+    // On failure the sheet is kept beside the tests for a person to look at.
+    struct Keep {
+        std::string from;
+        ~Keep() {
+            const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
+            if (bin && (::testing::Test::HasFailure() || std::getenv("SKRAVEL_KEEP_SHEET"))) {
+                RunCommand("cp '" + from + "' '" + std::string(bin) + "/tests/print_sheet.pdf'");
+            }
+        }
+    } keep{pdf};
+    ASSERT_EQ(g.width, 2480);
+    ASSERT_GE(g.height, 3508);  // 842 pt at 300 dpi: 3508.3 rows
+    ASSERT_LE(g.height, 3509);
+    const PrinterPage& page = f.p.render.printer;
+    const PageLayout& l = page.layout;
+    // The printable area, 559 x 806 pt, in pixels of 300 dpi.
+    EXPECT_NEAR(page.pageWidth, 559 * 300 / 72, 1);
+    EXPECT_NEAR(page.pageHeight, 806 * 300 / 72, 1);
+    EXPECT_EQ(page.secondCopyTop, page.cutLineY + 1);
+    constexpr int kOrigin = 75;
+    const int left = kOrigin + l.tableLeft, right = kOrigin + l.tableRight;
+
+    // The cut line: one thin row from tableLeft to tableRight, nothing beyond.
+    const int cut = DarkestRowNear(g, kOrigin + static_cast<int>(page.cutLineY), left, right);
+    EXPECT_GT(g.RowDark(cut, left + 1, right - 1), 0.99);
+    EXPECT_LT(g.RowDark(cut - 2, left + 1, right - 1), 0.5);
+    EXPECT_LT(g.RowDark(cut + 2, left + 1, right - 1), 0.5);
+    EXPECT_FALSE(g.Dark(left - 3, cut));
+    EXPECT_FALSE(g.Dark(right + 2, cut));
+
+    // Two copies, one under the other: the table frame's top edge of each copy, the
+    // second one secondCopyTop lower.
+    const int mid0 = left + 10, mid1 = right - 10;
+    const int top1 = DarkestRowNear(g, kOrigin + l.tableTop, mid0, mid1);
+    const int top2 = DarkestRowNear(g, kOrigin + l.tableTop + static_cast<int>(page.secondCopyTop), mid0, mid1);
+    EXPECT_GT(g.RowDark(top1, mid0, mid1), 0.99);
+    EXPECT_GT(g.RowDark(top2, mid0, mid1), 0.99);
+    EXPECT_NEAR(top2 - top1, static_cast<int>(page.secondCopyTop), 1);
+    const int bottom2 = DarkestRowNear(g, kOrigin + l.tableBottom + static_cast<int>(page.secondCopyTop), mid0, mid1);
+    EXPECT_GT(g.RowDark(bottom2, mid0, mid1), 0.99);
+    // Nothing of the act below the second copy.
+    const int below = kOrigin + static_cast<int>(page.secondCopyTop + page.cutLineY) + 5;
+    EXPECT_EQ(g.RowDark(below, kOrigin + 5, kOrigin + page.pageWidth - 5), 0.0);
+}
+
+TEST(FullPrint, ProgressWindowKeysAndDeadline) {
+    QMainWindow main;
+    main.show();
+    QtUi ui;
+    ui.SetOwner(&main);
+    ProgressQt progress(ui);
+    struct Case {
+        Qt::Key key;
+        int answer;
+    } cases[] = {{Qt::Key_Return, kProgressDone}, {Qt::Key_Escape, kProgressCancelled}};
+    for (const Case& c : cases) {
+        progress.Open();
+        ASSERT_TRUE(progress.Window());
+        EXPECT_FALSE(main.isEnabled());
+        EXPECT_EQ(progress.Wait(0), kProgressNone);
+        EXPECT_EQ(progress.Wait(20), kProgressNone);  // the deadline passes
+        QTimer::singleShot(0, progress.Window(), [&] { QTest::keyClick(progress.Window(), c.key); });
+        EXPECT_EQ(progress.Wait(kWaitForever), c.answer);
+        progress.Close();
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_EQ(progress.Window(), nullptr);
+    }
+    // The buttons: "Отмена" upper, "Готово" lower.
+    progress.Open();
+    auto* cancel = qobject_cast<QPushButton*>(progress.Window()->Control(2));
+    auto* done = qobject_cast<QPushButton*>(progress.Window()->Control(1));
+    ASSERT_TRUE(cancel && done);
+    EXPECT_LT(cancel->y(), done->y());
+    QTimer::singleShot(0, cancel, [&] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    EXPECT_EQ(progress.Wait(kWaitForever), kProgressCancelled);
+    progress.Close();
+}
