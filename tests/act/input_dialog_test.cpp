@@ -696,3 +696,37 @@ TEST_F(InputBox, KeyboardOnlyActOfSeveralRows) {
     EXPECT_NE(a.Settings().find("Nmb=58"), std::string::npos);
     EXPECT_EQ(p.shell.stateFlags & (kSuppliersAdded | kVehiclesAdded | kGostChanged), kSuppliersAdded);
 }
+
+TEST_F(InputBox, GradeShownByTheFirstEntryBeginningWithIt) {
+    // "3" is the beginning of the earlier entry "3А": the combo shows "3А", the row keeps "3".
+    const char* three = a.Add(p.shell.gostList, "3");
+    Draft({{"3А", 100, 0, 1}});
+    p.act.draft.rows[0].grade = three;
+    EXPECT_EQ(Run([&] {
+                  EXPECT_EQ(Editor(), U({"3А", "100", "0", "1"}));
+                  EXPECT_EQ(Cells(1), U({"3", "100", "0", "1"}));
+                  EXPECT_EQ(p.act.row.grade, three);
+                  TabTo(kGradeCombo);
+                  Key(Qt::Key_Tab);  // passing through changes nothing
+                  Click(kEnterRowButton);
+                  EXPECT_EQ(p.act.rowChanged, 0);
+                  Key(Qt::Key_Tab);
+                  Key(Qt::Key_Return);  // on "Подготовить для печати"
+              }),
+              0);
+    EXPECT_EQ(ImageText(ImageRowField(0, kRowGrade)), "3");
+}
+
+TEST_F(InputBox, CharactersTheCodePageCannotHoldCannotBeTyped) {
+    Draft({{"3А", 100, 0, 1}}, nullptr);
+    Run([&] {
+        Type("Лом中 😀№5");
+        TabTo(kContractField);
+        Type("é17");
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(ImageText(kImageSupplier), W("Лом №5"));
+    EXPECT_EQ(std::string(p.shell.supplierList.At(2)), W("Лом №5"));
+    EXPECT_EQ(ImageText(kImageContract), "17");
+}
