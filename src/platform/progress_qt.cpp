@@ -69,6 +69,12 @@ int ProgressQt::Wait(std::uint32_t maxWaitMs) {
     return TakeAnswer();
 }
 
+void ProgressQt::Cancel() {
+    if (!window_) return;
+    answer_ = kProgressCancelled;
+    if (loop_) loop_->quit();
+}
+
 void ProgressQt::Close() {
     if (!window_) return;
     window_->hide();

@@ -18,6 +18,7 @@ public:
     void Open() override;
     int Wait(std::uint32_t maxWaitMs) override;
     void Close() override;
+    void Cancel() override;
 
     // The window while it is open, else null (tests).
     TemplateDialog* Window() const { return window_.get(); }

@@ -23,4 +23,7 @@ public:
     virtual int Wait(std::uint32_t maxWaitMs) = 0;
     // Destroys the window; enables, raises and focuses the main window.
     virtual void Close() = 0;
+    // Answers the open window as by "Отмена" (the program is asked to end): a running
+    // or the next Wait returns kProgressCancelled. Nothing when no window is open.
+    virtual void Cancel() = 0;
 };

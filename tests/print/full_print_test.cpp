@@ -228,6 +228,13 @@ TEST(FullPrint, ProgressWindowKeysAndDeadline) {
         EXPECT_TRUE(main.isEnabled());
         EXPECT_EQ(progress.Window(), nullptr);
     }
+    // The program is asked to end while the window waits: it ends as by "Отмена".
+    progress.Open();
+    QTimer::singleShot(0, &main, [&] { progress.Cancel(); });
+    EXPECT_EQ(progress.Wait(kWaitForever), kProgressCancelled);
+    progress.Close();
+    EXPECT_TRUE(main.isEnabled());
+
     // The buttons: "Отмена" upper, "Готово" lower.
     progress.Open();
     auto* cancel = qobject_cast<QPushButton*>(progress.Window()->Control(2));

@@ -62,6 +62,10 @@ int ScriptedProgress::Wait(std::uint32_t maxWaitMs) {
     waits.push_back(maxWaitMs);
     EXPECT_TRUE(open);
     if (onWait) onWait();
+    if (cancelled) {
+        cancelled = false;
+        return kProgressCancelled;
+    }
     const std::uint32_t elapsed = clock_.now - start_;
     if (answer != kProgressNone && answerAtMs >= elapsed && answerAtMs - elapsed <= maxWaitMs) {
         clock_.now = start_ + answerAtMs;

@@ -58,6 +58,8 @@ public:
     void Open() override;
     int Wait(std::uint32_t maxWaitMs) override;
     void Close() override;
+    void Cancel() override { cancelled = open; }
+    bool cancelled = false;
 
 private:
     FakeClock& clock_;
