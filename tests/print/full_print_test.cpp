@@ -1,6 +1,8 @@
 // A whole print on the Qt dialogs and the Qt progress window, onto a file queue of
 // the private daemon: the sheet is rasterised and measured, its texts extracted.
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -244,4 +246,63 @@ TEST(FullPrint, ProgressWindowKeysAndDeadline) {
     QTimer::singleShot(0, cancel, [&] { QTest::mouseClick(cancel, Qt::LeftButton); });
     EXPECT_EQ(progress.Wait(kWaitForever), kProgressCancelled);
     progress.Close();
+}
+
+TEST(FullPrint, PrinterChoiceAndFailureNoticeOnTheQtDialogs) {
+    REQUIRE_CUPS();
+    ASSERT_TRUE(TestCups()->SetQueues({"A", "BB", "Shut"}));
+    ASSERT_TRUE(TestCups()->Reject("Shut"));
+    PrintFixture f;
+    QMainWindow main;
+    main.show();
+    QtUi ui;
+    ui.SetOwner(&main);
+    ProgressQt progress(ui);
+    CupsSpooler spooler;
+    PrintPageMakerQt pages;
+    f.p.platform.ui = &ui;
+    f.p.platform.progress = &progress;
+    f.p.platform.spooler = &spooler;
+    f.p.platform.pageMaker = &pages;
+    LoadPrinterList(f.p);
+    ASSERT_EQ(f.p.shell.printerList.count, 3u);
+    std::uint32_t shut = 0;
+    Find(f.p.shell.printerList, "Shut", shut);
+    ASSERT_GT(shut, 0u);
+
+    // PSELECT: every queue listed in list order, the first line preselected; the
+    // operator picks the refusing queue.
+    std::vector<std::string> items;
+    int preselected = -2;
+    std::string failQueue, failReason;
+    ui.onDialogShown = [&](QDialog& d, std::string_view name) {
+        if (name == "PSELECT") {
+            auto* list = qobject_cast<QListWidget*>(FindControl(d, 100));
+            ASSERT_TRUE(list);
+            for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
+            preselected = list->currentRow();
+            list->setCurrentRow(static_cast<int>(shut) - 1);
+            QTest::mouseClick(FindControl(d, 1), Qt::LeftButton);  // "Выбрано"
+        } else if (name == "SETPRINTER") {
+            QTest::keyClick(&d, Qt::Key_Return);
+        } else if (name == "PRINTFAIL") {
+            failQueue = qobject_cast<QLabel*>(FindControl(d, 100))->text().toStdString();
+            failReason = qobject_cast<QLabel*>(FindControl(d, 101))->text().toStdString();
+            QTest::keyClick(&d, Qt::Key_Return);
+        }
+    };
+    ChoosePrinter(f.p);
+    ASSERT_EQ(items.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(items[i], f.p.shell.printerList.At(i));
+    EXPECT_EQ(preselected, 0);
+    EXPECT_EQ(f.p.print.settings.printerIndex, shut);
+    EXPECT_EQ(f.p.print.settings.learnCount, 30);
+
+    PrintAct(f.p);
+    EXPECT_EQ(failQueue, "Shut");
+    EXPECT_NE(failReason.find("not accepting"), std::string::npos) << failReason;
+    EXPECT_EQ(progress.Window(), nullptr);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(f.p.print.settings.learnCount, 30);
+    EXPECT_EQ(f.p.print.settings.timeoutMs, 600000u);
 }
