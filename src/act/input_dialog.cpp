@@ -120,7 +120,7 @@ void CommitRow(InputSession& s, DialogHost& dialog) {
     dialog.SetText(CellId(n, 1), dialog.GetText(kGrossField, kMaxCellText));
     std::string tare = dialog.GetText(kTareField, kMaxCellText);
     if (tare.empty() && row.grade != nullptr) {
-        tare = "0";
+        tare.push_back('0');  // not tare = "0": GCC 12 at -O3 warns falsely (-Wrestrict)
         dialog.SetText(kTareField, tare);
     }
     dialog.SetText(CellId(n, 2), tare);

@@ -104,7 +104,7 @@ TEST(EntryChecks, Table) {
         const int id = c.field == Field::Gross ? kGrossField : c.field == Field::Tare ? kTareField : kContaminationField;
         std::uint32_t& value = c.field == Field::Gross ? row.gross : c.field == Field::Tare ? row.tare : row.contamination;
         value = c.held;
-        host.text[id] = c.typed;
+        host.SetText(id, c.typed);
         // The notice comes while the field still shows what was typed.
         std::string fieldAtNotice;
         ui.onShow = [&](std::string_view) { fieldAtNotice = host.text[id]; };
@@ -129,12 +129,12 @@ TEST(EntryChecks, TareMeasuredAgainstTheGrossJustStored) {
     ScriptedUi ui;
     ActProgram a(&ui);
     FieldHost host(ui);
-    host.text[kTareField] = "12000";
+    host.SetText(kTareField, "12000");
     CheckTare(*a.p, host);  // no gross held: accepted
     EXPECT_EQ(a.p->act.row.tare, 12000u);
     EXPECT_TRUE(ui.shown.empty());
-    host.text[kGrossField] = "9000";
-    host.text[kContaminationField] = "3";
+    host.SetText(kGrossField, "9000");
+    host.SetText(kContaminationField, "3");
     CheckAll(*a.p, host);
     EXPECT_EQ(ui.shown, std::vector<std::string>{"TALIMIT"});
     EXPECT_EQ(host.text[kTareField], "8999");
