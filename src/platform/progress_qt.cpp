@@ -31,7 +31,8 @@ void ProgressQt::Open() {
     if (!window_) return;
     window_->setParent(nullptr, window_->windowFlags());
     window_->Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0});
-    window_->FocusFirstTabStop();
+    // The focus on "Готово": Enter answers "Готово", Escape "Отмена".
+    window_->SetFocus(1);
     if (owner_) owner_->setEnabled(false);
     window_->show();
     if (owner_ && owner_->windowHandle() && window_->windowHandle()) {
@@ -39,6 +40,7 @@ void ProgressQt::Open() {
     }
     window_->raise();
     window_->activateWindow();
+    window_->SetFocus(1);
     if (onShown) onShown(*window_);
 }
 

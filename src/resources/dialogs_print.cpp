@@ -9,10 +9,11 @@ constexpr const char* kCourier = "Courier New Cyr";
 constexpr unsigned kBox = kDlgCentered | kDlgModalFrame | kDlgNoSysMenu;
 
 // clang-format off
+// The list comes first: it has the focus, the arrows pick a line, Enter chooses it.
 constexpr ControlTemplate kPrinterSelect[] = {
+    {100, ControlKind::ListBox,     10, 10, 170, 36, "", kTabStop | kVScroll | kBorder | kNoNotify},
     {1,   ControlKind::PushButton,  20, 56,  40, 14, "Выбрано", kTabStop},
     {2,   ControlKind::PushButton, 134, 56,  36, 14, "Отмена", kTabStop},
-    {100, ControlKind::ListBox,     10, 10, 170, 36, "", kTabStop | kVScroll | kBorder | kNoNotify},
 };
 
 constexpr ControlTemplate kNoPrinterSelected[] = {

@@ -113,7 +113,7 @@ TEST(FullPrint, TwoCopiesAndCutLineOnA4SubmittedWhileTheWindowIsOpen) {
             submittedWhileOpen = true;
             mainDisabled = !main.isEnabled();
             windowEnabled = w.isEnabled() && w.isVisible();
-            QTest::keyClick(&w, Qt::Key_Return);  // "Готово" while learning
+            QTest::keyClick(w.windowHandle(), Qt::Key_Return);  // "Готово" while learning
         });
         poll->start(5);
     };
@@ -224,7 +224,8 @@ TEST(FullPrint, ProgressWindowKeysAndDeadline) {
         EXPECT_FALSE(main.isEnabled());
         EXPECT_EQ(progress.Wait(0), kProgressNone);
         EXPECT_EQ(progress.Wait(20), kProgressNone);  // the deadline passes
-        QTimer::singleShot(0, progress.Window(), [&] { QTest::keyClick(progress.Window(), c.key); });
+        // Keys go to the window's focus widget, as the operator's would.
+        QTimer::singleShot(0, progress.Window(), [&] { QTest::keyClick(progress.Window()->windowHandle(), c.key); });
         EXPECT_EQ(progress.Wait(kWaitForever), c.answer);
         progress.Close();
         EXPECT_TRUE(main.isEnabled());
@@ -281,8 +282,10 @@ TEST(FullPrint, PrinterChoiceAndFailureNoticeOnTheQtDialogs) {
             ASSERT_TRUE(list);
             for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
             preselected = list->currentRow();
-            list->setCurrentRow(static_cast<int>(shut) - 1);
-            QTest::mouseClick(FindControl(d, 1), Qt::LeftButton);  // "Выбрано"
+            EXPECT_EQ(d.focusWidget(), list);
+            // Down to the refusing queue with the arrow keys, Enter chooses it.
+            for (std::uint32_t i = 1; i < shut; ++i) QTest::keyClick(d.windowHandle(), Qt::Key_Down);
+            QTest::keyClick(d.windowHandle(), Qt::Key_Return);
         } else if (name == "SETPRINTER") {
             QTest::keyClick(&d, Qt::Key_Return);
         } else if (name == "PRINTFAIL") {
