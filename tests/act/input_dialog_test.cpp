@@ -297,6 +297,7 @@ TEST_F(InputBox, EnterRow) {
 TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
     Draft({});
     Run([&] {
+        box->SetText(108, "5");  // the next field is wrong too: still one notice at a time
         TabTo(107);
         Type("20000");
         Key(Qt::Key_Tab);
@@ -305,8 +306,7 @@ TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
         EXPECT_EQ(p.act.row.gross, 15500u);
         // After the notice the keyboard works in the dialog again.
         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
-        TabTo(108);
-        Type("5");
+        EXPECT_EQ(FocusName(), "ctl108");
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT"}));
         EXPECT_EQ(Text(108), "0");
@@ -317,6 +317,25 @@ TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
         EXPECT_EQ(Text(109), "80");
         Key(Qt::Key_Escape);
     });
+}
+
+TEST_F(InputBox, ReminderChecksAreNotRepeatedWhenTheFieldIsLeft) {
+    p.shell.optionFlags |= kRemindUnfinished;
+    Draft({kFourRows[0]});
+    Run([&] {
+        NextArrow();
+        TabTo(107);
+        Type("20000");
+        answers["APPEND"] = {2};  // stay on the row
+        Key(Qt::Key_PageUp);      // the reminder's checks: BRLIMIT, then the question
+        EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "APPEND"}));
+        EXPECT_EQ(RowNumber(), "2");
+        EXPECT_EQ(Text(107), "15500");
+        EXPECT_EQ(FocusName(), "ctl107");
+        Key(Qt::Key_Tab);  // the field is left: checked again, nothing to tell
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "APPEND"}));
 }
 
 TEST_F(InputBox, ClearRow) {
