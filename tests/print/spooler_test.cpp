@@ -157,7 +157,7 @@ TEST(CupsSpooler, StoresA4PortraitKeepingOtherSavedOptionsAndTheDefault) {
     ASSERT_TRUE(def);
     EXPECT_STREQ(def->name, "Other");
     cupsFreeDests(n, dests);
-    RunCommand("lpoptions -x Other");
+    std::remove((TestHome() + "/.cups/lpoptions").c_str());  // later cases start with no saved options
 }
 
 TEST(CupsSpooler, SubmitsPdfJobAndCancels) {
