@@ -1,6 +1,68 @@
 #include "actfile/actfile.h"
 
-#include "shell/program.h"
+#include <cstring>
+#include <string>
 
-void SaveActFile(Program&) {}
-int RestoreActFile(Program&) { return 0; }
+#include "act/act_image.h"
+#include "actfile/actfile_check.h"
+#include "actfile/file_chooser.h"
+#include "actfile/file_io.h"
+#include "platform/ui.h"
+#include "resources/actfile_texts.h"
+#include "shell/program.h"
+#include "storage/ini_access.h"
+
+void FillFileDialog(Program& p, FileDialogRecord& record) {
+    record = FileDialogRecord{};
+    record.filterName = kActFileFilterName;
+    record.filterPattern = kActFileFilterPattern;
+    record.defaultExt = kActFileDefaultExt;
+    // Always the start-up folder; the INI files keep their own full paths.
+    record.initialDir = p.shell.startDir;
+    record.flags = kFdHideReadOnly | kFdPathMustExist | kFdNoNetworkButton;
+}
+
+void SaveActFile(Program& p) {
+    FileChooser* chooser = p.platform.fileChooser;
+    if (!chooser) return;
+    ActImage& image = p.act.image;
+    FileDialogRecord record;
+    FillFileDialog(p, record);
+    record.title = kSaveActTitle;
+    record.flags |= kFdOverwritePrompt;
+    record.fileName = std::string(kActFileNamePrefix) + FormatDecimal(p.ini, ReadU32(image, kImageActNumber));
+    if (!chooser->ChooseSaveFile(record)) return;
+
+    // The act image keeps freePos + 4 within its block; an image that broke
+    // that rule is not written past its end.
+    const std::uint32_t freePos = ReadU32(image, kImageFreePos);
+    if (freePos > kActImageSize - kImageTrailerSize) return;
+    std::memcpy(image.bytes + freePos, kActFileTrailer, sizeof kActFileTrailer);
+
+    // A file that cannot be written is reported, and a file of that name stays as it was.
+    const int err = ReplaceFileContents(record.fileName, image.bytes, freePos + kImageTrailerSize);
+    if (err != 0 && p.platform.ui) {
+        p.platform.ui->ShowSystemError(err, record.displayName.empty() ? record.fileName : record.displayName);
+    }
+}
+
+int RestoreActFile(Program& p) {
+    FileChooser* chooser = p.platform.fileChooser;
+    if (!chooser) return 0;
+    FileDialogRecord record;
+    FillFileDialog(p, record);
+    record.title = kRestoreActTitle;
+    record.flags |= kFdFileMustExist;
+    if (!chooser->ChooseOpenFile(record)) return 0;
+
+    // Read aside: the image is replaced only by a file that passed every check.
+    unsigned char bytes[kActImageSize] = {};
+    std::size_t size = 0;
+    if (ReadSmallFile(record.fileName, bytes, sizeof bytes, &size) != ReadResult::Ok ||
+        CheckActFile(bytes, size) != ActFileCheck::Ok) {
+        if (p.platform.ui) p.platform.ui->ShowDialog("NORESTORE", NoticeDialogProc);
+        return 0;
+    }
+    std::memcpy(p.act.image.bytes, bytes, sizeof bytes);
+    return 1;
+}

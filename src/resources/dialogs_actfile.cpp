@@ -1,3 +1,21 @@
+// Dialogs of the act files: the notice NORESTORE of a refused restore.
 #include "resources/dialog_template.h"
 
-std::span<const DialogTemplate> ActFileDialogs() { return {}; }
+namespace {
+
+// clang-format off
+constexpr ControlTemplate kNoRestore[] = {
+    {-1, ControlKind::CenterText,  10, 10, 160, 28,
+     "Восстановление документа из данного файла невозможно, так как он имеет недопустимую длину или неверный формат.", 0},
+    {1,  ControlKind::PushButton,  50, 48,  80, 14, "Принято к сведению", kTabStop},
+};
+
+const DialogTemplate kActFileDialogs[] = {
+    {"NORESTORE", "    Восстановление отменяется", "Courier New Cyr", 10, 0, 0, 180, 76,
+     kDlgCentered | kDlgModalFrame | kDlgNoSysMenu, kNoRestore},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const DialogTemplate> ActFileDialogs() { return kActFileDialogs; }

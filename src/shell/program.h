@@ -57,6 +57,7 @@ struct Platform {
     class Spooler* spooler = nullptr;            // print queues and jobs
     class ProgressWindow* progress = nullptr;    // the print progress window
     class PrintPageMaker* pageMaker = nullptr;   // the printed page as a PDF document
+    class FileChooser* fileChooser = nullptr;    // the act files' save and open dialogs
 };
 
 struct Program {

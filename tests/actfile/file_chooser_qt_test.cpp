@@ -1,0 +1,258 @@
+// The act file commands on Qt's own file dialog, driven on the offscreen platform:
+// titles, start folder, proposed name, the added extension, the overwrite
+// question, existing files only for restoring, cancelling, and the messages.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "act/act_image.h"
+#include "actfile/actfile.h"
+#include "common/test_util.h"
+#include "platform/dialog_qt.h"
+#include "platform/file_chooser_qt.h"
+#include "shell/program.h"
+
+namespace {
+
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+std::string Golden(const std::string& name) { return ReadFile(testutil::SourcePath("tests/data/actfile/" + name)); }
+
+QLineEdit* NameEdit(QFileDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+// The dialog lists its folder in the background; for choosing existing files a
+// name is known to it only then.
+void WaitListed(QFileDialog& d) {
+    auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000));
+}
+
+// Ends a hook: a dialog it failed to close is cancelled, so that the test goes on.
+void ExpectClosed(QFileDialog& d) {
+    if (!d.isVisible()) return;
+    ADD_FAILURE() << "the dialog is still open";
+    d.reject();
+}
+
+void TypeName(QFileDialog& d, const QString& name) {
+    QLineEdit* edit = NameEdit(d);
+    ASSERT_NE(edit, nullptr);
+    // As for an operator: the dialog is active and the name field has the focus
+    // (the dialog drops the proposed file from its selection only then).
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, name);
+}
+
+// The dialog's Save or Open button.
+QAbstractButton* AcceptButton(QFileDialog& d) {
+    auto* box = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!box) return nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) return b;
+    }
+    return nullptr;
+}
+
+void Accept(QFileDialog& d) {
+    QAbstractButton* b = AcceptButton(d);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isEnabled());
+    b->click();
+}
+
+// Answers the message box that the next modal step opens.
+void AnswerNextMessageBox(QMessageBox::StandardButton answer, QString* text = nullptr) {
+    QTimer::singleShot(0, [answer, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            ADD_FAILURE() << "no message box";
+            return;
+        }
+        if (text) *text = box->text();
+        box->button(answer)->click();
+    });
+}
+
+struct QtFixture {
+    TempDir dir;
+    Program p;
+    QtUi ui;
+    QtFileChooser chooser;
+    std::vector<std::string> shown;  // names of the template dialogs and message boxes
+    QString boxTitle, boxText;
+    QtFixture() {
+        p.shell.startDir = dir.path();
+        p.platform.ui = &ui;
+        p.platform.fileChooser = &chooser;
+        ui.onDialogShown = [this](QDialog& d, std::string_view name) {
+            shown.emplace_back(name);
+            if (name == "MessageBox") {
+                boxTitle = d.windowTitle();
+                boxText = static_cast<QMessageBox&>(d).text();
+                static_cast<QMessageBox&>(d).button(QMessageBox::Ok)->click();
+            } else if (QWidget* ok = FindControl(d, 1)) {
+                boxTitle = d.windowTitle();
+                QTest::mouseClick(static_cast<QAbstractButton*>(ok), Qt::LeftButton);
+            }
+        };
+        const std::string act = Golden("one_row.bin");  // act 57
+        std::memcpy(p.act.image.bytes, act.data(), act.size() - 4);
+    }
+    QString Dir() const { return QString::fromStdString(dir.path()); }
+};
+
+}  // namespace
+
+TEST(ActFileDialogs, SaveProposesTheNameAndAddsTheExtension) {
+    QtFixture f;
+    int calls = 0;
+    f.chooser.onDialogShown = [&](QFileDialog& d) {
+        ++calls;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("C") + QStringLiteral("охранение акта"));
+        EXPECT_EQ(d.windowTitle().at(0).unicode(), 0x43);
+        EXPECT_TRUE(d.testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(d.directory().absolutePath(), f.Dir());
+        EXPECT_EQ(d.nameFilters(), QStringList{QStringLiteral("Акты приема/сдачи (*._am)")});
+        EXPECT_EQ(d.defaultSuffix(), QStringLiteral("_am"));
+        ASSERT_NE(NameEdit(d), nullptr);
+        EXPECT_EQ(NameEdit(d)->text(), QStringLiteral("akt57"));
+        QTest::keyClick(NameEdit(d), Qt::Key_Return);
+        ExpectClosed(d);
+    };
+    SaveActFile(f.p);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadFile(f.dir.file("akt57._am")), Golden("one_row.bin"));
+    EXPECT_TRUE(f.shown.empty());
+
+    // A name with an extension of its own keeps it; the dialog opens in the
+    // start-up folder again although the last file went elsewhere.
+    std::filesystem::create_directory(f.dir.file("sub"));
+    f.chooser.onDialogShown = [&](QFileDialog& d) {
+        EXPECT_EQ(d.directory().absolutePath(), f.Dir());
+        TypeName(d, QStringLiteral("sub/copy.bin"));
+        Accept(d);
+        ExpectClosed(d);
+    };
+    SaveActFile(f.p);
+    EXPECT_EQ(ReadFile(f.dir.file("sub/copy.bin")), Golden("one_row.bin"));
+    f.chooser.onDialogShown = [&](QFileDialog& d) {
+        EXPECT_EQ(d.directory().absolutePath(), f.Dir());
+        d.reject();
+    };
+    SaveActFile(f.p);
+}
+
+TEST(ActFileDialogs, SaveOverAnExistingFileAsksFirst) {
+    QtFixture f;
+    const std::string path = f.dir.file("akt57._am");
+    WriteFile(path, "older act");
+    QString question;
+    f.chooser.onDialogShown = [&](QFileDialog& d) {
+        AnswerNextMessageBox(QMessageBox::No, &question);
+        Accept(d);
+        EXPECT_TRUE(d.isVisible());  // "No": the dialog stays, nothing is written
+        EXPECT_EQ(ReadFile(path), "older act");
+        AnswerNextMessageBox(QMessageBox::Yes);
+        Accept(d);
+        ExpectClosed(d);
+        EXPECT_FALSE(d.isVisible());
+    };
+    SaveActFile(f.p);
+    EXPECT_TRUE(question.contains(QStringLiteral("akt57._am"))) << question.toStdString();
+    EXPECT_EQ(ReadFile(path), Golden("one_row.bin"));
+}
+
+TEST(ActFileDialogs, CancelShowsNoMessage) {
+    QtFixture f;
+    f.chooser.onDialogShown = [](QFileDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); };
+    SaveActFile(f.p);
+    f.p.shell.nextActNumber = 3;
+    EXPECT_EQ(RestoreActFile(f.p), 0);
+    EXPECT_TRUE(f.shown.empty());
+    EXPECT_EQ(testutil::FileExists(f.dir.file("akt57._am")), false);
+    EXPECT_EQ(f.p.shell.nextActNumber, 3u);
+}
+
+TEST(ActFileDialogs, RestoreTakesExistingFilesOnly) {
+    QtFixture f;
+    WriteFile(f.dir.file("akt1234._am"), Golden("five_rows.bin"));
+    QString warning;
+    f.chooser.onDialogShown = [&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Восстановление акта"));
+        EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(d.directory().absolutePath(), f.Dir());
+        EXPECT_EQ(NameEdit(d)->text(), QString());
+        WaitListed(d);
+        // A name that does not exist cannot be chosen: the button is off, and
+        // Enter gets a warning.
+        TypeName(d, QStringLiteral("missing._am"));
+        ASSERT_NE(AcceptButton(d), nullptr);
+        EXPECT_FALSE(AcceptButton(d)->isEnabled());
+        AnswerNextMessageBox(QMessageBox::Ok, &warning);
+        QTest::keyClick(NameEdit(d), Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(warning.contains(QStringLiteral("missing._am"))) << warning.toStdString();
+        TypeName(d, QStringLiteral("akt1234"));  // the default extension completes it
+        QTest::keyClick(NameEdit(d), Qt::Key_Return);
+        ExpectClosed(d);
+    };
+    f.p.shell.nextActNumber = 3;
+    ASSERT_EQ(RestoreActFile(f.p), 1);
+    EXPECT_EQ(ReadU32(f.p.act.image, kImageActNumber), 1234u);
+    EXPECT_EQ(f.p.shell.nextActNumber, 3u);
+    EXPECT_TRUE(f.shown.empty());
+}
+
+TEST(ActFileDialogs, DamagedFileGetsTheNotice) {
+    QtFixture f;
+    std::string damaged = Golden("one_row.bin");
+    damaged.back() = '!';
+    WriteFile(f.dir.file("bad._am"), damaged);
+    f.chooser.onDialogShown = [](QFileDialog& d) {
+        WaitListed(d);
+        TypeName(d, QStringLiteral("bad._am"));
+        Accept(d);
+        ExpectClosed(d);
+    };
+    EXPECT_EQ(RestoreActFile(f.p), 0);
+    EXPECT_EQ(f.shown, std::vector<std::string>{"NORESTORE"});
+    EXPECT_EQ(f.boxTitle, QStringLiteral("    Восстановление отменяется"));
+}
+
+TEST(ActFileDialogs, FailedSaveShowsTheSystemErrorWithTheName) {
+    QtFixture f;
+    WriteFile(f.dir.file("plain"), "a file, not a folder");
+    f.chooser.onDialogShown = [](QFileDialog& d) {
+        TypeName(d, QStringLiteral("plain/akt57"));
+        Accept(d);
+        ExpectClosed(d);
+    };
+    SaveActFile(f.p);
+    EXPECT_EQ(f.shown, std::vector<std::string>{"MessageBox"});
+    EXPECT_EQ(f.boxTitle, f.Dir() + QStringLiteral("/plain/akt57._am"));
+    EXPECT_EQ(f.boxText, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(ReadFile(f.dir.file("plain")), "a file, not a folder");
+}
