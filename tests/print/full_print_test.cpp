@@ -309,3 +309,34 @@ TEST(FullPrint, PrinterChoiceAndFailureNoticeOnTheQtDialogs) {
     EXPECT_EQ(f.p.print.settings.learnCount, 30);
     EXPECT_EQ(f.p.print.settings.timeoutMs, 600000u);
 }
+
+TEST(FullPrint, SteadyWindowClosesByItselfAfterTheTimeout) {
+    REQUIRE_CUPS();
+    ASSERT_TRUE(TestCups()->SetQueues({"Steady"}));
+    PrintFixture f("[Print]\r\nPrinter=Steady\r\nUsed=0\r\nTime=40\r\n");
+    QMainWindow main;
+    main.show();
+    QtUi ui;
+    ui.SetOwner(&main);
+    ProgressQt progress(ui);
+    SystemClock clock;
+    CupsSpooler spooler;
+    PrintPageMakerQt pages;
+    f.p.platform.ui = &ui;
+    f.p.platform.progress = &progress;
+    f.p.platform.clock = &clock;
+    f.p.platform.spooler = &spooler;
+    f.p.platform.pageMaker = &pages;
+    LoadPrinterList(f.p);
+    ui.onDialogShown = [](QDialog& d, std::string_view) { QTest::keyClick(&d, Qt::Key_Return); };
+    bool shown = false;
+    progress.onShown = [&](TemplateDialog&) { shown = true; };
+    PrintAct(f.p);  // nobody answers the window
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(f.p.print.progressResult, 1);
+    EXPECT_GE(f.p.print.elapsedMs, 40u);
+    EXPECT_EQ(f.p.print.settings.timeoutMs, 40u);  // closed by itself: nothing changes
+    EXPECT_EQ(f.p.print.settings.printFlags & 0x07, 0);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(TestCups()->WaitForOutput("Steady", 20000));
+}
