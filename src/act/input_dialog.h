@@ -2,6 +2,7 @@
 // INPUTBOX, the dialog in which the operator fills in the draft: supplier, contract
 // and vehicle at the top, the row editor (CurrentRow) in its group, the read-only
 // table of the five rows below it.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ui.h"

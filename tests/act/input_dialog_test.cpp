@@ -218,6 +218,14 @@ TEST_F(InputBox, NavigationLimits) {
     // Three rows: the editor opens on row 3; row 4 is the place of a new row.
     Draft({kFourRows[0], kFourRows[1], kFourRows[2]});
     Run([&] {
+        // The combos hold their lists in list order.
+        for (auto [id, list] : {std::pair{kSupplierCombo, &p.shell.supplierList},
+                                std::pair{kVehicleCombo, &p.shell.vehicleList},
+                                std::pair{kGradeCombo, &p.shell.gostList}}) {
+            ASSERT_EQ(box->ItemCount(id), static_cast<int>(list->count));
+            for (std::uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(box->ItemText(id, static_cast<int>(i)), list->At(i));
+        }
+        EXPECT_EQ(Text(kSupplierCombo), W("ООО Ромашка"));
         EXPECT_EQ(RowNumber(), "3");
         EXPECT_EQ(Editor(), U({"12А", "3000", "300", "3"}));
         EXPECT_EQ(Cells(1), U({"3А", "1000", "100", "1"}));
