@@ -14,7 +14,8 @@
 //   (x - w/2, y - w/2) at every point of the line, both ends included. A 2-pixel pen
 //   therefore straddles the coordinate toward the top and left: a line at y = 12 fills
 //   rows 11 and 12, a line at x = 38 fills columns 37 and 38, and along the line it
-//   reaches one pixel before its first point and ends on its last one; corners of a
+//   covers from one pixel before its smaller end up to its larger end, whichever way
+//   it is drawn (a line from (10, 12) to (20, 12) fills x 9..20); corners of a
 //   polyline are closed.
 // - Only horizontal and vertical lines have this exact rule; any other line is
 //   drawn by the device's own line algorithm.
