@@ -97,6 +97,13 @@ bool CanonicalDecimal(std::string_view s, std::uint32_t& value) {
     return true;
 }
 
+std::string Joined(std::string_view a, std::string_view b, std::string_view c) {
+    std::string out;
+    out.reserve(a.size() + b.size() + c.size());
+    out.append(a).append(b).append(c);
+    return out;
+}
+
 bool StorableText(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
@@ -291,9 +298,9 @@ struct ProfileStore::File {
 
     void AddSection(std::string_view name, std::string_view key, std::string_view value) {
         EndLine(tail);
-        const std::uint32_t h = Make("[" + std::string(name) + "]", Kind::kHeader);
+        const std::uint32_t h = Make(Joined("[", name, "]"), Kind::kHeader);
         Link(tail, h);
-        const std::uint32_t k = Make(std::string(key) + "=" + std::string(value), Kind::kKey);
+        const std::uint32_t k = Make(Joined(key, "=", value), Kind::kKey);
         Link(h, k);
         Section s;
         s.folded = Fold(name);
@@ -307,7 +314,7 @@ struct ProfileStore::File {
 
     void AddKey(Section& s, std::string_view key, std::string_view value) {
         EndLine(s.lastKey);
-        const std::uint32_t k = Make(std::string(key) + "=" + std::string(value), Kind::kKey);
+        const std::uint32_t k = Make(Joined(key, "=", value), Kind::kKey);
         Link(s.lastKey, k);
         s.lastKey = k;
         if (s.indexed) s.keys[Fold(key)].push_back(k);
@@ -406,26 +413,27 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
         f.loadError = EFBIG;
     } else {
-        f.raw.reserve(static_cast<std::size_t>(st.st_size));
+        // One byte more than the size, so that a file that did not grow meanwhile
+        // is read with no further allocation.
+        f.raw.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t have = 0;
         for (;;) {
-            const std::size_t have = f.raw.size();
-            if (have > kMaxFileBytes) {
-                f.loadError = EFBIG;
-                break;
+            if (have == f.raw.size()) {
+                if (have > kMaxFileBytes) {
+                    f.loadError = EFBIG;
+                    break;
+                }
+                f.raw.resize(have + std::max(have, kChunk));
             }
-            f.raw.resize(have + kChunk);
-            const ssize_t r = ::read(fd, f.raw.data() + have, kChunk);
-            if (r < 0 && errno == EINTR) {
-                f.raw.resize(have);
-                continue;
-            }
+            const ssize_t r = ::read(fd, f.raw.data() + have, f.raw.size() - have);
+            if (r < 0 && errno == EINTR) continue;
             if (r <= 0) {
-                f.raw.resize(have);
                 if (r < 0) f.loadError = errno;
                 break;
             }
-            f.raw.resize(have + static_cast<std::size_t>(r));
+            have += static_cast<std::size_t>(r);
         }
+        f.raw.resize(have);
     }
     ::close(fd);
     if (f.loadError) {
@@ -572,7 +580,7 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
     if (l != kNone) {
         const Parsed p = Classify(f.Text(f.lines[l]));
         if (Trim(p.value) == value) return 0;
-        f.Replace(l, std::string(p.name) + "=" + std::string(value));
+        f.Replace(l, Joined(p.name, "=", value));
     } else {
         f.AddKey(*s, name, value);
     }

@@ -88,7 +88,10 @@ std::string Escape(const std::string& bytes) {
 std::string Describe(const std::string& bytes, std::size_t at) {
     if (at >= bytes.size()) return "end of file";
     const std::size_t from = at;
-    return "\"" + Escape(bytes.substr(from, 24)) + "\"";
+    std::string out = "\"";
+    out += Escape(bytes.substr(from, 24));
+    out += '"';
+    return out;
 }
 
 // Runs one case; returns an empty text when it passes, else the first difference.

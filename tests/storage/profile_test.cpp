@@ -147,7 +147,11 @@ TEST(ProfileStore, BatchWritesOnce) {
     const std::string path = dir.file("f.ini");
     ProfileStore store;
     store.BeginBatch();
-    for (int i = 1; i <= 500; ++i) EXPECT_EQ(store.Write(path, "S", std::to_string(i), "v" + std::to_string(i)), 0);
+    for (int i = 1; i <= 500; ++i) {
+        std::string value = "v";
+        value += std::to_string(i);
+        EXPECT_EQ(store.Write(path, "S", std::to_string(i), value), 0);
+    }
     EXPECT_EQ(store.Delete(path, "S", "250"), 0);
     EXPECT_FALSE(testutil::FileExists(path)) << "nothing on disk before the batch ends";
     EXPECT_EQ(Get(store, path, "S", "251"), "v251");
@@ -328,7 +332,13 @@ TEST(ProfileStore, HundredMegabyteFile) {
     bytes += std::string(40 << 20, '\0');
     bytes += "\r\n[Junk]\r\n";
     std::string lines;
-    for (int i = 0; i < 100000; ++i) lines += "k" + std::to_string(i) + "=" + std::string(90, 'x') + "\n";
+    for (int i = 0; i < 100000; ++i) {
+        lines += 'k';
+        lines += std::to_string(i);
+        lines += '=';
+        lines.append(90, 'x');
+        lines += '\n';
+    }
     bytes += lines;
     bytes += std::string(100 << 20, ';').substr(0, (100 << 20) - bytes.size() - 20);
     bytes += "\n[Tail]\nlast=1\n";

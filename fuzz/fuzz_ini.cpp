@@ -1,0 +1,180 @@
+// The INI profile reader and writer over fuzzed file bytes.
+//
+// Input: byte 0 holds the number of operations (low 3 bits) and whether the file
+// exists (bit 7 clear); then 4 bytes per operation (kind, section, key, value, each
+// an index into the small tables below); the rest is the file. Each operation runs
+// on the file through one store; after it:
+//   - the store's view equals that of a fresh store reading the disk;
+//   - every (section, key) the operation does not address reads as before;
+//   - a written key reads back as the read rule gives its value;
+//   - a read, a refused write and an injected write failure leave the file's bytes.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace {
+
+void Fail(int line) {
+    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
+    std::abort();
+}
+#define Check(ok) ((ok) ? void(0) : Fail(__LINE__))
+
+const char* const kSections[] = {"S", "s", " S ", "Common", "Postav", "\xCF\xEE\xF1\xF2", "\xEF\xEE\xF1\xD2", ""};
+const char* const kKeys[] = {"k", "K", " k ", "1", "2", "Dst", "", "a"};
+const std::string kValues[] = {"v", "", "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b",
+                               "\xCE\xCE\xCE \"\xD2\"", "bad\nvalue", "\"", "\"abc", " "};
+constexpr std::size_t kSectionCount = sizeof kSections / sizeof kSections[0];
+constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];
+
+bool Blank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && Blank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && Blank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+// Name identity as the tables above need it: trimmed, ASCII and the Cyrillic
+// letters used here folded to small letters.
+std::string Name(std::string_view s) {
+    std::string out(Trim(s));
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDF)) c = static_cast<char>(u + 32);
+    }
+    return out;
+}
+
+// What reading back a value written as `s` gives with a 256-byte buffer.
+std::string ReadRule(std::string_view s) {
+    s = Trim(s);
+    bool quoted = false;
+    if (s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s.back() == s[0]) {
+        quoted = true;
+        s.remove_prefix(1);
+    }
+    std::size_t n = std::min<std::size_t>(s.size(), 255);
+    if (quoted && 256 >= s.size() && n > 0) --n;
+    return std::string(s.substr(0, n));
+}
+
+const std::string& FilePath() {
+    static const std::string path = [] {
+        char dir[] = "/tmp/fuzz_ini.XXXXXX";
+        Check(mkdtemp(dir) != nullptr);
+        return std::string(dir) + "/f.ini";
+    }();
+    return path;
+}
+
+std::string Bytes(const std::string& path, bool& exists) {
+    std::ifstream in(path, std::ios::binary);
+    exists = static_cast<bool>(in);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+using Snapshot = std::vector<std::string>;  // [section * kKeyCount + key]
+
+Snapshot Take(ProfileStore& store, const std::string& path) {
+    Snapshot out;
+    char buffer[256];
+    store.BeginBatch();
+    for (const char* section : kSections) {
+        for (const char* key : kKeys) {
+            const std::uint32_t n = store.Read(path, section, key, buffer, sizeof buffer);
+            Check(n < sizeof buffer && buffer[n] == '\0');
+            out.emplace_back(buffer, n);
+        }
+    }
+    Check(store.EndBatch() == 0);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string& path = FilePath();
+    const std::size_t ops = data[0] & 7;
+    const bool noFile = (data[0] & 0x80) != 0;
+    std::size_t opBytes = std::min(size - 1, ops * 4);
+    const std::uint8_t* op = data + 1;
+    const std::string_view file(reinterpret_cast<const char*>(data) + 1 + opBytes, size - 1 - opBytes);
+
+    ::unlink(path.c_str());
+    if (!noFile) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    }
+
+    ProfileStore store;
+    store.SetDurable(false);
+    for (; opBytes >= 4; opBytes -= 4, op += 4) {
+        const unsigned kind = op[0] & 3;
+        const bool inject = (op[0] & 0x10) != 0;
+        const auto stage = static_cast<ProfileStore::WriteStage>((op[0] >> 5) & 3);
+        const std::size_t si = op[1] % kSectionCount, ki = op[2] % kKeyCount;
+        const std::string& value = kValues[op[3] % kValueCount];
+
+        bool existed = false;
+        const std::string bytesBefore = Bytes(path, existed);
+        const Snapshot before = Take(store, path);
+        store.SetFaultHook(inject ? ProfileStore::FaultHook([stage](ProfileStore::WriteStage s) {
+            return s == stage ? EIO : 0;
+        })
+                                  : ProfileStore::FaultHook());
+        int r = 0;
+        if (kind == 0) {
+            char buffer[300];
+            const std::uint32_t n = store.Read(path, kSections[si], kKeys[ki], buffer, 1 + op[3] % 299);
+            Check(n <= op[3] % 299u && buffer[n] == '\0');
+        } else if (kind == 1) {
+            r = store.Write(path, kSections[si], kKeys[ki], value);
+        } else if (kind == 2) {
+            r = store.Delete(path, kSections[si], kKeys[ki]);
+        } else {
+            r = store.DeleteSection(path, kSections[si]);
+        }
+        store.SetFaultHook(nullptr);
+        Check(r == 0 || r == EINVAL || (inject && r == EIO));
+
+        bool exists = false;
+        const std::string bytesAfter = Bytes(path, exists);
+        const Snapshot after = Take(store, path);
+        ProfileStore fresh;
+        Check(Take(fresh, path) == after);
+        if (kind == 0 || r != 0) {
+            Check(exists == existed && bytesAfter == bytesBefore);
+            Check(after == before);
+            continue;
+        }
+        for (std::size_t s = 0; s < kSectionCount; ++s) {
+            for (std::size_t k = 0; k < kKeyCount; ++k) {
+                const bool sameSection = Name(kSections[s]) == Name(kSections[si]);
+                const bool addressed = kind == 3 ? sameSection : sameSection && Name(kKeys[k]) == Name(kKeys[ki]);
+                const std::size_t at = s * kKeyCount + k;
+                if (!addressed) Check(after[at] == before[at]);
+                if (addressed && kind == 1) Check(after[at] == ReadRule(value));
+            }
+        }
+        // A file is only ever created by a write.
+        if (!existed) Check(!exists || kind == 1);
+    }
+    return 0;
+}
