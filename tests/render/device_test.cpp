@@ -253,3 +253,21 @@ TEST(PrinterDevice, TwoCopiesAndCutLineOnOnePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrinterDevice, WritesToAFilePath) {
+    testutil::TempDir dir;
+    const std::string path = dir.file("page.pdf");
+    {
+        PrinterDeviceQt dev(QString::fromStdString(path), 300, QMarginsF(0, 0, 0, 0));
+        ASSERT_TRUE(dev.IsOpen());
+        EXPECT_NEAR(dev.HorzRes(), 2480, 3);  // 210 mm at 300 dpi
+        dev.MoveTo(10, 10);
+        dev.LineTo(100, 10);
+        EXPECT_TRUE(dev.Finish());
+    }
+    EXPECT_EQ(testutil::ReadFile(path).substr(0, 5), "%PDF-");
+}
+
+}  // namespace
