@@ -288,6 +288,14 @@ TEST_F(WriteFailure, UnreadableFileIsNeverReplaced) {
     EXPECT_EQ(Get(store, path, "S", "k"), "");
     EXPECT_EQ(store.Write(path, "S", "k", "v"), EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    const std::string fifo = dir.file("fifo.ini");  // would block a plain open and read
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Get(store, fifo, "S", "k"), "");
+    EXPECT_EQ(store.Write(fifo, "S", "k", "v"), EINVAL);
+    struct stat st;
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Hostile files: the reader takes any bytes, and a write-back keeps every other byte.
