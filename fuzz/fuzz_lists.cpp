@@ -1,0 +1,214 @@
+// LoadList / SaveList over a fuzzed lists file: the supplier and vehicle lists are
+// loaded as at start-up, a few entries are added, and the file is saved in each of
+// the three modes (each time from the original file) and read back. Checked:
+// the loaded list never holds more than its count announces, a mismatch removes the
+// keys above the stored count, every key the mode must write reads back as the read
+// rule gives it, the keys the mode must not touch keep their values, the count key
+// holds the list's count, and the work done is bounded by the file, not by the
+// count it announces.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/heap.h"
+#include "platform/profile.h"
+#include "storage/ini_access.h"
+#include "storage/string_list.h"
+
+namespace {
+
+// A broken invariant names its line and stops the run.
+void Fail(int line) {
+    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
+    std::abort();
+}
+#define Check(ok) ((ok) ? void(0) : Fail(__LINE__))
+
+const std::string& ListsPath() {
+    static const std::string path = [] {
+        char dir[] = "/tmp/fuzz_lists.XXXXXX";
+        Check(mkdtemp(dir) != nullptr);
+        return std::string(dir) + "/skravel.l";
+    }();
+    return path;
+}
+
+void WriteWhole(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What reading back a value written as `s` gives: blanks around it dropped, a
+// matching pair of quotes removed, cut to 255 characters.
+std::string ReadRule(std::string_view s) {
+    auto blank = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
+    };
+    while (!s.empty() && blank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    bool quoted = false;
+    if (s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s.back() == s[0]) {
+        quoted = true;
+        s.remove_prefix(1);
+    }
+    std::size_t n = std::min<std::size_t>(s.size(), 255);
+    if (quoted && 256 >= s.size() && n > 0) --n;
+    return std::string(s.substr(0, n));
+}
+
+struct ListSpec {
+    const char* section;
+    const char* countKey;
+};
+constexpr ListSpec kLists[] = {{"Postav", "pCount"}, {"Autosp", "aCount"}};
+
+// Every numeric key of a section with the value it reads.
+std::map<std::uint32_t, std::string> Snapshot(IniAccess& ini, const char* section) {
+    std::map<std::uint32_t, std::string> out;
+    ini.store->BeginBatch();  // one look at the disk for all the reads
+    for (std::uint32_t k : ini.store->NumericKeys(ini.currentFile, section, 1, UINT32_MAX)) {
+        ReadKey(ini, FormatDecimal(ini, k), section);
+        out[k] = ini.TextBuffer;
+    }
+    ini.store->EndBatch();
+    return out;
+}
+
+std::string ReadValue(IniAccess& ini, const char* section, std::uint32_t k) {
+    ReadKey(ini, FormatDecimal(ini, k), section);
+    return ini.TextBuffer;
+}
+
+void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
+    const std::string& path = ListsPath();
+    WriteWhole(path, file);
+    const std::uint64_t lines = static_cast<std::uint64_t>(std::count(file.begin(), file.end(), '\n')) + 1;
+
+    Heap heap;
+    ProfileStore store;
+    store.SetDurable(false);
+    IniAccess ini;
+    ini.store = &store;
+    ini.currentFile = path;
+
+    StringList lists[2];
+    std::uint32_t announced[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const ListSpec& spec = kLists[i];
+        const bool hasCount = ReadKey(ini, spec.countKey, "Common") != 0;
+        announced[i] = hasCount ? ParseDecimal(ini.TextBuffer) : 0;
+        const std::vector<std::uint32_t> presentBefore =
+            announced[i] ? store.NumericKeys(path, spec.section, 1, announced[i]) : std::vector<std::uint32_t>();
+        store.ResetCounters();
+        ini.currentSection = spec.section;
+        const bool mismatch = LoadList(ini, heap, lists[i], spec.countKey);
+        Check(ini.currentSection == spec.section);
+        // The reads are bounded by the keys present, never by the announced count.
+        Check(store.counters().reads <= lines + 2);
+        Check(store.counters().deletes <= lines);
+        const StringList& l = lists[i];
+        Check(l.count <= announced[i]);
+        Check(mismatch == (announced[i] != 0 && l.count != announced[i]));
+        for (std::uint32_t k = 0; k < l.count; ++k) {
+            const std::size_t n = std::strlen(l.At(k));
+            Check(n > 0 && n <= 255);
+        }
+        // A mismatch removes each key above the stored count once (a duplicate key
+        // may then show through: only the first of duplicates is ever seen or removed).
+        std::uint64_t above = 0;
+        for (std::uint32_t k : presentBefore) above += k > l.count;
+        Check(store.counters().deletes == (mismatch ? above : 0));
+    }
+
+    // Entries typed during the run.
+    const char* typed[] = {"\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0 \xE8 \xEA\xEE\xEF\xFB\xF2\xE0\"", "A 123 BC",
+                           "  padded  "};
+    std::string fuzzed;
+    for (char c : extra)
+        if (c != '\r' && c != '\n' && c != '\0') fuzzed += c;
+    for (auto& l : lists) {
+        for (const char* t : typed) Check(Append(heap, l, t) != nullptr);
+        if (!fuzzed.empty()) Check(Append(heap, l, fuzzed.c_str()) != nullptr);
+    }
+
+    std::map<std::uint32_t, std::string> before[2];
+    std::uint32_t old[2];
+    for (int i = 0; i < 2; ++i) {
+        before[i] = Snapshot(ini, kLists[i].section);
+        ReadKey(ini, kLists[i].countKey, "Common");
+        old[i] = ParseDecimal(ini.TextBuffer);
+    }
+    for (int i = 0; i < 2; ++i) {
+        ini.currentSection = kLists[i].section;
+        store.ResetCounters();
+        Check(SaveList(ini, lists[i], kLists[i].countKey, mode) == 0);
+        Check(ini.currentSection == kLists[i].section);
+        Check(store.counters().writes + store.counters().deletes <= lists[i].count + lines + 2);
+    }
+
+    // Read back through a fresh store, from the disk.
+    ProfileStore again;
+    again.SetDurable(false);
+    IniAccess back;
+    back.store = &again;
+    back.currentFile = path;
+    again.BeginBatch();
+    for (int i = 0; i < 2; ++i) {
+        const ListSpec& spec = kLists[i];
+        const StringList& l = lists[i];
+        ReadKey(back, spec.countKey, "Common");
+        Check(ParseDecimal(back.TextBuffer) == l.count);
+        const std::uint64_t count = l.count;
+        const std::uint64_t o = old[i];
+        for (const auto& [k, value] : before[i]) {
+            const bool written = (mode == kRewrite && k <= count) ||
+                                 (mode == kAppendNew && k > o && k <= count) ||
+                                 (mode == kRepair && k <= std::min(o, count));
+            const bool removed = mode == kRepair && k > count && k <= o;
+            if (!written && !removed) Check(ReadValue(back, spec.section, k) == value);
+        }
+        std::uint64_t from = 1, to = 0;
+        if (mode == kRewrite) to = count;
+        if (mode == kAppendNew) from = o + 1, to = count;
+        if (mode == kRepair) to = std::min(o, count);
+        for (std::uint64_t k = from; k <= to; ++k) {
+            const std::uint32_t key = static_cast<std::uint32_t>(k);
+            Check(ReadValue(back, spec.section, key) == ReadRule(l.At(key - 1)));
+        }
+        // A rewritten list loads back whole, apart from texts that read as empty.
+        if (mode == kRewrite) {
+            Heap h2;
+            StringList reloaded;
+            back.currentSection = spec.section;
+            LoadList(back, h2, reloaded, spec.countKey);
+            std::uint32_t expected = 0;
+            for (std::uint32_t k = 0; k < l.count; ++k)
+                if (!ReadRule(l.At(k)).empty()) Check(ReadRule(l.At(k)) == reloaded.At(expected++));
+            Check(reloaded.count == expected);
+        }
+    }
+    Check(again.EndBatch() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 1 << 20) return 0;
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    // The last line (up to 40 bytes) also serves as a typed entry.
+    const std::size_t nl = all.rfind('\n');
+    std::string_view extra = nl == std::string_view::npos ? std::string_view() : all.substr(nl + 1);
+    extra = extra.substr(0, 40);
+    for (SaveMode mode : {kRepair, kAppendNew, kRewrite}) RunMode(all, mode, extra);
+    return 0;
+}

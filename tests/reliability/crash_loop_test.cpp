@@ -1,0 +1,276 @@
+// The real program killed at random moments while it starts and while it writes
+// 20,000 suppliers back at exit: the files are always one of their complete
+// versions, a killed run leaves the running marker, and the next start asks
+// DOUBLERUN and, when cancelled, writes nothing.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/test_util.h"
+#include "platform/profile.h"
+#include "recording_ui.h"
+#include "shell/program.h"
+#include "shell/startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+constexpr int kSuppliers = 20000;
+
+std::string SkravelPath() {
+    const char* dir = std::getenv("SKRAVEL_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/skravel";
+}
+
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+class Child {
+public:
+    Child(const std::string& dir, const std::string& runtimeDir) {
+        std::fflush(nullptr);  // or the child would write the test's buffered output again
+        start_ = Clock::now();
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string program = SkravelPath();
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    void Signal(int sig) { kill(pid_, sig); }
+    // The exit status (as waitpid gives it).
+    int Wait() {
+        if (!reaped_) {
+            waitpid(pid_, &status_, 0);
+            reaped_ = true;
+        }
+        return status_;
+    }
+    bool WaitFor(double ms) {
+        const auto t = Clock::now();
+        while (!reaped_ && MsSince(t) < ms) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return reaped_;
+    }
+    double Elapsed() const { return MsSince(start_); }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+    Clock::time_point start_;
+};
+
+std::string Supplier(int k) { return "\xCE\xCE\xCE \"Supplier " + std::to_string(k) + "\""; }
+
+// The lists file announces one supplier more than it holds (key 5000 is missing),
+// so every start repairs it: key 20001 goes at start-up and all keys from 5000 on
+// are rewritten at exit.
+std::string OriginalLists() {
+    std::string s = "[Common]\r\npCount=" + std::to_string(kSuppliers + 1) + "\r\n[Postav]\r\n";
+    for (int k = 1; k <= kSuppliers + 1; ++k)
+        if (k != 5000) s += std::to_string(k) + "=" + Supplier(k) + "\r\n";
+    return s;
+}
+
+// After the start-up's removal of the key above the loaded count.
+std::string ListsAfterLoad() {
+    std::string s = OriginalLists();
+    const std::string line = std::to_string(kSuppliers + 1) + "=" + Supplier(kSuppliers + 1) + "\r\n";
+    s.erase(s.find(line), line.size());
+    return s;
+}
+
+const std::string kSettings0 = "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n";
+const std::string kSettings1 = "[Common]\r\nGCnt=0\r\nExec=1\r\nNmb=1\r\nMode=0\r\n";
+
+bool WaitForFile(const std::string& path, const std::string& bytes, Child& child, double ms) {
+    const auto t = Clock::now();
+    while (MsSince(t) < ms) {
+        if (ReadFile(path) == bytes) return true;
+        if (child.WaitFor(0)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+std::vector<std::string> Leftovers(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "skravel.prm" && name != "skravel.l") out.push_back(name);
+    }
+    return out;
+}
+
+// An in-process start on the files as the killed run left them, answered
+// "Отменить": true when DOUBLERUN was asked and nothing was written.
+bool CancelledStartAsksAndKeepsFiles(const std::string& dir) {
+    const std::string settings = ReadFile(dir + "/skravel.prm");
+    const std::string lists = ReadFile(dir + "/skravel.l");
+    ProfileStore store;
+    RecordingUi ui;
+    FixedClock clock;
+    ::Program p;
+    p.ini.store = &store;
+    p.platform.ui = &ui;
+    p.platform.clock = &clock;
+    ui.answers["DOUBLERUN"] = 1;
+    const bool cancelled = StartUp(p, dir, 96, 96) == StartResult::Cancelled;
+    return cancelled && ui.Count("DOUBLERUN") == 1 && ReadFile(dir + "/skravel.prm") == settings &&
+           ReadFile(dir + "/skravel.l") == lists;
+}
+
+TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
+    ASSERT_TRUE(std::filesystem::exists(SkravelPath())) << SkravelPath();
+    TempDir dir, runtime;
+    const std::string prm = dir.file("skravel.prm"), lst = dir.file("skravel.l");
+    const std::string original = OriginalLists(), afterLoad = ListsAfterLoad();
+
+    // One clean run gives the start-up and shutdown times and the repaired file.
+    WriteFile(prm, kSettings0);
+    WriteFile(lst, original);
+    double startMs = 0, exitMs = 0;
+    std::string repaired;
+    {
+        Child child(dir.path(), runtime.path());
+        ASSERT_TRUE(WaitForFile(lst, afterLoad, child, 60000)) << "the start-up never repaired the lists file";
+        ASSERT_TRUE(WaitForFile(prm, kSettings1, child, 60000));
+        startMs = child.Elapsed();
+        // Let the main window come up before asking the program to end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto t = Clock::now();
+        child.Signal(SIGTERM);
+        ASSERT_TRUE(child.WaitFor(60000));
+        exitMs = MsSince(t);
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        repaired = ReadFile(lst);
+        EXPECT_EQ(ReadFile(prm), kSettings0);
+    }
+    // The repaired file holds every supplier of the original, in order.
+    {
+        ProfileStore store;
+        char buffer[256];
+        store.Read(lst, "Common", "pCount", buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, std::to_string(kSuppliers).c_str());
+        for (int k : {1, 4999, 5000, 12345, kSuppliers}) {
+            store.Read(lst, "Postav", std::to_string(k), buffer, sizeof buffer);
+            EXPECT_EQ(buffer, Supplier(k < 5000 ? k : k + 1).substr(0, 255)) << k;
+        }
+        store.Read(lst, "Postav", std::to_string(kSuppliers + 1), buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, "");
+    }
+    std::printf("clean run: start-up %.0f ms, shutdown %.0f ms\n", startMs, exitMs);
+
+    // The kills. Bounded by time; at least a handful of rounds on a slow machine.
+    std::mt19937 random(20240305);
+    const auto loopStart = Clock::now();
+    int rounds = 0, killedInStart = 0, killedInExit = 0, clean = 0, markerLeft = 0, realDoubleRun = 0;
+    int leftovers = 0;
+    std::uint32_t seen[3] = {};
+    while (rounds < 5 || (MsSince(loopStart) < 20000 && rounds < 80)) {
+        ++rounds;
+        for (const std::string& name : Leftovers(dir.path())) std::filesystem::remove(dir.file(name));
+        WriteFile(prm, kSettings0);
+        WriteFile(lst, original);
+        Child child(dir.path(), runtime.path());
+        const int kind = static_cast<int>(random() % 3);
+        if (kind == 0) {
+            // SIGKILL somewhere in the start-up.
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                std::uniform_real_distribution<double>(0, startMs * 1.2)(random)));
+            child.Signal(SIGKILL);
+            ++killedInStart;
+        } else {
+            // SIGTERM (the normal shutdown), then SIGKILL somewhere in the shutdown,
+            // or no SIGKILL at all.
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                std::uniform_real_distribution<double>(startMs * 0.5, startMs * 1.5)(random)));
+            child.Signal(SIGTERM);
+            if (kind == 1) {
+                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                    std::uniform_real_distribution<double>(0, exitMs * 1.3)(random)));
+                child.Signal(SIGKILL);
+                ++killedInExit;
+            } else {
+                ++clean;
+            }
+        }
+        ASSERT_TRUE(child.WaitFor(60000));
+        const int status = child.Wait();
+        if (kind == 2) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+
+        const std::string settings = ReadFile(prm), lists = ReadFile(lst);
+        ASSERT_TRUE(settings == kSettings0 || settings == kSettings1) << "torn settings file, round " << rounds;
+        ASSERT_TRUE(lists == original || lists == afterLoad || lists == repaired)
+            << "torn lists file, round " << rounds << ", " << lists.size() << " bytes";
+        ++seen[lists == original ? 0 : lists == afterLoad ? 1 : 2];
+        // The lists file is written only while the marker is set.
+        if (lists != original) {
+            EXPECT_TRUE(settings == kSettings1 || lists == repaired);
+        }
+        leftovers += static_cast<int>(Leftovers(dir.path()).size());
+
+        if (settings == kSettings1) {
+            ++markerLeft;
+            EXPECT_TRUE(CancelledStartAsksAndKeepsFiles(dir.path())) << "round " << rounds;
+            // Now and then the real program too: it waits in DOUBLERUN, writing
+            // nothing, and a termination request cancels the start.
+            if (realDoubleRun < 2) {
+                ++realDoubleRun;
+                Child second(dir.path(), runtime.path());
+                EXPECT_FALSE(second.WaitFor(std::max(1000.0, startMs * 2)));
+                EXPECT_EQ(ReadFile(prm), settings);
+                EXPECT_EQ(ReadFile(lst), lists);
+                second.Signal(SIGTERM);
+                ASSERT_TRUE(second.WaitFor(60000));
+                const int s2 = second.Wait();
+                EXPECT_TRUE(WIFEXITED(s2) && WEXITSTATUS(s2) == 0) << s2;
+                EXPECT_EQ(ReadFile(prm), settings);
+                EXPECT_EQ(ReadFile(lst), lists);
+            }
+        } else if (kind != 2) {
+            // A killed run that left the marker clear must have finished its shutdown
+            // or never set the marker.
+            EXPECT_TRUE(lists == repaired || lists == original) << "round " << rounds;
+        }
+    }
+    std::printf("rounds %d: killed in start-up %d, killed in shutdown %d, clean %d; marker left %d; "
+                "lists original/after-load/repaired %u/%u/%u; temporary files left behind %d\n",
+                rounds, killedInStart, killedInExit, clean, markerLeft, seen[0], seen[1], seen[2], leftovers);
+}
+
+}  // namespace
