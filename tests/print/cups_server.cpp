@@ -1,6 +1,7 @@
 #include "print/cups_server.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,8 @@ bool CupsServer::Start(const std::string& dir, std::string& reason) {
     }
     if (pid == 0) {
         setsid();
+        // The daemon ends with the test, even when the test crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         int null = open("/dev/null", O_RDWR);
         int log = open((dir + "/log/cupsd.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(null, 0);
