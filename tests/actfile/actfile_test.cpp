@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "actfile/file_chooser.h"
 #include "actfile/file_io.h"
 #include "common/test_util.h"
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include "resources/actfile_texts.h"
 #include "resources/dialog_template.h"
@@ -92,7 +95,15 @@ void SetWord(std::string& b, std::size_t off, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>(v >> (8 * i));
 }
 
-std::string Golden(const std::string& name) { return ReadFile(testutil::SourcePath("tests/data/actfile/" + name)); }
+// A golden file; the run stops when it is missing (SKRAVEL_SOURCE_DIR not set).
+std::string Golden(const std::string& name) {
+    const std::string b = ReadFile(testutil::SourcePath("tests/data/actfile/" + name));
+    if (b.empty()) {
+        std::fprintf(stderr, "golden file %s not found\n", name.c_str());
+        std::abort();
+    }
+    return b;
+}
 
 ActFileCheck Check(const std::string& b) {
     return CheckActFile(reinterpret_cast<const unsigned char*>(b.data()), b.size());
@@ -186,6 +197,69 @@ TEST(ActFileCommands, RestoreSaveRestoreSaveKeepsEveryByte) {
         EXPECT_TRUE(f.ui.dialogs.empty());
         EXPECT_TRUE(f.ui.errors.empty());
     }
+}
+
+namespace {
+
+class FixedClock final : public Clock {
+public:
+    explicit FixedClock(LocalDateTime t) : t_(t) {}
+    std::uint32_t TickMs() override { return 0; }
+    LocalDateTime Now() override { return t_; }
+
+private:
+    LocalDateTime t_;
+};
+
+}  // namespace
+
+// Acts prepared from a draft save as the golden files; a restored act keeps the
+// number stored in its file, and the next prepared act still gets NextActNumber.
+TEST(ActFileCommands, PreparedActsSaveAsTheGoldenFiles) {
+    static const char supplier1[] = "\xCE\xCE\xCE \"\xC2\xF2\xEE\xF0\xF7\xE5\xF0\xEC\xE5\xF2\"";  // ООО "Вторчермет"
+    static const char supplier5[] = "\xC7\xC0\xCE \xD3\xF0\xE0\xEB\xEC\xE5\xF2";  // ЗАО Уралмет
+    static char contract[] = "17/2026-\xCB";  // 17/2026-Л
+    static const char vehicle[] = "\xC0 123 \xC2\xD1 66";  // А 123 ВС 66
+    static const char g3[] = "3\xC0", g5[] = "5\xC0", g12[] = "12\xC0", g2[] = "2\xC0";  // 3А 5А 12А 2А
+
+    Fixture f;
+    FixedClock march({2006, 3, 3, 9, 5});
+    f.p.platform.clock = &march;
+    ActDraft& d = f.p.act.draft;
+    d.supplier = supplier1;
+    d.rowCount = 1;
+    d.rows[0] = {g3, 10000, 2000, 5};
+    f.p.shell.nextActNumber = 57;
+    ASSERT_TRUE(AssembleImage(f.p));
+    f.chooser.answers = {f.dir.file("akt57._am")};
+    SaveActFile(f.p);
+    EXPECT_EQ(f.chooser.seen.back().fileName, "akt57");
+    EXPECT_EQ(ReadFile(f.dir.file("akt57._am")), Golden("one_row.bin"));
+
+    FixedClock december({2026, 12, 28, 17, 45});
+    f.p.platform.clock = &december;
+    d.supplier = supplier5;
+    d.contract = contract;
+    d.vehicle = vehicle;
+    d.rowCount = 5;
+    d.rows[1] = {g5, 1234, 0, 3};
+    d.rows[2] = {g3, 15500, 10, 80};
+    d.rows[3] = {g12, 50, 0, 1};
+    d.rows[4] = {g2, 149, 49, 1};
+    f.p.shell.nextActNumber = 1234;
+    ASSERT_TRUE(AssembleImage(f.p));
+    d.contract = nullptr;  // not the draft's heap copy
+    f.chooser.answers = {f.dir.file("akt1234._am"), f.dir.file("akt57._am")};
+    SaveActFile(f.p);
+    EXPECT_EQ(ReadFile(f.dir.file("akt1234._am")), Golden("five_rows.bin"));
+
+    EXPECT_EQ(f.p.shell.nextActNumber, 1235u);
+    ASSERT_EQ(RestoreActFile(f.p), 1);
+    EXPECT_EQ(ReadU32(f.p.act.image, kImageActNumber), 57u);
+    EXPECT_EQ(f.p.shell.nextActNumber, 1235u);
+    ASSERT_TRUE(AssembleImage(f.p));
+    EXPECT_EQ(ReadU32(f.p.act.image, kImageActNumber), 1235u);
+    EXPECT_TRUE(f.ui.dialogs.empty());
 }
 
 // Saving writes the image up to freePos and the trailer over whatever the block

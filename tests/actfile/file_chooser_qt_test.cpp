@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -32,7 +34,15 @@ using testutil::ReadFile;
 using testutil::TempDir;
 using testutil::WriteFile;
 
-std::string Golden(const std::string& name) { return ReadFile(testutil::SourcePath("tests/data/actfile/" + name)); }
+// A golden file; the run stops when it is missing (SKRAVEL_SOURCE_DIR not set).
+std::string Golden(const std::string& name) {
+    const std::string b = ReadFile(testutil::SourcePath("tests/data/actfile/" + name));
+    if (b.empty()) {
+        std::fprintf(stderr, "golden file %s not found\n", name.c_str());
+        std::abort();
+    }
+    return b;
+}
 
 QLineEdit* NameEdit(QFileDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
