@@ -44,7 +44,14 @@ int RunCommand(const std::string& command, std::string* out) {
 
 CupsServer::~CupsServer() { Stop(); }
 
-bool CupsServer::Start(const std::string& dir, std::string& reason) {
+int CupsServer::Tool(const std::string& command, std::string* out) const {
+    return RunCommand("CUPS_SERVER=" + Quote(socket_) + " CUPS_SERVERROOT=" + Quote(dir_ + "/etc") +
+                          " " + command,
+                      out);
+}
+
+bool CupsServer::Start(const std::string& dir, std::string& reason,
+                       const std::vector<std::string>& seeded, bool exportEnv) {
     dir_ = dir;
     socket_ = dir + "/cups.sock";
     ppd_ = testutil::SourcePath("tests/data/print/file-pdf.ppd");
@@ -79,6 +86,15 @@ bool CupsServer::Start(const std::string& dir, std::string& reason) {
           "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
           "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
 
+    // Queues known from the start (raw, writing nowhere): many queues at once without
+    // an lpadmin run for each.
+    std::string printers;
+    for (const std::string& q : seeded) {
+        printers += "<Printer " + q + ">\nInfo " + q + "\nDeviceURI file:///dev/null\nState Idle\n"
+                    "Accepting Yes\nShared No\n</Printer>\n";
+    }
+    if (!seeded.empty()) Write(dir + "/etc/printers.conf", printers);
+
     const std::string conf = dir + "/etc/cupsd.conf";
     const std::string files = dir + "/etc/cups-files.conf";
     pid_t pid = fork();
@@ -100,7 +116,7 @@ bool CupsServer::Start(const std::string& dir, std::string& reason) {
         _exit(127);
     }
     pid_ = pid;
-    Export();
+    if (exportEnv) Export();
     // Ready once the scheduler answers (lpstat -r exits 0 either way: match its text).
     for (int i = 0; i < 500; ++i) {
         int status = 0;
@@ -111,7 +127,7 @@ bool CupsServer::Start(const std::string& dir, std::string& reason) {
             return false;
         }
         std::string out;
-        RunCommand("lpstat -r", &out);
+        Tool("lpstat -r", &out);
         if (out.find("scheduler is running") != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -155,7 +171,7 @@ bool CupsServer::AddQueue(const std::string& name) {
         }
     }
     std::string out;
-    const int rc = RunCommand("lpadmin -p " + Quote(name) + " -E -v " +
+    const int rc = Tool("lpadmin -p " + Quote(name) + " -E -v " +
                                   Quote("file://" + dir_ + "/out/" + encoded) + " -P " + Quote(ppd_),
                               &out);
     if (rc != 0) {
@@ -168,7 +184,7 @@ bool CupsServer::AddQueue(const std::string& name) {
 
 bool CupsServer::RemoveQueue(const std::string& name) {
     queues_.erase(std::remove(queues_.begin(), queues_.end(), name), queues_.end());
-    return RunCommand("lpadmin -x " + Quote(name)) == 0;
+    return Tool("lpadmin -x " + Quote(name)) == 0;
 }
 
 bool CupsServer::SetQueues(const std::vector<std::string>& names) {
@@ -178,8 +194,8 @@ bool CupsServer::SetQueues(const std::vector<std::string>& names) {
     return ok;
 }
 
-bool CupsServer::Reject(const std::string& name) { return RunCommand("cupsreject " + Quote(name)) == 0; }
-bool CupsServer::Pause(const std::string& name) { return RunCommand("cupsdisable " + Quote(name)) == 0; }
+bool CupsServer::Reject(const std::string& name) { return Tool("cupsreject " + Quote(name)) == 0; }
+bool CupsServer::Pause(const std::string& name) { return Tool("cupsdisable " + Quote(name)) == 0; }
 
 std::vector<std::string> CupsServer::Queues() const { return queues_; }
 
@@ -187,7 +203,7 @@ bool CupsServer::WaitForOutput(const std::string& queue, int timeoutMs) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         std::string jobs;
-        RunCommand("lpstat -o " + Quote(queue), &jobs);
+        Tool("lpstat -o " + Quote(queue), &jobs);
         struct stat st;
         if (jobs.empty() && ::stat(OutputOf(queue).c_str(), &st) == 0 && st.st_size > 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

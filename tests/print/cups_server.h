@@ -14,8 +14,11 @@ public:
     CupsServer& operator=(const CupsServer&) = delete;
 
     // Starts cupsd under `dir` (which must be short enough for a socket path and
-    // reachable by the lp user); false with a reason when it cannot run.
-    bool Start(const std::string& dir, std::string& reason);
+    // reachable by the lp user); false with a reason when it cannot run. `seeded`:
+    // raw queues the daemon knows from the start. exportEnv: point this process's
+    // libcups at the daemon (Export).
+    bool Start(const std::string& dir, std::string& reason,
+               const std::vector<std::string>& seeded = {}, bool exportEnv = true);
     void Stop();
     bool Running() const { return pid_ > 0; }
 
@@ -41,6 +44,9 @@ public:
     bool WaitForOutput(const std::string& queue, int timeoutMs) const;
 
 private:
+    // Runs a CUPS command-line tool against this daemon.
+    int Tool(const std::string& command, std::string* out = nullptr) const;
+
     pid_t pid_ = -1;
     std::string dir_, socket_, ppd_;
     std::vector<std::string> queues_;

@@ -3,6 +3,8 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/print_page_qt.h"
@@ -353,4 +355,38 @@ TEST(PrintAct, RefusedJobIsReportedAndChangesNothing) {
     EXPECT_FALSE(g.ui.lastTexts[101].empty());
     EXPECT_EQ(g.progress.opened, 0);
     EXPECT_EQ(g.p.print.settings.printFlags, 0);
+}
+
+// More queues than the old 720-byte listing held and than 8 bits can number: all are
+// listed, and the 260th can be chosen, stored and restored. A daemon of its own knows
+// the queues from its start; libcups is pointed at it on a thread of its own.
+TEST(PrinterList, ManyQueuesAllListedAndChoosable) {
+    REQUIRE_CUPS();
+    std::vector<std::string> names;
+    for (int i = 0; i < 260; ++i) names.push_back("Q" + std::to_string(1000 + i));
+    testutil::TempDir dir;
+    CupsServer many;
+    std::string reason;
+    ASSERT_TRUE(many.Start(dir.path(), reason, names, false)) << reason;
+    std::thread t([&] {
+        cupsSetServer(many.Socket().c_str());
+        CupsSpooler spooler;
+        PrintFixture f;
+        f.p.platform.spooler = &spooler;
+        LoadPrinterList(f.p);
+        ASSERT_EQ(f.p.shell.printerList.count, 260u);
+        const std::string last = f.p.shell.printerList.At(259);
+        f.ui.listSelection["PSELECT"] = 259;
+        ChoosePrinter(f.p);
+        EXPECT_EQ(f.p.print.settings.printerIndex, 260u);
+        EXPECT_EQ(f.p.print.settings.printerName, f.p.shell.printerList.At(259));
+        WritePrintSettings(f.p);
+        PrintFixture g(f.Settings());
+        g.p.platform.spooler = &spooler;
+        LoadPrinterList(g.p);
+        EXPECT_EQ(g.p.print.settings.printerIndex, 260u);
+        EXPECT_STREQ(g.p.print.settings.printerName, last.c_str());
+        EXPECT_EQ(g.p.print.settings.learnCount, 30);
+    });
+    t.join();
 }
