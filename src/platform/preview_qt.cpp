@@ -2,8 +2,10 @@
 
 #include <QPaintDevice>
 #include <cmath>
+#include <vector>
 
 #include "platform/raster_device_qt.h"
+#include "render/mono_squeeze.h"
 #include "render/preview.h"
 #include "shell/program.h"
 
@@ -17,13 +19,23 @@ bool PaintPreview(Program& p, QPainter& painter, int clientW, int clientH) {
     const auto deviceH = static_cast<std::int32_t>(std::lround(clientH * ratio));
     const PreviewPlacement place = PlacePreview(deviceW, deviceH, bitmap.width, bitmap.height);
 
-    const QImage image = MonoImageFromBits(bitmap.bits, bitmap.width, bitmap.height, bitmap.stride);
+    // 1:1 where the client is large enough, squeezed keeping black pixels where not.
+    QImage image;
+    if (place.width <= 0 || place.height <= 0) return true;
+    const auto w = static_cast<std::uint32_t>(place.width);
+    const auto h = static_cast<std::uint32_t>(place.height);
+    if (w == bitmap.width && h == bitmap.height) {
+        image = MonoImageFromBits(bitmap.bits, bitmap.width, bitmap.height, bitmap.stride);
+    } else {
+        const std::uint32_t stride = MonoStride(w);
+        std::vector<unsigned char> bits(static_cast<std::size_t>(stride) * h);
+        SqueezeMono(bitmap, w, h, bits.data(), stride);
+        image = MonoImageFromBits(bits.data(), w, h, stride);
+    }
     painter.save();
     painter.resetTransform();
     painter.scale(1.0 / ratio, 1.0 / ratio);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(place.x, place.y, place.width, place.height), image,
-                      QRect(0, 0, static_cast<int>(bitmap.width), static_cast<int>(bitmap.height)));
+    painter.drawImage(QPoint(place.x, place.y), image);
     painter.restore();
     return true;
 }

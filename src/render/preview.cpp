@@ -2,6 +2,7 @@
 
 #include "platform/ui.h"
 #include "render/draw_act.h"
+#include "render/mono_squeeze.h"
 #include "render/raster.h"
 #include "shell/program.h"
 
@@ -11,9 +12,6 @@ namespace {
 constexpr int kCmdSave = 102;
 constexpr int kCmdChoosePrinter = 103;
 constexpr int kCmdPrint = 104;
-
-// Rows of the bitmap padded to 32 bits, as a device-independent monochrome bitmap.
-std::uint32_t MonoStride(std::uint32_t width) { return (width + 31) / 32 * 4; }
 
 }  // namespace
 

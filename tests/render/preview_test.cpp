@@ -12,6 +12,7 @@
 #include "platform/dialog_qt.h"
 #include "platform/preview_qt.h"
 #include "platform/raster_device_qt.h"
+#include "render/mono_squeeze.h"
 #include "render/preview.h"
 #include "shell/program.h"
 
@@ -278,6 +279,59 @@ TEST_F(PreviewTest, PaintPlacesTheBitmapInDevicePixels) {
     EXPECT_EQ(squeezed.pixel(200, 73 + 454), QColor(Qt::darkGray).rgb());
     EXPECT_EQ(qGray(squeezed.pixel(0, 300)), 0);
     EXPECT_EQ(qGray(squeezed.pixel(399, 300)), 0);
+    // The squeeze keeps every black pixel's mark: the thin row lines and the column
+    // lines of the table are all still there.
+    const auto blackRows = [&](int x) {
+        int n = 0;
+        for (int y = 73; y < 73 + 454; ++y) n += qGray(squeezed.pixel(x, y)) == 0;
+        return n;
+    };
+    for (int line : {268, 294, 320, 346}) {
+        EXPECT_EQ(qGray(squeezed.pixel(100, 73 + line)), 0) << line;
+    }
+    int columnsWithFrame = 0;
+    for (int x = 0; x < 400; ++x) columnsWithFrame += blackRows(x) > 170;  // full-height lines
+    EXPECT_GE(columnsWithFrame, 2 + 5);  // border and the frame/column lines
+    // Smaller in both directions: the border stays on all four sides.
+    const QImage small = PaintClient(p, 300, 200, 1);
+    for (int x = 0; x < 300; ++x) {
+        EXPECT_EQ(qGray(small.pixel(x, 0)), 0);
+        EXPECT_EQ(qGray(small.pixel(x, 199)), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SqueezeMono, KeepsThinBlackLines) {
+    // 20 x 6 white with a one-pixel column at x 7 and a one-pixel row at y 4.
+    const std::uint32_t stride = MonoStride(20);
+    std::vector<unsigned char> bits(stride * 6, 0);
+    const auto set = [&](std::uint32_t x, std::uint32_t y) {
+        bits[y * stride + x / 8] |= static_cast<unsigned char>(0x80u >> (x % 8));
+    };
+    for (std::uint32_t y = 0; y < 6; ++y) set(7, y);
+    for (std::uint32_t x = 0; x < 20; ++x) set(x, 4);
+    MonoBitmap src{bits.data(), 20, 6, stride};
+    struct Case {
+        std::uint32_t w, h, lineX, lineY;
+    };
+    const Case cases[] = {{20, 6, 7, 4}, {3, 6, 1, 4}, {19, 6, 7, 4}, {20, 2, 7, 1}, {7, 3, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const std::uint32_t ds = MonoStride(c.w);
+        std::vector<unsigned char> out(ds * c.h, 0xFF);
+        SqueezeMono(src, c.w, c.h, out.data(), ds);
+        MonoBitmap dst{out.data(), c.w, c.h, ds};
+        for (std::uint32_t y = 0; y < c.h; ++y)
+            for (std::uint32_t x = 0; x < c.w; ++x)
+                EXPECT_EQ(MonoPixel(dst, x, y), x == c.lineX || y == c.lineY) << x << "," << y;
+    }
+    // Everything into one pixel: black, since something was black.
+    unsigned char one[4] = {};
+    SqueezeMono(src, 1, 1, one, 4);
+    EXPECT_EQ(one[0], 0x80);
 }
 
 }  // namespace
