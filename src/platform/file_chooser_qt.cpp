@@ -3,12 +3,44 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/codepage_qt.h"
 
 namespace {
 
 QString NativeToQt(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// Qt's dialog lets a save name through whose folder does not exist; with
+// kFdPathMustExist the dialog says so, with the system's text, and stays open.
+class ActFileDialog final : public QFileDialog {
+public:
+    ActFileDialog(QWidget* owner, const QString& title, const QString& dir, bool pathMustExist)
+        : QFileDialog(owner, title, dir), pathMustExist_(pathMustExist) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (pathMustExist_ && acceptMode() == AcceptSave && !files.isEmpty()) {
+            const QFileInfo chosen(files.first());
+            const QFileInfo folder(chosen.path());
+            if (!chosen.isDir() && !folder.isDir()) {
+                const int err = folder.exists() ? ENOTDIR : ENOENT;
+                QMessageBox::warning(this, windowTitle(),
+                                     QDir::toNativeSeparators(chosen.path()) + QLatin1Char('\n') +
+                                         QString::fromLocal8Bit(std::strerror(err)));
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool pathMustExist_;
+};
 
 }  // namespace
 
@@ -17,7 +49,8 @@ bool QtFileChooser::ChooseSaveFile(FileDialogRecord& record) { return Run(record
 bool QtFileChooser::ChooseOpenFile(FileDialogRecord& record) { return Run(record, false); }
 
 bool QtFileChooser::Run(FileDialogRecord& record, bool save) {
-    QFileDialog dialog(owner_, ToUnicode(record.title), NativeToQt(record.initialDir));
+    ActFileDialog dialog(owner_, ToUnicode(record.title), NativeToQt(record.initialDir),
+                         (record.flags & kFdPathMustExist) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode((record.flags & kFdFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -1,8 +1,12 @@
 // The act file commands on Qt's own file dialog, driven on the offscreen platform:
 // titles, start folder, proposed name, the added extension, the overwrite
 // question, existing files only for restoring, cancelling, and the messages.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -252,17 +256,52 @@ TEST(ActFileDialogs, DamagedFileGetsTheNotice) {
     EXPECT_EQ(f.boxTitle, QStringLiteral("    Восстановление отменяется"));
 }
 
-TEST(ActFileDialogs, FailedSaveShowsTheSystemErrorWithTheName) {
+// The folder of a save name must exist: the dialog says why not and stays open.
+TEST(ActFileDialogs, SaveNeedsAnExistingFolder) {
     QtFixture f;
     WriteFile(f.dir.file("plain"), "a file, not a folder");
-    f.chooser.onDialogShown = [](QFileDialog& d) {
-        TypeName(d, QStringLiteral("plain/akt57"));
+    QString missing, notFolder;
+    f.chooser.onDialogShown = [&](QFileDialog& d) {
+        TypeName(d, QStringLiteral("nowhere/akt57"));
+        AnswerNextMessageBox(QMessageBox::Ok, &missing);
         Accept(d);
-        ExpectClosed(d);
+        EXPECT_TRUE(d.isVisible());
+        TypeName(d, QStringLiteral("plain/akt57"));
+        AnswerNextMessageBox(QMessageBox::Ok, &notFolder);
+        Accept(d);
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
     };
     SaveActFile(f.p);
-    EXPECT_EQ(f.shown, std::vector<std::string>{"MessageBox"});
-    EXPECT_EQ(f.boxTitle, f.Dir() + QStringLiteral("/plain/akt57._am"));
-    EXPECT_EQ(f.boxText, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(missing, f.Dir() + QStringLiteral("/nowhere\n") + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(notFolder, f.Dir() + QStringLiteral("/plain\n") + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_TRUE(f.shown.empty());
     EXPECT_EQ(ReadFile(f.dir.file("plain")), "a file, not a folder");
+}
+
+// A save that cannot be written (here: past the file size limit, with SIGXFSZ
+// ignored) shows the system's text with the file's name and keeps the old file.
+TEST(ActFileDialogs, FailedSaveShowsTheSystemErrorWithTheName) {
+    QtFixture f;
+    const std::string path = f.dir.file("akt57._am");
+    WriteFile(path, "older act");
+    f.chooser.onDialogShown = [](QFileDialog& d) {
+        AnswerNextMessageBox(QMessageBox::Yes);
+        QTest::keyClick(NameEdit(d), Qt::Key_Return);
+        ExpectClosed(d);
+    };
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 10;
+    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    SaveActFile(f.p);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(f.shown, std::vector<std::string>{"MessageBox"});
+    EXPECT_EQ(f.boxTitle, f.Dir() + QStringLiteral("/akt57._am"));
+    EXPECT_EQ(f.boxText, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(ReadFile(path), "older act");
+    EXPECT_EQ(QDir(f.Dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("akt57._am")});
 }
