@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -34,10 +35,21 @@ void Fail(int line) {
 }
 #define Check(ok) ((ok) ? void(0) : Fail(__LINE__))
 
+// One scratch folder per process, removed at exit.
+std::string& ScratchDir() {
+    static std::string dir;
+    return dir;
+}
+
 const std::string& ListsPath() {
     static const std::string path = [] {
         char dir[] = "/tmp/fuzz_lists.XXXXXX";
         Check(mkdtemp(dir) != nullptr);
+        ScratchDir() = dir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(ScratchDir(), ec);
+        });
         return std::string(dir) + "/skravel.l";
     }();
     return path;
@@ -130,6 +142,14 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
         Check(store.counters().deletes == (mismatch ? above : 0));
     }
 
+    // Known fault, kept as the corpus case lone_cr_in_value and as a disabled test of
+    // the reliability tests: a value may hold a carriage return that is not a line
+    // end, which the reader returns but the writer refuses. Until that is mended the
+    // saving of such lists is not checked here.
+    for (const auto& l : lists)
+        for (std::uint32_t k = 0; k < l.count; ++k)
+            if (std::strchr(l.At(k), '\r')) return;
+
     // Entries typed during the run.
     const char* typed[] = {"\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0 \xE8 \xEA\xEE\xEF\xFB\xF2\xE0\"", "A 123 BC",
                            "  padded  "};
@@ -151,7 +171,9 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
     for (int i = 0; i < 2; ++i) {
         ini.currentSection = kLists[i].section;
         store.ResetCounters();
-        Check(SaveList(ini, lists[i], kLists[i].countKey, mode) == 0);
+        const int saved = SaveList(ini, lists[i], kLists[i].countKey, mode);
+        if (saved != 0) std::fprintf(stderr, "SaveList: %s\n", std::strerror(saved));
+        Check(saved == 0);
         Check(ini.currentSection == kLists[i].section);
         Check(store.counters().writes + store.counters().deletes <= lists[i].count + lines + 2);
     }

@@ -381,6 +381,28 @@ std::vector<HostileCase> HostileCases() {
 INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(HostileCases()),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// A carriage return inside a value (not a line end) is read as part of the value;
+// the list holding it must be written back at exit like any other. Fails today:
+// the writer refuses the value (EINVAL), the operator is told of a failed write and
+// key 2 keeps its stale text. Enable with the fix.
+TEST(HostileFiles, DISABLED_CarriageReturnInsideAValueIsWrittenBack) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    // pCount 4 with key 2 missing: the start repairs the list at exit.
+    WriteFile(dir.file("skravel.l"), "[Common]\npCount=4\n[Postav]\n1=A\n3=B\rC\n4=D\n");
+    {
+        Office run;
+        ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+        ASSERT_EQ(Texts(run.p.shell.supplierList), (std::vector<std::string>{"A", "B\rC", "D"}));
+        ShutDown(run.p);
+        EXPECT_TRUE(run.ui.systemErrors.empty());
+    }
+    Office again;
+    ASSERT_EQ(again.Start(dir.path()), StartResult::Run);
+    EXPECT_EQ(Texts(again.p.shell.supplierList), (std::vector<std::string>{"A", "B\rC", "D"}));
+    EXPECT_EQ(again.p.shell.stateFlags, 0);
+}
+
 // The megabyte lines that nothing changes stay byte for byte through a run.
 TEST(HostileFiles, UntouchedLinesKeepTheirBytes) {
     TempDir dir;
