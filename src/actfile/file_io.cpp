@@ -1,13 +1,12 @@
 #include "actfile/file_io.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -17,7 +16,7 @@ std::string ResolveTarget(const std::string& path) {
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         if (char* real = ::realpath(path.c_str(), nullptr)) {
             std::string target(real);
-            ::free(real);
+            std::free(real);
             return target;
         }
     }
