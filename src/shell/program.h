@@ -2,6 +2,7 @@
 // The program's state: one plain record per owner, gathered in one object that is
 // passed by reference. A test builds a fresh Program in a temporary directory.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "act/act_types.h"
@@ -46,6 +47,13 @@ struct ShellState {
     std::uint32_t nextActNumber = 1;
     StringList gostList, supplierList, vehicleList, printerList;
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
+    bool firstStart = false;       // there was no settings file at start
+    // Set just before the running marker is written: from then on a termination
+    // request runs the normal shutdown.
+    bool running = false;
+    // Asked just before the running marker is written: true when a termination
+    // request has already come, and the run then ends there writing nothing. May be empty.
+    std::function<bool()> terminationPending;
 };
 
 // What the program reaches of the platform; main() puts the real ones here,
@@ -57,6 +65,7 @@ struct Platform {
     class Spooler* spooler = nullptr;            // print queues and jobs
     class ProgressWindow* progress = nullptr;    // the print progress window
     class PrintPageMaker* pageMaker = nullptr;   // the printed page as a PDF document
+    class ShellWindow* window = nullptr;         // the main window while it exists
     class FileChooser* fileChooser = nullptr;    // the act files' save and open dialogs
 };
 

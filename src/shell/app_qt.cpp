@@ -1,0 +1,74 @@
+#include "shell/app_qt.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+#include "platform/dialog_qt.h"
+#include "shell/main_window_qt.h"
+#include "shell/program.h"
+#include "shell/signals_qt.h"
+#include "shell/startup.h"
+
+namespace {
+
+std::uint32_t Dpi(qreal dpi) { return dpi > 0 ? static_cast<std::uint32_t>(std::lround(dpi)) : 96; }
+
+}  // namespace
+
+int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptions& options) {
+    InitShellResources();
+    QApplication::setWindowIcon(ProgramIcon());
+    // The program ends by its command 105 only, not when a dialog was its last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    MainWindow* window = nullptr;
+    bool terminate = false;
+    TerminationSignals catcher([&] {
+        if (!p.shell.running) {
+            // Before the running marker (the second-start question): end the open
+            // dialog by its cancel answer; the start-up then ends writing nothing.
+            ui.EndAllDialogs();
+        } else if (window) {
+            window->RequestTermination();
+        } else {
+            terminate = true;
+        }
+    });
+    p.shell.terminationPending = [&catcher] { return catcher.Caught(); };
+
+    std::uint32_t dpiX = 96, dpiY = 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        dpiX = Dpi(screen->logicalDotsPerInchX());
+        dpiY = Dpi(screen->logicalDotsPerInchY());
+    }
+    const StartResult started = StartUp(p, startDir, dpiX, dpiY);
+    p.shell.terminationPending = nullptr;
+    if (started == StartResult::Cancelled) return 0;
+
+    {
+        MainWindow main(p, ui);
+        window = &main;
+        ui.SetOwner(&main);
+        p.platform.window = &main;
+        main.showMaximized();
+        // Without a window manager nothing else makes the window active.
+        main.activateWindow();
+        SetMenuFromOptions(p);
+        if (p.shell.optionFlags & kAutoPrepare) {
+            QTimer::singleShot(0, &main, [&main] { main.Dispatch(100); });
+        }
+        if (terminate || ui.ShuttingDown()) {
+            QTimer::singleShot(0, &main, [&main] { main.RequestTermination(); });
+        }
+        if (options.onWindowShown) options.onWindowShown(main);
+        QApplication::exec();
+        p.platform.window = nullptr;
+        ui.SetOwner(nullptr);
+        window = nullptr;
+    }
+
+    ShutDown(p);
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "shell/commands.h"
+
+#include "act/act.h"
+#include "actfile/actfile.h"
+#include "platform/ui.h"
+#include "print/print.h"
+#include "render/preview.h"
+#include "shell/program.h"
+#include "shell/shell_window.h"
+
+namespace {
+
+bool Clicked(const DialogEvent& ev, int id) {
+    return ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked && ev.id == id;
+}
+
+}  // namespace
+
+std::uint8_t OptionBit(int command) {
+    if (command < kCmdOptionFirst || command > kCmdOptionLast) return 0;
+    return static_cast<std::uint8_t>(1u << (command - kCmdOptionFirst));
+}
+
+void PrepareAct(Program& p) {
+    DiscardPreview(p);
+    if (p.shell.optionFlags & kAutoClear) ClearDraft(p);
+    for (;;) {
+        const int result = RunInputDialog(p);
+        if (p.shell.stateFlags & kClearAllRequest) {
+            p.shell.stateFlags = static_cast<std::uint8_t>(p.shell.stateFlags & ~kClearAllRequest);
+            ClearDraft(p);
+            continue;
+        }
+        if (result == 0) BuildPreview(p);
+        return;
+    }
+}
+
+void ToggleOption(Program& p, int command) {
+    const std::uint8_t bit = OptionBit(command);
+    if (bit == 0) return;
+    Ui* ui = p.platform.ui;
+    if (bit == kSaveRestore && ui) {
+        if (p.shell.optionFlags & kSaveRestore) {
+            ui->GrayCommand(kCmdRestore);
+            ui->GrayCommand(kCmdSave);
+        } else {
+            ui->EnableCommand(kCmdRestore);
+            if (p.shell.stateFlags & kActShown) ui->EnableCommand(kCmdSave);
+        }
+    }
+    p.shell.optionFlags ^= bit;
+    if (ui) ui->CheckCommand(command, (p.shell.optionFlags & bit) != 0);
+    p.shell.optionFlags |= kModeChanged;
+}
+
+bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {
+    if (ev.kind == DialogEventKind::Init) {
+        host.SetNumber(100, p.shell.nextActNumber);
+        return true;
+    }
+    if (Clicked(ev, 1)) {
+        bool ok = false;
+        const unsigned number = host.GetNumber(101, &ok);
+        // Empty, not a number, too large or 0: the number stays.
+        if (ok && number != 0) p.shell.nextActNumber = number;
+        host.End(0);
+        return true;
+    }
+    if (Clicked(ev, 2)) {
+        host.End(0);
+        return true;
+    }
+    return false;
+}
+
+bool AboutBoxProc(DialogHost& host, const DialogEvent& ev) {
+    // The icon control shows BigIcon, named by its template.
+    if (ev.kind == DialogEventKind::Init) return true;
+    if (Clicked(ev, 1)) {
+        host.End(0);
+        return true;
+    }
+    return false;
+}
+
+bool RunCommand(Program& p, int command) {
+    Ui* ui = p.platform.ui;
+    ShellWindow* window = p.platform.window;
+    switch (command) {
+    case kCmdPrepare:
+        PrepareAct(p);
+        return true;
+    case kCmdRestore:
+        DiscardPreview(p);
+        if (RestoreActFile(p) == 1) BuildPreview(p);
+        return true;
+    case kCmdSave:
+        SaveActFile(p);
+        return true;
+    case kCmdChoosePrinter:
+        ChoosePrinter(p);
+        return true;
+    case kCmdPrint:
+        PrintAct(p);
+        return true;
+    case kCmdExit:
+        DiscardPreview(p);
+        if (window) {
+            window->CloseHelp();
+            window->DestroyMainWindow();
+        }
+        return true;
+    case kCmdNewNumber:
+        if (ui) {
+            ui->ShowDialog("NEWNUMBER",
+                           [&p](DialogHost& host, const DialogEvent& ev) { return NewNumberProc(p, host, ev); });
+        }
+        return true;
+    case kCmdHelp:
+        if (window) window->OpenHelp();
+        return true;
+    case kCmdAbout:
+        if (ui) ui->ShowDialog("ABOUTBOX", AboutBoxProc);
+        return true;
+    default:
+        if (OptionBit(command) != 0) {
+            ToggleOption(p, command);
+            return true;
+        }
+        return false;
+    }
+}

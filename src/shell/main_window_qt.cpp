@@ -1,0 +1,159 @@
+#include "shell/main_window_qt.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPainter>
+
+#include "platform/dialog_qt.h"
+#include "platform/preview_qt.h"
+#include "resources/menu.h"
+#include "shell/commands.h"
+#include "shell/help_qt.h"
+#include "shell/program.h"
+
+namespace {
+
+// The client area: dark gray, with the prepared act on it while one is shown.
+class ClientArea final : public QWidget {
+public:
+    ClientArea(Program& p, QWidget* parent) : QWidget(parent), p_(p) {
+        setObjectName(QStringLiteral("ClientArea"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+        PaintPreview(p_, painter, width(), height());
+    }
+
+private:
+    Program& p_;
+};
+
+QKeySequence KeyOf(std::uint16_t virtualKey) {
+    return QKeySequence(static_cast<int>(Qt::Key_F1) + (virtualKey - kVkF1));
+}
+
+}  // namespace
+
+void InitShellResources() { Q_INIT_RESOURCE(skravel); }
+
+QIcon ProgramIcon() {
+    InitShellResources();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/SMALLIC.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icons/LARGEIC.png"), QSize(32, 32));
+    return icon;
+}
+
+MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
+    setObjectName(QStringLiteral("Vardelin"));
+    setWindowTitle(QStringLiteral("Подготовка акта сдачи-приема металлолома"));
+    setWindowIcon(ProgramIcon());
+    setCentralWidget(new ClientArea(p, this));
+    BuildMenu();
+}
+
+MainWindow::~MainWindow() {
+    for (const auto& [command, action] : actions_) ui_.RegisterCommand(command, nullptr);
+}
+
+void MainWindow::BuildMenu() {
+    for (const MenuPopup& popup : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
+        for (const MenuItem& item : popup.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            action->setObjectName(QStringLiteral("cmd%1").arg(item.command));
+            action->setEnabled(!item.grayed);
+            if (OptionBit(item.command) != 0) action->setCheckable(true);
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
+            actions_[command] = action;
+            ui_.RegisterCommand(command, action);
+        }
+    }
+    // The tab in an item's text only names its key; the shortcut itself is this.
+    // A grayed item's shortcut does nothing.
+    for (const Accelerator& a : ShellAccelerators()) {
+        if (QAction* action = Action(a.command)) action->setShortcut(KeyOf(a.virtualKey));
+    }
+}
+
+QAction* MainWindow::Action(int command) const {
+    auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::Dispatch(int command) {
+    if (destroyed_) return;
+    if (!p_.print.printing) {
+        ++depth_;
+        RunCommand(p_, command);
+        --depth_;
+    }
+    // A checkable item flips its own mark when chosen; the option bit decides it.
+    if (const std::uint8_t bit = OptionBit(command); bit != 0 && !destroyed_) {
+        if (QAction* action = Action(command)) action->setChecked((p_.shell.optionFlags & bit) != 0);
+    }
+    if (depth_ == 0 && exitPending_ && !destroyed_) {
+        exitPending_ = false;
+        ++depth_;
+        RunCommand(p_, kCmdExit);
+        --depth_;
+    }
+}
+
+void MainWindow::RequestTermination() {
+    if (destroyed_) return;
+    ui_.EndAllDialogs();
+    // TODO(print): a running print ends as by "Отмена" once the printing code offers it.
+    if (depth_ > 0) {
+        exitPending_ = true;
+        return;
+    }
+    ++depth_;
+    RunCommand(p_, kCmdExit);
+    --depth_;
+}
+
+void MainWindow::OpenHelp() {
+    if (!help_) help_ = std::make_unique<HelpWindow>(this);
+    help_->ShowContents();
+}
+
+void MainWindow::CloseHelp() {
+    if (help_) help_->close();
+    help_.reset();
+}
+
+void MainWindow::DestroyMainWindow() {
+    destroyed_ = true;
+    CloseHelp();
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (destroyed_) {
+        event->accept();
+        return;
+    }
+    // The window goes only through command 105 (DestroyMainWindow).
+    event->ignore();
+    if (p_.print.printing) return;
+    if (depth_ > 0) {
+        // The window system closes the window while a dialog is open.
+        RequestTermination();
+        return;
+    }
+    Dispatch(kCmdExit);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The main window "Vardelin": the menu MAINMENU with the shortcuts of SKACCEL, the
+// dark-gray client area that shows the prepared act, and the command dispatch.
+#include <QMainWindow>
+#include <map>
+#include <memory>
+
+#include "shell/shell_window.h"
+
+struct Program;
+class QtUi;
+class QAction;
+class HelpWindow;
+
+class MainWindow final : public QMainWindow, public ShellWindow {
+public:
+    // Builds the window and its menu and registers the menu's items with ui.
+    MainWindow(Program& p, QtUi& ui);
+    ~MainWindow() override;
+
+    // Runs a command as its menu item or shortcut does. Nothing happens while a print
+    // runs. An exit requested meanwhile follows once the outermost command returned.
+    void Dispatch(int command);
+    // Ending by a signal or the window system: open dialogs end by their cancel
+    // answer, a running print as by "Отмена", then command 105 runs.
+    void RequestTermination();
+
+    QAction* Action(int command) const;
+    HelpWindow* Help() const { return help_.get(); }
+    bool Destroyed() const { return destroyed_; }
+    int CommandDepth() const { return depth_; }
+
+    // ShellWindow
+    void OpenHelp() override;
+    void CloseHelp() override;
+    void DestroyMainWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+
+    Program& p_;
+    QtUi& ui_;
+    std::map<int, QAction*> actions_;
+    std::unique_ptr<HelpWindow> help_;
+    int depth_ = 0;
+    bool exitPending_ = false;
+    bool destroyed_ = false;
+};
+
+// The window icon: LARGEIC and SMALLIC.
+QIcon ProgramIcon();
+// Makes the icons and help pages built into the program reachable (":/icons", ":/help").
+void InitShellResources();

@@ -1,0 +1,13 @@
+#pragma once
+// What the commands need of the main window, without naming the window system.
+
+class ShellWindow {
+public:
+    virtual ~ShellWindow() = default;
+    // Opens the help at its contents (command 300).
+    virtual void OpenHelp() = 0;
+    // The program no longer needs the help: its window goes (command 105).
+    virtual void CloseHelp() = 0;
+    // Destroys the main window; the message loop ends and the shutdown follows.
+    virtual void DestroyMainWindow() = 0;
+};

@@ -1,0 +1,178 @@
+#include "shell/startup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "act/act.h"
+#include "platform/ui.h"
+#include "print/print.h"
+#include "render/preview.h"
+#include "resources/shell_texts.h"
+#include "shell/commands.h"
+#include "shell/program.h"
+#include "storage/ini_access.h"
+
+namespace {
+
+constexpr const char* kCommon = "Common";
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// An empty file, made only when none exists; a failure shows in the writes that follow.
+void CreateEmptyFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) ::close(fd);
+}
+
+// The running marker: any character other than "0" means another run may still be going.
+bool MarkerSet(const char* value) {
+    for (const char* c = value; *c; ++c) {
+        if (*c != '0') return true;
+    }
+    return false;
+}
+
+// LoadList with its mismatch turned into the list's own state bit.
+void LoadListInto(Program& p, StringList& list, const char* section, const char* countKey,
+                  std::uint8_t mismatchFlag) {
+    p.ini.currentSection = section;
+    p.ini.lastError = 0;
+    if (LoadList(p.ini, p.heap, list, countKey)) {
+        p.shell.stateFlags |= kLoadMismatch;
+        // The repair of the section is a write too.
+        ReportWriteError(p, p.ini.lastError);
+    }
+    if (p.shell.stateFlags & kLoadMismatch) {
+        p.shell.stateFlags = static_cast<std::uint8_t>(p.shell.stateFlags & ~kLoadMismatch);
+        p.shell.stateFlags |= mismatchFlag;
+    }
+}
+
+void SaveListChecked(Program& p, const StringList& list, const char* section, const char* countKey,
+                     std::uint8_t mode) {
+    if (mode == 0) return;
+    p.ini.currentSection = section;
+    ReportWriteError(p, SaveList(p.ini, list, countKey, static_cast<SaveMode>(mode)));
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void ReportWriteError(Program& p, int error) {
+    if (error == 0 || p.shell.writeErrorShown) return;
+    p.shell.writeErrorShown = true;
+    // The base name is plain ASCII, so it stands unchanged in a Windows-1251 caption;
+    // the directory is the one the program was started in.
+    const std::string caption = kWriteFailedCaption + BaseName(p.ini.currentFile);
+    if (p.platform.ui) p.platform.ui->ShowSystemError(error, caption);
+}
+
+int WriteKeyChecked(Program& p, const char* key, const char* value, const char* section) {
+    const int error = WriteKey(p.ini, key, value, section);
+    ReportWriteError(p, error);
+    return error;
+}
+
+StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY) {
+    ShellState& s = p.shell;
+    s.stateFlags = 0;
+
+    s.startDir = startDir;
+    const std::string prefix = startDir.empty() || startDir.back() != '/' ? startDir + "/" : startDir;
+    s.settingsPath = prefix + "skravel.prm";
+    s.listsPath = prefix + "skravel.l";
+    p.ini.currentFile = s.settingsPath;
+
+    s.nextActNumber = 1;
+
+    s.firstStart = !FileExists(s.settingsPath);
+    if (s.firstStart) {
+        // No other run's marker to keep: from here a termination request runs the
+        // normal shutdown, so the new file gets its complete first-start content.
+        s.running = true;
+        CreateEmptyFile(s.settingsPath);
+        WriteKeyChecked(p, "GCnt", "0", kCommon);
+    } else {
+        if (ReadKey(p.ini, "Exec", kCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
+            if (p.platform.ui && p.platform.ui->ShowDialog("DOUBLERUN", ChoiceDialogProc) != 0) {
+                return StartResult::Cancelled;
+            }
+        }
+        if (ReadKey(p.ini, "Nmb", kCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
+        // A termination request that came before the marker ends the run writing nothing.
+        if (s.terminationPending && s.terminationPending()) return StartResult::Cancelled;
+        s.running = true;
+    }
+
+    ClearDraft(p);
+
+    WriteKeyChecked(p, "Exec", "1", kCommon);
+    if (s.firstStart) WriteKeyChecked(p, "Dst", kDefaultRecipient, kCommon);
+
+    LoadListInto(p, s.gostList, "GOST", "GCnt", kGostChanged);
+
+    if (ReadKey(p.ini, "Mode", kCommon) != 0) {
+        const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
+        if (mode <= 127) s.optionFlags = static_cast<std::uint8_t>(mode);
+    }
+
+    p.ini.currentFile = s.listsPath;
+    if (!FileExists(s.listsPath)) {
+        CreateEmptyFile(s.listsPath);
+        WriteKeyChecked(p, "pCount", "0", kCommon);
+    } else {
+        LoadListInto(p, s.supplierList, "Postav", "pCount", kSuppliersRewrite);
+        LoadListInto(p, s.vehicleList, "Autosp", "aCount", kVehiclesRewrite);
+    }
+    p.ini.currentFile = s.settingsPath;
+
+    LoadPrinterList(p);
+    ComputeScreenPage(p, dpiX, dpiY);
+    return StartResult::Run;
+}
+
+void SetMenuFromOptions(Program& p) {
+    Ui* ui = p.platform.ui;
+    if (!ui) return;
+    for (int command = kCmdOptionFirst; command <= kCmdOptionLast; ++command) {
+        if (p.shell.optionFlags & OptionBit(command)) ui->CheckCommand(command, true);
+    }
+    if (p.shell.optionFlags & kSaveRestore) ui->EnableCommand(kCmdRestore);
+}
+
+void ShutDown(Program& p) {
+    ShellState& s = p.shell;
+    constexpr std::uint8_t kListBits = kSuppliersRewrite | kSuppliersAdded | kVehiclesRewrite | kVehiclesAdded;
+    if (s.stateFlags & kListBits) {
+        p.ini.currentFile = s.listsPath;
+        std::uint8_t mode = s.stateFlags & 0x03;
+        if (s.optionFlags & kNoSaveSuppliers) mode &= kRepair;
+        SaveListChecked(p, s.supplierList, "Postav", "pCount", mode);
+        mode = static_cast<std::uint8_t>((s.stateFlags & 0x0C) >> 2);
+        if (s.optionFlags & kNoSaveVehicles) mode &= kRepair;
+        SaveListChecked(p, s.vehicleList, "Autosp", "aCount", mode);
+    }
+
+    p.ini.currentFile = s.settingsPath;
+    p.ini.lastError = 0;
+    WritePrintSettings(p);
+    ReportWriteError(p, p.ini.lastError);
+    p.ini.currentFile = s.settingsPath;
+
+    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, "GOST", "GCnt", kRewrite);
+
+    WriteKeyChecked(p, "Nmb", FormatDecimal(p.ini, s.nextActNumber), kCommon);
+    if (s.optionFlags & kModeChanged) {
+        WriteKeyChecked(p, "Mode", FormatDecimal(p.ini, s.optionFlags & 0x7F), kCommon);
+    }
+    WriteKeyChecked(p, "Exec", "0", kCommon);
+    s.running = false;
+}

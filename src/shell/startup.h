@@ -1,0 +1,34 @@
+#pragma once
+// Start-up and shutdown: the program's state read from and written back to the
+// settings file skravel.prm and the lists file skravel.l in the start-up directory.
+#include <cstdint>
+#include <string>
+
+struct Program;
+
+enum class StartResult {
+    Run,        // go on with the main window
+    Cancelled,  // the second-start question was answered "Отменить" (or the run was
+                // ended by a signal before the running marker): nothing was written
+};
+
+// Start-up up to the main window: the paths in startDir (a native path), the first
+// start or the running-marker check (DOUBLERUN), the act number, the draft, the
+// running marker, the grade list, the options, the supplier and vehicle lists, the
+// printer list and the screen page for a screen of dpiX x dpiY dots per inch.
+StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY);
+
+// The check marks of items 201..206 from OptionFlags; item 101 enabled with
+// SaveRestore. Runs once the menu exists.
+void SetMenuFromOptions(Program& p);
+
+// Writes the program's state back after the message loop: the changed lists, the
+// printer keys, the grade list, Nmb, Mode when changed and Exec = "0".
+void ShutDown(Program& p);
+
+// WriteKey on the current file, telling the operator of the first failed write of
+// the run. Returns 0 or the errno of the failure.
+int WriteKeyChecked(Program& p, const char* key, const char* value, const char* section = nullptr);
+// Tells the operator once per run that a write of the current file failed with
+// `error` (0 does nothing): the system's text for it, the file's name in the caption.
+void ReportWriteError(Program& p, int error);

@@ -1,0 +1,97 @@
+#pragma once
+// One run of the whole program in-process, on real widgets: a fresh Program with
+// the real profile store and dialog layer, every dialog recorded as it opens.
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/test_util.h"
+#include "platform/clock.h"
+#include "platform/dialog_qt.h"
+#include "platform/profile.h"
+#include "shell/app_qt.h"
+#include "shell/main_window_qt.h"
+#include "shell/program.h"
+
+namespace shelltest {
+
+// Presses a control's button as the mouse does.
+inline void Click(QDialog& d, int id) {
+    if (auto* b = qobject_cast<QPushButton*>(FindControl(d, id))) b->click();
+}
+
+// A key to the dialog's focus widget (or the dialog), as the keyboard sends it.
+inline void Key(QDialog& d, Qt::Key key) {
+    QWidget* target = d.focusWidget() ? d.focusWidget() : &d;
+    QTest::keyClick(target, key);
+}
+
+struct Harness {
+    ProfileStore store;
+    SystemClock clock;
+    QtUi ui;
+    Program p;
+    std::vector<std::string> shown;  // the dialogs in the order they opened
+    // Answers a dialog; when it leaves the dialog open, the default answer follows.
+    std::function<void(QDialog&, std::string_view)> answer;
+    bool windowShown = false;
+
+    Harness() {
+        p.ini.store = &store;
+        p.platform.ui = &ui;
+        p.platform.clock = &clock;
+        ui.onDialogShown = [this](QDialog& d, std::string_view name) {
+            shown.emplace_back(name);
+            if (answer) answer(d, name);
+            if (d.isVisible()) DefaultAnswer(d, name);
+        };
+    }
+
+    // Ends a dialog nobody asked for: the input dialog by "Прекратить подготовку", a
+    // message box by OK, anything else by its button 1.
+    static void DefaultAnswer(QDialog& d, std::string_view name) {
+        if (name == "MessageBox") d.done(0);
+        else if (name == "INPUTBOX") Click(d, 2);
+        else Click(d, 1);
+    }
+
+    // Runs the program in dir; `inWindow` runs once the event loop has started and no
+    // command or dialog is running (the input dialog of AutoPrepare has ended).
+    int Run(const std::string& dir, std::function<void(MainWindow&)> inWindow) {
+        RunOptions options;
+        options.onWindowShown = [this, inWindow](MainWindow& w) {
+            windowShown = true;
+            auto* timer = new QTimer(&w);
+            QObject::connect(timer, &QTimer::timeout, &w, [this, timer, &w, inWindow] {
+                if (w.CommandDepth() != 0 || ui.OpenDialogCount() != 0) return;
+                // Keys reach the active window only (activation is asynchronous).
+                if (QApplication::activeWindow() != &w) {
+                    w.activateWindow();
+                    return;
+                }
+                timer->stop();
+                timer->deleteLater();
+                inWindow(w);
+            });
+            timer->start(5);
+        };
+        return RunSkravel(p, ui, dir, options);
+    }
+
+    int Count(std::string_view name) const {
+        int n = 0;
+        for (const std::string& s : shown) n += s == name;
+        return n;
+    }
+};
+
+// The exit key as the operator presses it.
+inline void PressF10(MainWindow& w) { QTest::keyClick(w.windowHandle(), Qt::Key_F10); }
+
+}  // namespace shelltest
