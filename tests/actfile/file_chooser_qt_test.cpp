@@ -169,8 +169,10 @@ TEST(ActFileDialogs, SaveProposesTheNameAndAddsTheExtension) {
         Accept(d);
         ExpectClosed(d);
     };
+    const std::filesystem::path cwd = std::filesystem::current_path();
     SaveActFile(f.p);
     EXPECT_EQ(ReadFile(f.dir.file("sub/copy.bin")), Golden("one_row.bin"));
+    EXPECT_EQ(std::filesystem::current_path(), cwd);  // the INI files' folder stays current
     f.chooser.onDialogShown = [&](QFileDialog& d) {
         EXPECT_EQ(d.directory().absolutePath(), f.Dir());
         d.reject();
