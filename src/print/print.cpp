@@ -29,7 +29,7 @@ void ShowPrintFailure(Program& p, const std::string& error) {
     p.platform.ui->ShowDialog("PRINTFAIL", [&](DialogHost& host, const DialogEvent& ev) {
         if (ev.kind == DialogEventKind::Init) {
             host.SetText(kFailQueueText, queue);
-            host.SetText(kFailErrorText, error);
+            if (!error.empty()) host.SetText(kFailErrorText, error);
             return true;
         }
         return NoticeDialogProc(host, ev);

@@ -41,11 +41,11 @@ constexpr ControlTemplate kPrintProgress[] = {
 };
 
 // The spooler refused the job or the queue could not be opened: 100 gets the
-// queue's name, 101 the spooler's own reason.
+// queue's name, 101 the spooler's own reason (its text here stays when there is none).
 constexpr ControlTemplate kPrintFailure[] = {
     {-1,  ControlKind::CenterText,  10,  8, 180, 10, "Акт не распечатан. Принтер:", 0},
     {100, ControlKind::CenterText,  10, 20, 180, 10, "", 0},
-    {101, ControlKind::CenterText,  10, 34, 180, 30, "", kBorder},
+    {101, ControlKind::CenterText,  10, 34, 180, 30, "Страница для печати не подготовлена.", kBorder},
     {1,   ControlKind::PushButton,  60, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
