@@ -1,11 +1,11 @@
 #include "act/act_image.h"
 
 #include <cstring>
-#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
+#include "resources/shell_texts.h"
 #include "shell/program.h"
 #include "storage/ini_access.h"
 
@@ -38,7 +38,8 @@ std::string ActDateText(const LocalDateTime& t) {
 namespace {
 
 // Nmb is written at once, so that a crash after printing never re-issues the number.
-// A failed write is told once per run, with the settings file's name as the caption.
+// A failed write is told once per run, as the shell tells its own: the system's text
+// under the caption "Не удалось записать файл skravel.prm".
 void WriteNextActNumber(Program& p) {
     IniAccess& ini = p.ini;
     const std::string file = ini.currentFile;
@@ -49,10 +50,12 @@ void WriteNextActNumber(Program& p) {
     ini.currentSection = section;
     if (err != 0 && !p.shell.writeErrorShown) {
         p.shell.writeErrorShown = true;
-        const std::string_view path = p.shell.settingsPath;
+        // The base name is ASCII and stands unchanged in a Windows-1251 caption.
+        const std::string& path = p.shell.settingsPath;
         const std::size_t slash = path.find_last_of('/');
-        p.platform.ui->ShowSystemError(
-            err, slash == std::string_view::npos ? path : path.substr(slash + 1));
+        const std::string caption =
+            kWriteFailedCaption + (slash == std::string::npos ? path : path.substr(slash + 1));
+        p.platform.ui->ShowSystemError(err, caption);
     }
 }
 

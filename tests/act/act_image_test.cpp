@@ -239,7 +239,7 @@ TEST(AssembleImage, FailedNumberWriteIsToldOnce) {
     EXPECT_EQ(a.p->shell.nextActNumber, 9u);
     ASSERT_EQ(ui.systemErrors.size(), 1u);
     EXPECT_NE(ui.systemErrors[0].first, 0);
-    EXPECT_EQ(ui.systemErrors[0].second, "skravel.prm");
+    EXPECT_EQ(ui.systemErrors[0].second, W("Не удалось записать файл skravel.prm"));
     EXPECT_TRUE(a.p->shell.writeErrorShown);
 }
 
