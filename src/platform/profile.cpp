@@ -145,12 +145,37 @@ struct Line {
     bool owned = false;
 };
 
+bool FoldEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (kFold[static_cast<unsigned char>(a[i])] != kFold[static_cast<unsigned char>(b[i])]) return false;
+    }
+    return true;
+}
+
+constexpr std::uint32_t kDuplicates = 0x80000000u;  // flag in KeySlot::hash
+
+std::uint32_t NameHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ kFold[static_cast<unsigned char>(c)]) * 16777619u;
+    return h & ~kDuplicates;
+}
+
+// Open-addressing table of the first key line of each name in a section.
+constexpr std::uint32_t kEmpty = UINT32_MAX;
+constexpr std::uint32_t kRemoved = UINT32_MAX - 1;
+struct KeySlot {
+    std::uint32_t line = kEmpty;
+    std::uint32_t hash = 0;  // NameHash, plus kDuplicates when later lines repeat the name
+};
+
+// A section as a lookup found it: its header, where a new key goes, its keys.
 struct Section {
-    std::string folded;             // name, letter case folded
-    std::uint32_t header = kNone;   // its header line
-    std::uint32_t lastKey = kNone;  // where a new key goes after: last key, or the header
-    bool indexed = false;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> keys;  // folded name -> lines in file order
+    bool found = false;
+    std::uint32_t header = kNone;
+    std::uint32_t lastKey = kNone;  // last key line, or the header when it has none
+    std::vector<KeySlot> slots;
+    std::uint32_t used = 0;  // slots not empty
 };
 
 }  // namespace
@@ -163,31 +188,37 @@ struct ProfileStore::File {
     StatSig sig;
     std::int64_t verifiedAt = 0;
     std::uint64_t generation = 0;
+    std::size_t contentSize = 0;  // the bytes on disk as last read or written
+    std::size_t contentHash = 0;
 
     std::string raw;
     std::vector<std::string> owned;
     std::vector<Line> lines;
     std::uint32_t head = kNone, tail = kNone;
-    std::vector<Section> sections;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> sectionsByName;  // first one first
+    std::vector<std::uint32_t> headers;  // header lines in file order
+    // Sections looked up so far, by folded name; found == false: no such section.
+    std::unordered_map<std::string, Section> sections;
 
     void Clear() {
         exists = false;
         loadError = 0;
         dirty = false;
+        contentSize = contentHash = 0;
         raw.clear();
         raw.shrink_to_fit();
         owned.clear();
         lines.clear();
+        lines.shrink_to_fit();
         head = tail = kNone;
+        headers.clear();
         sections.clear();
-        sectionsByName.clear();
     }
 
     std::string_view Text(const Line& l) const {
         if (l.owned) return owned[l.off];
         return std::string_view(raw).substr(l.off, l.len);
     }
+    std::string_view NameOf(std::uint32_t l) const { return Classify(Text(lines[l])).name; }
 
     void Link(std::uint32_t after, std::uint32_t n) {
         Line& l = lines[n];
@@ -218,7 +249,6 @@ struct ProfileStore::File {
     void Parse() {
         const std::size_t n = raw.size();
         std::size_t pos = 0;
-        std::uint32_t current = kNone;
         auto push = [&](const Line& l) {
             lines.push_back(l);
             const auto idx = static_cast<std::uint32_t>(lines.size() - 1);
@@ -244,52 +274,99 @@ struct ProfileStore::File {
                     --contentEnd;
                 }
             }
-            const Parsed p = Classify(std::string_view(raw).substr(pos, contentEnd - pos));
-            if (p.kind == Kind::kFiller && tail != kNone && lines[tail].kind == Kind::kFiller) {
+            const Kind kind = Classify(std::string_view(raw).substr(pos, contentEnd - pos)).kind;
+            if (kind == Kind::kFiller && tail != kNone && lines[tail].kind == Kind::kFiller) {
                 lines[tail].len = static_cast<std::uint32_t>(contentEnd - lines[tail].off);
                 lines[tail].eol = eol;
             } else {
                 Line l;
                 l.off = static_cast<std::uint32_t>(pos);
                 l.len = static_cast<std::uint32_t>(contentEnd - pos);
-                l.kind = p.kind;
+                l.kind = kind;
                 l.eol = eol;
                 const std::uint32_t idx = push(l);
-                if (p.kind == Kind::kHeader) {
-                    Section s;
-                    s.folded = Fold(p.name);
-                    s.header = s.lastKey = idx;
-                    sections.push_back(std::move(s));
-                    current = static_cast<std::uint32_t>(sections.size() - 1);
-                    sectionsByName[sections.back().folded].push_back(current);
-                } else if (p.kind == Kind::kKey && current != kNone) {
-                    sections[current].lastKey = idx;
-                }
+                if (kind == Kind::kHeader) headers.push_back(idx);
             }
             pos = nl ? end + 1 : n;
         }
     }
 
-    Section* FindSection(std::string_view name) {
-        auto it = sectionsByName.find(Fold(Trim(name)));
-        if (it == sectionsByName.end() || it->second.empty()) return nullptr;
-        return &sections[it->second.front()];
-    }
+    // --- keys of a section ---
 
-    void Index(Section& s) {
-        if (s.indexed) return;
-        s.indexed = true;
-        for (std::uint32_t l = lines[s.header].next; l != kNone && lines[l].kind != Kind::kHeader; l = lines[l].next) {
-            if (lines[l].kind == Kind::kKey) s.keys[Fold(Classify(Text(lines[l])).name)].push_back(l);
+    KeySlot* FindSlot(Section& s, std::string_view name) {
+        if (s.slots.empty()) return nullptr;
+        const std::uint32_t h = NameHash(name);
+        const std::size_t mask = s.slots.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            KeySlot& slot = s.slots[i];
+            if (slot.line == kEmpty) return nullptr;
+            if (slot.line != kRemoved && (slot.hash & ~kDuplicates) == h && FoldEqual(NameOf(slot.line), name)) {
+                return &slot;
+            }
         }
     }
 
-    std::uint32_t FindKey(Section& s, std::string_view key) {
-        Index(s);
-        auto it = s.keys.find(Fold(Trim(key)));
-        if (it == s.keys.end() || it->second.empty()) return kNone;
-        return it->second.front();
+    void PlaceSlot(Section& s, std::uint32_t line, std::uint32_t hash) {
+        const std::size_t mask = s.slots.size() - 1;
+        std::size_t i = hash & mask;
+        while (s.slots[i].line != kEmpty && s.slots[i].line != kRemoved) i = (i + 1) & mask;
+        if (s.slots[i].line == kEmpty) ++s.used;
+        s.slots[i] = KeySlot{line, hash};
     }
+
+    void Rehash(Section& s, std::size_t size) {
+        std::vector<KeySlot> old;
+        old.swap(s.slots);
+        s.slots.assign(size, KeySlot{});
+        s.used = 0;
+        for (const KeySlot& k : old) {
+            if (k.line < kRemoved) PlaceSlot(s, k.line, k.hash);
+        }
+    }
+
+    // Records key line l; a later line of a name already recorded only marks it.
+    void AddSlot(Section& s, std::uint32_t l) {
+        if ((std::size_t{s.used} + 1) * 4 > s.slots.size() * 3) Rehash(s, std::max<std::size_t>(16, s.slots.size() * 2));
+        const std::string_view name = NameOf(l);
+        if (KeySlot* k = FindSlot(s, name)) {
+            k->hash |= kDuplicates;
+            return;
+        }
+        PlaceSlot(s, l, NameHash(name));
+    }
+
+    void Build(Section& s, std::uint32_t header) {
+        s.found = true;
+        s.header = s.lastKey = header;
+        for (std::uint32_t l = lines[header].next; l != kNone && lines[l].kind != Kind::kHeader; l = lines[l].next) {
+            if (lines[l].kind != Kind::kKey) continue;
+            s.lastKey = l;
+            AddSlot(s, l);
+        }
+    }
+
+    // The first section of that name, or null.
+    Section* FindSection(std::string_view name, std::string* foldedOut = nullptr) {
+        const std::string folded = Fold(Trim(name));
+        auto [it, inserted] = sections.try_emplace(folded);
+        if (inserted) {
+            for (std::uint32_t h : headers) {
+                if (FoldEqual(NameOf(h), folded)) {
+                    Build(it->second, h);
+                    break;
+                }
+            }
+        }
+        if (foldedOut) *foldedOut = folded;
+        return it->second.found ? &it->second : nullptr;
+    }
+
+    std::uint32_t FindKey(Section& s, std::string_view key) {
+        const KeySlot* k = FindSlot(s, Trim(key));
+        return k ? k->line : kNone;
+    }
+
+    // --- edits ---
 
     // A line that gets a follower must end with a line end of its own.
     void EndLine(std::uint32_t l) {
@@ -300,16 +377,15 @@ struct ProfileStore::File {
         EndLine(tail);
         const std::uint32_t h = Make(Joined("[", name, "]"), Kind::kHeader);
         Link(tail, h);
+        headers.push_back(h);
         const std::uint32_t k = Make(Joined(key, "=", value), Kind::kKey);
         Link(h, k);
-        Section s;
-        s.folded = Fold(name);
+        Section& s = sections[Fold(name)];
+        s = Section{};
+        s.found = true;
         s.header = h;
         s.lastKey = k;
-        s.indexed = true;
-        s.keys[Fold(key)].push_back(k);
-        sections.push_back(std::move(s));
-        sectionsByName[sections.back().folded].push_back(static_cast<std::uint32_t>(sections.size() - 1));
+        AddSlot(s, k);
     }
 
     void AddKey(Section& s, std::string_view key, std::string_view value) {
@@ -317,7 +393,7 @@ struct ProfileStore::File {
         const std::uint32_t k = Make(Joined(key, "=", value), Kind::kKey);
         Link(s.lastKey, k);
         s.lastKey = k;
-        if (s.indexed) s.keys[Fold(key)].push_back(k);
+        AddSlot(s, k);
     }
 
     void Replace(std::uint32_t l, std::string text) {
@@ -329,8 +405,19 @@ struct ProfileStore::File {
     }
 
     void RemoveKey(Section& s, std::uint32_t l) {
-        auto& list = s.keys[Fold(Classify(Text(lines[l])).name)];
-        list.erase(list.begin());
+        const std::string name(NameOf(l));
+        KeySlot* k = FindSlot(s, name);
+        if (k->hash & kDuplicates) {
+            // The next line of that name, if any, becomes the first.
+            std::uint32_t next = lines[l].next;
+            while (next != kNone && lines[next].kind != Kind::kHeader &&
+                   !(lines[next].kind == Kind::kKey && FoldEqual(NameOf(next), name))) {
+                next = lines[next].next;
+            }
+            k->line = next != kNone && lines[next].kind == Kind::kKey ? next : kRemoved;
+        } else {
+            k->line = kRemoved;
+        }
         if (s.lastKey == l) {
             std::uint32_t p = lines[l].prev;
             while (lines[p].kind != Kind::kKey && lines[p].kind != Kind::kHeader) p = lines[p].prev;
@@ -339,17 +426,16 @@ struct ProfileStore::File {
         Unlink(l);
     }
 
-    void RemoveSection(Section& s) {
-        std::uint32_t l = s.header;
+    void RemoveSection(const std::string& folded) {
+        const std::uint32_t header = sections[folded].header;
+        std::uint32_t l = header;
         do {
             const std::uint32_t next = lines[l].next;
             Unlink(l);
             l = next;
         } while (l != kNone && lines[l].kind != Kind::kHeader);
-        auto& list = sectionsByName[s.folded];
-        list.erase(list.begin());
-        s.keys.clear();
-        s.header = s.lastKey = kNone;
+        headers.erase(std::find(headers.begin(), headers.end(), header));
+        sections.erase(folded);  // a later section of that name is found on the next lookup
     }
 
     std::string Serialize() const {
@@ -379,6 +465,54 @@ ProfileStore::File& ProfileStore::Access(const std::string& path) {
     return f;
 }
 
+namespace {
+
+// Reads a regular file whole; 0 or an errno value (EISDIR, EINVAL for other kinds).
+int ReadAll(const std::string& path, std::string& out, struct stat& st) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        err = EFBIG;
+    } else {
+        // One byte more than the size, so that a file that did not grow meanwhile
+        // is read with no further allocation.
+        out.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t have = 0;
+        for (;;) {
+            if (have == out.size()) {
+                if (have > kMaxFileBytes) {
+                    err = EFBIG;
+                    break;
+                }
+                out.resize(have + std::max(have, kChunk));
+            }
+            const ssize_t r = ::read(fd, out.data() + have, out.size() - have);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                if (r < 0) err = errno;
+                break;
+            }
+            have += static_cast<std::size_t>(r);
+        }
+        out.resize(have);
+    }
+    ::close(fd);
+    if (err) out.clear();
+    return err;
+}
+
+std::size_t ContentHash(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes);
+}
+
+}  // namespace
+
 void ProfileStore::Refresh(File& f, const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -392,57 +526,39 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
         f.loaded = true;
         return;
     }
-    if (f.loaded && f.exists && !f.loadError && f.sig == SigOf(st) && f.sig.mtime + kRacyNs <= f.verifiedAt) return;
+    const bool known = f.loaded && f.exists && !f.loadError && f.sig == SigOf(st);
+    if (known && f.sig.mtime + kRacyNs <= f.verifiedAt) return;
 
+    const std::int64_t started = NowNs();
+    std::string bytes;
+    const int err = ReadAll(path, bytes, st);
+    if (err == ENOENT || err == ENOTDIR) {
+        f.Clear();
+        f.loaded = true;
+        return;
+    }
+    if (err) {
+        f.Clear();
+        f.loaded = true;
+        f.exists = true;
+        f.loadError = err;
+        return;
+    }
+    // A timestamp too close to the last look may hide a change: compare the bytes.
+    if (known && bytes.size() == f.contentSize && ContentHash(bytes) == f.contentHash) {
+        f.sig = SigOf(st);
+        f.verifiedAt = started;
+        return;
+    }
     ++counters_.loads;
     f.Clear();
     f.loaded = true;
-    f.verifiedAt = NowNs();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) f.loadError = errno;
-        return;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        f.loadError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        return;
-    }
-    f.sig = SigOf(st);
     f.exists = true;
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
-        f.loadError = EFBIG;
-    } else {
-        // One byte more than the size, so that a file that did not grow meanwhile
-        // is read with no further allocation.
-        f.raw.resize(static_cast<std::size_t>(st.st_size) + 1);
-        std::size_t have = 0;
-        for (;;) {
-            if (have == f.raw.size()) {
-                if (have > kMaxFileBytes) {
-                    f.loadError = EFBIG;
-                    break;
-                }
-                f.raw.resize(have + std::max(have, kChunk));
-            }
-            const ssize_t r = ::read(fd, f.raw.data() + have, f.raw.size() - have);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                if (r < 0) f.loadError = errno;
-                break;
-            }
-            have += static_cast<std::size_t>(r);
-        }
-        f.raw.resize(have);
-    }
-    ::close(fd);
-    if (f.loadError) {
-        const int e = f.loadError;
-        f.Clear();
-        f.loadError = e;
-        f.exists = true;
-        return;
-    }
+    f.raw = std::move(bytes);
+    f.contentSize = f.raw.size();
+    f.contentHash = ContentHash(f.raw);
+    f.sig = SigOf(st);
+    f.verifiedAt = started;
     f.Parse();
 }
 
@@ -525,11 +641,11 @@ int ProfileStore::Commit(File& f, const std::string& path) {
         }
     }
     ++counters_.commits;
-    f.Clear();
-    f.raw = std::move(out);
-    f.Parse();
-    f.loaded = true;
+    // The parsed copy is what the file now holds.
     f.exists = true;
+    f.dirty = false;
+    f.contentSize = out.size();
+    f.contentHash = ContentHash(out);
     if (::stat(path.c_str(), &st) == 0) f.sig = SigOf(st);
     f.verifiedAt = started;
     return 0;
@@ -603,9 +719,9 @@ int ProfileStore::DeleteSection(const std::string& path, std::string_view sectio
     ++counters_.sectionDeletes;
     File& f = Access(path);
     if (f.loadError) return f.loadError;
-    Section* s = f.FindSection(section);
-    if (!s) return 0;
-    f.RemoveSection(*s);
+    std::string folded;
+    if (!f.FindSection(section, &folded)) return 0;
+    f.RemoveSection(folded);
     return Changed(f, path);
 }
 
@@ -616,10 +732,11 @@ std::vector<std::uint32_t> ProfileStore::NumericKeys(const std::string& path, st
     File& f = Access(path);
     Section* s = f.FindSection(section);
     if (!s) return out;
-    f.Index(*s);
-    for (const auto& [name, lines] : s->keys) {
+    for (const KeySlot& slot : s->slots) {
         std::uint32_t k;
-        if (!lines.empty() && CanonicalDecimal(name, k) && k >= first && k <= last) out.push_back(k);
+        if (slot.line < kRemoved && CanonicalDecimal(f.NameOf(slot.line), k) && k >= first && k <= last) {
+            out.push_back(k);
+        }
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -311,6 +311,16 @@ TEST(ProfileStore, HostileFiles) {
         {"megabyte of line ends", std::string(1 << 20, '\n')},
         {"unclosed header", "[S\nk=1\n[T"},
         {"only equals", std::string(100000, '=')},
+        {"200,000 keys", [] {
+             std::string s = "[S]\n";
+             for (int i = 0; i < 200000; ++i) s.append("k").append(std::to_string(i)).append("=v\n");
+             return s;
+         }()},
+        {"200,000 section headers", [] {
+             std::string s;
+             for (int i = 0; i < 200000; ++i) s.append("[S").append(std::to_string(i % 1000)).append("]\n");
+             return s;
+         }()},
     };
     // clang-format on
     for (const auto& c : cases) {
