@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/dialog_qt.h"
+#include "platform/file_chooser_qt.h"
 #include "shell/main_window_qt.h"
 #include "shell/program.h"
 #include "shell/signals_qt.h"
@@ -52,6 +53,7 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         window = &main;
         ui.SetOwner(&main);
         p.platform.window = &main;
+        if (options.fileChooser) options.fileChooser->SetOwner(&main);
         main.showMaximized();
         // Without a window manager nothing else makes the window active.
         main.activateWindow();
@@ -65,6 +67,7 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         if (options.onWindowShown) options.onWindowShown(main);
         QApplication::exec();
         p.platform.window = nullptr;
+        if (options.fileChooser) options.fileChooser->SetOwner(nullptr);
         ui.SetOwner(nullptr);
         window = nullptr;
     }

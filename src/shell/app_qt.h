@@ -7,8 +7,11 @@
 struct Program;
 class QtUi;
 class MainWindow;
+class QtFileChooser;
 
 struct RunOptions {
+    // The act files' dialogs, owned by the main window while it exists.
+    QtFileChooser* fileChooser = nullptr;
     // Called once the main window is shown, before the event loop starts.
     std::function<void(MainWindow&)> onWindowShown;
 };

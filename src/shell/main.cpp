@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/clock.h"
-#include "platform/dialog_qt.h"
 #include "platform/profile.h"
 #include "shell/app_qt.h"
 #include "shell/program.h"
+#include "shell/services_qt.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,12 +15,13 @@ int main(int argc, char** argv) {
     const std::string startDir = std::filesystem::current_path(ec).string();
 
     ProfileStore store;
-    SystemClock clock;
     QtUi ui;
+    QtServices services(ui);
     Program p;
     p.ini.store = &store;
-    p.platform.ui = &ui;
-    p.platform.clock = &clock;
-    RunSkravel(p, ui, startDir);
+    services.AttachTo(p, ui);
+    RunOptions options;
+    options.fileChooser = &services.fileChooser;
+    RunSkravel(p, ui, startDir, options);
     return 0;
 }

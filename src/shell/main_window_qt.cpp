@@ -9,6 +9,7 @@
 
 #include "platform/dialog_qt.h"
 #include "platform/preview_qt.h"
+#include "print/progress.h"
 #include "resources/menu.h"
 #include "shell/commands.h"
 #include "shell/help_qt.h"
@@ -96,6 +97,7 @@ QAction* MainWindow::Action(int command) const {
 void MainWindow::Dispatch(int command) {
     if (destroyed_) return;
     if (!p_.print.printing) {
+        if (onCommand) onCommand(command);
         ++depth_;
         RunCommand(p_, command);
         --depth_;
@@ -115,7 +117,7 @@ void MainWindow::Dispatch(int command) {
 void MainWindow::RequestTermination() {
     if (destroyed_) return;
     ui_.EndAllDialogs();
-    // TODO(print): a running print ends as by "Отмена" once the printing code offers it.
+    if (p_.print.printing && p_.platform.progress) p_.platform.progress->Cancel();
     if (depth_ > 0) {
         exitPending_ = true;
         return;

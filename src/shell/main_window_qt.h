@@ -2,6 +2,7 @@
 // The main window "Vardelin": the menu MAINMENU with the shortcuts of SKACCEL, the
 // dark-gray client area that shows the prepared act, and the command dispatch.
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     HelpWindow* Help() const { return help_.get(); }
     bool Destroyed() const { return destroyed_; }
     int CommandDepth() const { return depth_; }
+
+    // Tests: told of every command just before it runs.
+    std::function<void(int command)> onCommand;
 
     // ShellWindow
     void OpenHelp() override;

@@ -3,6 +3,7 @@
 // the real profile store and dialog layer, every dialog recorded as it opens.
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,12 +13,12 @@
 #include <vector>
 
 #include "common/test_util.h"
-#include "platform/clock.h"
 #include "platform/dialog_qt.h"
 #include "platform/profile.h"
 #include "shell/app_qt.h"
 #include "shell/main_window_qt.h"
 #include "shell/program.h"
+#include "shell/services_qt.h"
 
 namespace shelltest {
 
@@ -34,21 +35,26 @@ inline void Key(QDialog& d, Qt::Key key) {
 
 struct Harness {
     ProfileStore store;
-    SystemClock clock;
     QtUi ui;
+    QtServices services{ui};
     Program p;
     std::vector<std::string> shown;  // the dialogs in the order they opened
-    // Answers a dialog; when it leaves the dialog open, the default answer follows.
-    std::function<void(QDialog&, std::string_view)> answer;
+    // Answers a dialog and returns true, or returns false to leave it to the default
+    // answer.
+    std::function<bool(QDialog&, std::string_view)> answer;
     bool windowShown = false;
 
     Harness() {
         p.ini.store = &store;
-        p.platform.ui = &ui;
-        p.platform.clock = &clock;
+        services.AttachTo(p, ui);
+        // The act files' dialogs are cancelled.
+        services.fileChooser.onDialogShown = [this](QFileDialog& d) {
+            shown.emplace_back("FileDialog");
+            QTimer::singleShot(0, &d, [&d] { d.reject(); });
+        };
         ui.onDialogShown = [this](QDialog& d, std::string_view name) {
             shown.emplace_back(name);
-            if (answer) answer(d, name);
+            if (answer && answer(d, name)) return;
             if (d.isVisible()) DefaultAnswer(d, name);
         };
     }
@@ -65,6 +71,7 @@ struct Harness {
     // command or dialog is running (the input dialog of AutoPrepare has ended).
     int Run(const std::string& dir, std::function<void(MainWindow&)> inWindow) {
         RunOptions options;
+        options.fileChooser = &services.fileChooser;
         options.onWindowShown = [this, inWindow](MainWindow& w) {
             windowShown = true;
             auto* timer = new QTimer(&w);
@@ -91,7 +98,17 @@ struct Harness {
     }
 };
 
-// The exit key as the operator presses it.
-inline void PressF10(MainWindow& w) { QTest::keyClick(w.windowHandle(), Qt::Key_F10); }
+// A key to the main window as the operator presses it, once the window is active
+// again (after a dialog, activation is asynchronous).
+inline void PressKey(MainWindow& w, Qt::Key key) {
+    if (QApplication::activeWindow() != &w) {
+        w.activateWindow();
+        [[maybe_unused]] bool active = QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 2000);
+    }
+    QTest::keyClick(w.windowHandle(), key);
+}
+
+// The exit key.
+inline void PressF10(MainWindow& w) { PressKey(w, Qt::Key_F10); }
 
 }  // namespace shelltest

@@ -113,7 +113,9 @@ TEST(StartUpShutDown, Scenarios) {
         if (c.lists) WriteFile(dir.file("skravel.l"), c.lists);
         Harness h;
         h.answer = [&c](QDialog& d, std::string_view name) {
-            if (name == "DOUBLERUN") shelltest::Click(d, c.question == kCancel ? 2 : 1);
+            if (name != "DOUBLERUN") return false;
+            shelltest::Click(d, c.question == kCancel ? 2 : 1);
+            return true;
         };
         std::string prmWhileRunning;
         const int code = h.Run(dir.path(), [&](MainWindow& w) {

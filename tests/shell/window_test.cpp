@@ -1,1 +1,489 @@
+// The main window, its menu and shortcuts, the shell's dialogs, the help window, the
+// failed-write notice and the termination signals, all on real widgets.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QWindow>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "harness.h"
+#include "shell/help_qt.h"
+
+using shelltest::Click;
+using shelltest::Harness;
+using shelltest::Key;
+using shelltest::PressF10;
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+namespace {
+
+const char kPrm[] = "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=0\r\n";
+
+std::string Prm(const char* nmb, const char* mode) {
+    return std::string("[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=") + nmb + "\r\nMode=" + mode + "\r\n";
+}
+
+bool Enabled(MainWindow& w, int command) { return w.Action(command)->isEnabled(); }
+bool Checked(MainWindow& w, int command) { return w.Action(command)->isChecked(); }
+
+// A started run in its own directory with the given settings file.
+struct Session {
+    TempDir dir;
+    Harness h;
+    explicit Session(const std::string& prm = kPrm) { WriteFile(dir.file("skravel.prm"), prm); }
+    int Run(std::function<void(MainWindow&)> inWindow) { return h.Run(dir.path(), std::move(inWindow)); }
+    std::string Settings() const { return ReadFile(dir.file("skravel.prm")); }
+};
+
+}  // namespace
+
+TEST(MainWindow, TitleClassIconsAndClientArea) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        EXPECT_EQ(w.objectName(), QStringLiteral("Vardelin"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Подготовка акта сдачи-приема металлолома"));
+        EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+        const QList<QSize> sizes = w.windowIcon().availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+        EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+        const QImage client = w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(client.pixel(client.width() / 2, client.height() / 2), QColor(Qt::darkGray).rgb());
+        EXPECT_FALSE(QPixmap(QStringLiteral(":/icons/BigIcon.png")).isNull());
+        EXPECT_EQ(QPixmap(QStringLiteral(":/icons/BigIcon.png")).size(), QSize(48, 48));
+        EXPECT_EQ(QPixmap(QStringLiteral(":/icons/LARGEIC.png")).size(), QSize(32, 32));
+        EXPECT_EQ(QPixmap(QStringLiteral(":/icons/SMALLIC.png")).size(), QSize(16, 16));
+        PressF10(w);
+    });
+}
+
+TEST(MainWindow, MenuAsTheResourceLaysItOut) {
+    struct Item {
+        int command;  // 0: separator
+        const char* text;
+        bool enabled;
+        const char* shortcut;
+    };
+    // clang-format off
+    const std::vector<std::pair<const char*, std::vector<Item>>> menu = {
+        {"&Основные операции", {
+            {100, "Подготовка &документа\tF2", true, "F2"}, {0, "", false, ""},
+            {101, "&Восстановление документа\tF7", false, "F7"},
+            {102, "&Сохранение документа\tF8", false, "F8"}, {0, "", false, ""},
+            {103, "Вы&бор принтера", false, ""}, {104, "&Печать документа\tF5", false, "F5"},
+            {0, "", false, ""}, {105, "В&ыход\tF10", true, "F10"}}},
+        {"&Настройки", {
+            {200, "&Установка номера акта\tF3", true, "F3"}, {0, "", false, ""},
+            {201, "Автоматический переход на подготовку документа после загрузки", true, ""},
+            {202, "Автоматическая очистка информации перед подготовкой документа", true, ""},
+            {203, "Использование возможности сохранения/восстановления документов", true, ""},
+            {204, "Вывод напоминания, если подготовка информации не была завершена", true, ""},
+            {205, "Запрет на сохранение изменений в списке поставщиков", true, ""},
+            {206, "Запрет на сохранение изменений в списке номеров автомашин", true, ""}}},
+        {"&Справка", {
+            {300, "&Вызов справки\tF1", true, "F1"}, {0, "", false, ""}, {301, "&О программе", true, ""}}},
+    };
+    // clang-format on
+    Session s;
+    s.Run([&](MainWindow& w) {
+        const QList<QAction*> popups = w.menuBar()->actions();
+        ASSERT_EQ(popups.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(popups[i]->text(), QString::fromUtf8(menu[i].first));
+            const QList<QAction*> items = popups[i]->menu()->actions();
+            ASSERT_EQ(items.size(), static_cast<qsizetype>(menu[i].second.size()));
+            for (std::size_t k = 0; k < menu[i].second.size(); ++k) {
+                const Item& it = menu[i].second[k];
+                QAction* a = items[static_cast<qsizetype>(k)];
+                SCOPED_TRACE(it.text);
+                if (it.command == 0) {
+                    EXPECT_TRUE(a->isSeparator());
+                    continue;
+                }
+                EXPECT_EQ(a, w.Action(it.command));
+                EXPECT_EQ(a->text(), QString::fromUtf8(it.text));
+                EXPECT_EQ(a->isEnabled(), it.enabled);
+                EXPECT_FALSE(a->isChecked());
+                EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromLatin1(it.shortcut)));
+            }
+        }
+        PressF10(w);
+    });
+}
+
+TEST(MainWindow, OptionsStartChecked) {
+    Session s(Prm("7", "5"));  // AutoPrepare and SaveRestore
+    s.Run([&](MainWindow& w) {
+        EXPECT_TRUE(Checked(w, 201));
+        EXPECT_FALSE(Checked(w, 202));
+        EXPECT_TRUE(Checked(w, 203));
+        for (int c : {204, 205, 206}) EXPECT_FALSE(Checked(w, c)) << c;
+        EXPECT_TRUE(Enabled(w, 101));
+        for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
+        EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
+        PressF10(w);
+    });
+    EXPECT_EQ(s.Settings(), Prm("7", "5"));
+}
+
+TEST(MainWindow, TogglesFlipTheirBitCheckAndModeChanged) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        for (int c = 201; c <= 206; ++c) {
+            SCOPED_TRACE(c);
+            const std::uint8_t bit = static_cast<std::uint8_t>(1 << (c - 201));
+            s.h.p.shell.optionFlags = 0;
+            w.Action(c)->trigger();
+            EXPECT_EQ(s.h.p.shell.optionFlags, 0x80 | bit);
+            EXPECT_TRUE(Checked(w, c));
+            w.Action(c)->trigger();
+            EXPECT_EQ(s.h.p.shell.optionFlags, 0x80);  // toggled back, still written
+            EXPECT_FALSE(Checked(w, c));
+        }
+        PressF10(w);
+    });
+    EXPECT_EQ(s.Settings(), kPrm);  // Mode=0 written again, the same bytes
+}
+
+TEST(MainWindow, SaveRestoreTogglesTheFileCommands) {
+    struct Step {
+        bool actShown;
+        bool on101, on102;  // after switching the option on
+    };
+    for (const Step& st : {Step{false, true, false}, Step{true, true, true}}) {
+        SCOPED_TRACE(st.actShown);
+        Session s;
+        s.Run([&](MainWindow& w) {
+            if (st.actShown) s.h.p.shell.stateFlags |= kActShown;
+            w.Action(203)->trigger();
+            EXPECT_EQ(Enabled(w, 101), st.on101);
+            EXPECT_EQ(Enabled(w, 102), st.on102);
+            w.Action(203)->trigger();
+            EXPECT_FALSE(Enabled(w, 101));
+            EXPECT_FALSE(Enabled(w, 102));
+            w.Action(203)->trigger();
+            EXPECT_EQ(Enabled(w, 102), st.on102);
+            s.h.p.shell.stateFlags &= static_cast<std::uint8_t>(~kActShown);
+            PressF10(w);
+        });
+        EXPECT_EQ(s.Settings(), Prm("7", "4"));
+    }
+}
+
+// A shortcut whose item is grayed does nothing; once enabled it runs its command.
+TEST(MainWindow, ShortcutsOfGrayedItemsDoNothing) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        std::vector<int> ran;
+        w.onCommand = [&ran](int c) { ran.push_back(c); };
+        QWindow* win = w.windowHandle();
+        for (Qt::Key k : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F5, Qt::Key_F4, Qt::Key_F6, Qt::Key_F9}) {
+            QTest::keyClick(win, k);
+        }
+        EXPECT_TRUE(ran.empty());
+        for (int c : {101, 102, 104}) s.h.ui.EnableCommand(c);
+        for (Qt::Key k : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F5, Qt::Key_F3, Qt::Key_F2}) shelltest::PressKey(w, k);
+        EXPECT_EQ(ran, (std::vector<int>{101, 102, 104, 200, 100}));
+        // The restore and save ask for a file (cancelled here), the print for a printer.
+        EXPECT_EQ(s.h.Count("FileDialog"), 2);
+        EXPECT_EQ(s.h.Count("NOPSELECTED"), 1);
+        EXPECT_EQ(s.h.Count("NEWNUMBER"), 1);
+        EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
+        w.onCommand = nullptr;
+        PressF10(w);
+    });
+}
+
+TEST(MainWindow, NothingWhilePrinting) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        std::vector<int> ran;
+        w.onCommand = [&ran](int c) { ran.push_back(c); };
+        s.h.p.print.printing = true;
+        PressF10(w);
+        w.windowHandle()->close();
+        w.Action(201)->trigger();
+        EXPECT_TRUE(ran.empty());
+        EXPECT_FALSE(w.Destroyed());
+        EXPECT_FALSE(Checked(w, 201));
+        EXPECT_EQ(s.h.p.shell.optionFlags, 0);
+        s.h.p.print.printing = false;
+        w.onCommand = nullptr;
+        PressF10(w);
+    });
+    EXPECT_EQ(s.Settings(), kPrm);
+}
+
+TEST(NewNumber, KeepsTheNumberForUnusableInput) {
+    struct Case {
+        const char* typed;
+        Qt::Key key;     // the key that ends the dialog
+        int focus;       // the control that has the focus then
+        std::uint32_t number;
+        const char* nmb;  // written at exit
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"57", Qt::Key_Return, 101, 57, "57"},
+        {"57", Qt::Key_Enter, 101, 57, "57"},
+        {"0", Qt::Key_Return, 101, 7, "7"},
+        {"", Qt::Key_Return, 101, 7, "7"},
+        {"4294967295", Qt::Key_Return, 101, 4294967295u, "4294967295"},
+        {"4294967296", Qt::Key_Return, 101, 7, "7"},
+        {"99999999999", Qt::Key_Return, 101, 7, "7"},
+        {"00012", Qt::Key_Return, 101, 12, "12"},
+        {"57", Qt::Key_Escape, 101, 7, "7"},
+        {"57", Qt::Key_Return, 2, 7, "7"},   // Enter on "Отмена" presses it
+        {"57", Qt::Key_Return, 1, 57, "57"}, // and on "Готово" that one
+        {"5x7", Qt::Key_Return, 101, 57, "57"},  // digits only: the letter cannot be typed
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.focus));
+        Session s;
+        std::string current;
+        bool readOnly = false;
+        s.h.answer = [&](QDialog& d, std::string_view name) {
+            if (name != "NEWNUMBER") return false;
+            auto* shownNumber = qobject_cast<QLineEdit*>(FindControl(d, 100));
+            auto* newNumber = qobject_cast<QLineEdit*>(FindControl(d, 101));
+            if (!shownNumber || !newNumber) return false;
+            current = shownNumber->text().toStdString();
+            readOnly = shownNumber->isReadOnly();
+            newNumber->setFocus();
+            QTest::keyClicks(newNumber, QString::fromLatin1(c.typed));
+            FindControl(d, c.focus)->setFocus();
+            Key(d, c.key);
+            return true;
+        };
+        s.Run([&](MainWindow& w) {
+            shelltest::PressKey(w, Qt::Key_F3);
+            EXPECT_EQ(s.h.Count("NEWNUMBER"), 1);
+            EXPECT_EQ(s.h.ui.OpenDialogCount(), 0);
+            EXPECT_EQ(s.h.p.shell.nextActNumber, c.number);
+            PressF10(w);
+        });
+        EXPECT_EQ(current, "7");
+        EXPECT_TRUE(readOnly);
+        EXPECT_EQ(s.Settings(), Prm(c.nmb, "0"));
+    }
+}
+
+TEST(AboutBox, IconTextsAndKeys) {
+    Session s;
+    bool stayedOpen = false;
+    QSize icon;
+    QStringList texts;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name != "ABOUTBOX") return false;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("    О программе "));
+        if (auto* l = qobject_cast<QLabel*>(FindControl(d, 100))) icon = l->pixmap().size();
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (!l->text().isEmpty()) texts << l->text();
+        }
+        EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(d, 1))->text(), QStringLiteral("Все ясно"));
+        Key(d, Qt::Key_Escape);  // a notice ignores the cancel key
+        stayedOpen = d.isVisible();
+        Key(d, Qt::Key_Return);
+        return true;
+    };
+    s.Run([&](MainWindow& w) {
+        w.Action(301)->trigger();
+        EXPECT_EQ(s.h.ui.OpenDialogCount(), 0);
+        PressF10(w);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(icon, QSize(48, 48));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Программа подготовки акта")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("приема-сдачи металлолома")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Версия 2.00.")));
+}
+
+TEST(DoubleRun, EnterContinuesEscapeCancels) {
+    const std::string prm = "[Common]\r\nGCnt=0\r\nExec=1\r\nNmb=7\r\nMode=0\r\n";
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        Session s(prm);
+        QString caption;
+        s.h.answer = [&](QDialog& d, std::string_view name) {
+            if (name != "DOUBLERUN") return false;
+            caption = d.windowTitle();
+            Key(d, key);
+            return true;
+        };
+        s.Run([](MainWindow& w) { PressF10(w); });
+        EXPECT_EQ(caption, QStringLiteral("Попытка повторного запуска программы"));
+        EXPECT_EQ(s.h.windowShown, key == Qt::Key_Return);
+        EXPECT_EQ(s.Settings(), key == Qt::Key_Return ? kPrm : prm);
+    }
+}
+
+TEST(Help, ContentsIndexBackAndClosedAtExit) {
+    Session s;
+    QPointer<QWidget> help;
+    s.Run([&](MainWindow& w) {
+        shelltest::PressKey(w, Qt::Key_F1);
+        ASSERT_NE(w.Help(), nullptr);
+        help = w.Help();
+        EXPECT_TRUE(help->isVisible());
+        QTextBrowser* b = w.Help()->Browser();
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("index.html")));
+        EXPECT_FALSE(b->documentTitle().isEmpty());
+        help->findChild<QPushButton*>(QStringLiteral("index"))->click();
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("keywords.html")));
+        help->findChild<QPushButton*>(QStringLiteral("back"))->click();
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("index.html")));
+        PressF10(w);
+    });
+    EXPECT_TRUE(help.isNull());
+}
+
+// Every page is reachable from the contents and every link inside the help leads to
+// a page that exists.
+TEST(Help, PagesAndLinks) {
+    InitShellResources();
+    const QString dir = HelpDirectory();
+    const QStringList pages = QDir(dir).entryList({QStringLiteral("*.html")});
+    ASSERT_TRUE(pages.contains(QStringLiteral("index.html")));
+    ASSERT_TRUE(pages.contains(QStringLiteral("keywords.html")));
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(#[^\"]*)?\""));
+    QSet<QString> linked;
+    for (const QString& page : pages) {
+        QFile f(dir + QLatin1Char('/') + page);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        for (auto m = href.globalMatch(html); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            if (target.isEmpty()) continue;
+            EXPECT_TRUE(pages.contains(target)) << page.toStdString() << " -> " << target.toStdString();
+            linked.insert(target);
+        }
+    }
+    for (const QString& page : pages) EXPECT_TRUE(linked.contains(page)) << page.toStdString();
+    // The built-in copy is the source tree's.
+    const QStringList sources =
+        QDir(QString::fromStdString(testutil::SourcePath("src/resources/help"))).entryList({QStringLiteral("*.html")});
+    EXPECT_EQ(QDir(QStringLiteral(":/help")).entryList({QStringLiteral("*.html")}), sources);
+}
+
+// A failed write of the settings or lists file is told once per run, with the
+// system's text and the file's name; the run goes on.
+TEST(WriteFailure, ToldOnce) {
+    struct Case {
+        const char* name;
+        int error;
+        const char* file;
+    };
+    for (const Case& c : {Case{"directory is a file", ENOTDIR, "skravel.prm"},
+                          Case{"file size limit", EFBIG, "skravel.prm"},
+                          Case{"lists file is a directory", EISDIR, "skravel.l"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string start = dir.path();
+        const std::string prm = kPrm;
+        const std::string lists = "[Common]\r\npCount=0\r\n";
+        if (c.error == ENOTDIR) {
+            start = dir.file("plain");
+            WriteFile(start, "x");
+        } else {
+            WriteFile(dir.file("skravel.prm"), prm);
+            if (c.error == EISDIR) ASSERT_EQ(::mkdir(dir.file("skravel.l").c_str(), 0755), 0);
+            else WriteFile(dir.file("skravel.l"), lists);
+        }
+        Harness h;
+        QStringList boxes;
+        h.answer = [&](QDialog& d, std::string_view name) {
+            if (name != "MessageBox") return false;
+            auto& box = static_cast<QMessageBox&>(d);
+            boxes << box.windowTitle() + QStringLiteral(" | ") + box.text();
+            d.done(0);
+            return true;
+        };
+        struct rlimit old = {};
+        void (*oldXfsz)(int) = SIG_DFL;
+        if (c.error == EFBIG) {
+            oldXfsz = std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &old);
+            struct rlimit none = old;
+            none.rlim_cur = 0;
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
+        h.Run(start, [&](MainWindow& w) {
+            if (c.error == EISDIR) {
+                Append(h.p.heap, h.p.shell.supplierList, "N");
+                h.p.shell.stateFlags |= kSuppliersAdded;
+            }
+            PressF10(w);
+        });
+        if (c.error == EFBIG) {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldXfsz);
+        }
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], QStringLiteral("Не удалось записать файл ") + QString::fromLatin1(c.file) +
+                                QStringLiteral(" | ") + QString::fromLocal8Bit(std::strerror(c.error)));
+        if (c.error != ENOTDIR) {
+            EXPECT_EQ(ReadFile(dir.file("skravel.prm")), c.error == EFBIG ? prm : kPrm);
+        }
+        if (c.error == EFBIG) {
+            EXPECT_EQ(ReadFile(dir.file("skravel.l")), lists);
+        }
+    }
+}
+
+// SIGTERM, SIGHUP and SIGINT end the run by the normal shutdown: open dialogs end by
+// their cancel answer, then command 105 runs.
+TEST(Signals, EndTheRunByTheNormalShutdown) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        Session s("[Common]\r\nGCnt=0\r\nExec=1\r\nMode=0\r\n");
+        s.Run([&](MainWindow&) {
+            s.h.p.shell.nextActNumber = 9;
+            std::raise(sig);
+        });
+        EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nMode=0\r\nNmb=9\r\n");
+    }
+}
+
+TEST(Signals, OpenDialogEndsByItsCancelAnswer) {
+    Session s;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name != "NEWNUMBER") return false;
+        QTest::keyClicks(FindControl(d, 101), QStringLiteral("57"));
+        std::raise(SIGTERM);
+        return true;  // left open: the signal ends it
+    };
+    s.Run([&](MainWindow& w) { w.Action(200)->trigger(); });
+    EXPECT_EQ(s.h.Count("NEWNUMBER"), 1);
+    EXPECT_EQ(s.Settings(), kPrm);
+    EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
+}
+
+TEST(Signals, DuringTheSecondStartQuestionNothingIsWritten) {
+    const std::string prm = "[Common]\r\nGCnt=0\r\nExec=1\r\nNmb=7\r\nMode=0\r\n";
+    Session s(prm);
+    WriteFile(s.dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    s.h.answer = [&](QDialog&, std::string_view name) {
+        if (name != "DOUBLERUN") return false;
+        std::raise(SIGTERM);
+        return true;
+    };
+    EXPECT_EQ(s.Run([](MainWindow& w) { PressF10(w); }), 0);
+    EXPECT_FALSE(s.h.windowShown);
+    EXPECT_EQ(s.Settings(), prm);
+    EXPECT_EQ(ReadFile(s.dir.file("skravel.l")), "[Common]\r\npCount=0\r\n");
+}

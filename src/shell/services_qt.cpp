@@ -1,0 +1,13 @@
+#include "shell/services_qt.h"
+
+#include "shell/program.h"
+
+void QtServices::AttachTo(Program& p, QtUi& ui) {
+    p.platform.ui = &ui;
+    p.platform.clock = &clock;
+    p.platform.raster = &raster;
+    p.platform.spooler = &spooler;
+    p.platform.progress = &progress;
+    p.platform.pageMaker = &pageMaker;
+    p.platform.fileChooser = &fileChooser;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The program's real platform services on Qt and CUPS, put into a Program.
+#include "platform/clock.h"
+#include "platform/dialog_qt.h"
+#include "platform/file_chooser_qt.h"
+#include "platform/print_page_qt.h"
+#include "platform/progress_qt.h"
+#include "platform/raster_device_qt.h"
+#include "platform/spooler_cups.h"
+
+struct Program;
+
+struct QtServices {
+    explicit QtServices(QtUi& ui) : progress(ui) {}
+    QtServices(const QtServices&) = delete;
+    QtServices& operator=(const QtServices&) = delete;
+
+    // Points p.platform at these services and at ui.
+    void AttachTo(Program& p, QtUi& ui);
+
+    SystemClock clock;
+    RasterFactoryQt raster;
+    CupsSpooler spooler;
+    ProgressQt progress;
+    PrintPageMakerQt pageMaker;
+    QtFileChooser fileChooser;
+};
