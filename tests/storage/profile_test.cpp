@@ -140,6 +140,16 @@ TEST(ProfileStore, SeesChangesMadeOnDisk) {
     WriteFile(path, "[Common]\nDst=three\nX=1\n");
     EXPECT_EQ(store.Write(path, "Common", "Y", "2"), 0);
     EXPECT_EQ(ReadFile(path), "[Common]\nDst=three\nX=1\nY=2\r\n");
+
+    // Its own writes are not parsed again; a change right after one is still seen.
+    store.ResetCounters();
+    EXPECT_EQ(Get(store, path, "Common", "Y"), "2");
+    EXPECT_EQ(store.Write(path, "Common", "Y", "3"), 0);
+    EXPECT_EQ(Get(store, path, "Common", "Y"), "3");
+    EXPECT_EQ(store.counters().loads, 0u);
+    WriteFile(path, "[Common]\nDst=three\nX=1\nY=4\r\n");
+    EXPECT_EQ(Get(store, path, "Common", "Y"), "4");
+    EXPECT_EQ(store.counters().loads, 1u);
 }
 
 TEST(ProfileStore, BatchWritesOnce) {
