@@ -221,6 +221,51 @@ EOF
     finish
 }
 
+# The installed program as the menu starts it (through the launcher) and as a
+# terminal starts it, each time ended by SIGTERM as at a session logout: its
+# files are in the data directory in the first case, in the current one in the second.
+case_run() {
+    install_into "$tmp/usr"
+    local home="$tmp/home" cwd="$tmp/cwd"
+    mkdir -p "$home" "$cwd" "$tmp/runtime"
+    chmod 700 "$tmp/runtime"
+
+    # run_until_started DIR COMMAND...: starts the program in the test's cwd and ends it
+    # once its settings file in DIR carries the running marker.
+    run_until_started() {
+        local dir="$1"
+        shift
+        (cd "$cwd" && exec env -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$tmp/runtime" \
+            QT_QPA_PLATFORM=offscreen "$@" >"$tmp/out" 2>&1) &
+        local pid=$! waited=0
+        until tr -d '\r' 2>/dev/null <"$dir/skravel.prm" | grep -qx 'Exec=1'; do
+            if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -ge 1200 ]; then
+                kill -KILL "$pid" 2>/dev/null || true
+                wait "$pid" || true
+                fail "$* did not start in $dir: $(cat "$tmp/out")"
+                return
+            fi
+            sleep 0.05
+            waited=$((waited + 1))
+        done
+        kill -TERM "$pid"
+        local rc=0
+        wait "$pid" || rc=$?
+        [ "$rc" = 0 ] || fail "$* ended with $rc: $(cat "$tmp/out")"
+        tr -d '\r' <"$dir/skravel.prm" | grep -qx 'Exec=0' || fail "$* did not end normally in $dir"
+        [ -f "$dir/skravel.l" ] || fail "$* made no skravel.l in $dir"
+    }
+
+    local data="$home/.local/share/skravel"
+    run_until_started "$data" "$tmp/usr/bin/skravel-launcher"
+    [ -z "$(ls -A "$cwd")" ] || fail "the launched program wrote into the current directory: $(ls -A "$cwd")"
+
+    rm -rf "$data"
+    run_until_started "$cwd" "$tmp/usr/bin/skravel"
+    [ ! -e "$data" ] || fail "the program started from a terminal made $data"
+    finish
+}
+
 # Builds the package from this build tree into a temporary directory and checks it.
 case_deb() {
     if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
@@ -238,6 +283,8 @@ case_deb() {
     field() { sed -n "s/^$1: //p" "$tmp/control"; }
     [ "$(field Package)" = skravel ] || fail "Package is '$(field Package)'"
     [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+    grep -rqF "\"Версия $version.\"" "$src/src/resources" ||
+        fail "the about box does not show \"Версия $version.\""
     [ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
     [ -n "$(field Maintainer)" ] || fail "no Maintainer"
     [ -n "$(field Description)" ] || fail "no Description"
