@@ -357,7 +357,7 @@ TEST(ProfileStore, HundredMegabyteFile) {
     TempDir dir;
     const std::string path = dir.file("big.ini");
     std::string bytes = "[Common]\r\nDst=first\r\n";
-    bytes += std::string(40 << 20, '\0');
+    bytes.append(40 << 20, '\0');
     bytes += "\r\n[Junk]\r\n";
     std::string lines;
     for (int i = 0; i < 100000; ++i) {
@@ -368,7 +368,7 @@ TEST(ProfileStore, HundredMegabyteFile) {
         lines += '\n';
     }
     bytes += lines;
-    bytes += std::string(100 << 20, ';').substr(0, (100 << 20) - bytes.size() - 20);
+    bytes.append((100 << 20) - bytes.size() - 20, ';');
     bytes += "\n[Tail]\nlast=1\n";
     WriteFile(path, bytes);
     ProfileStore store;
