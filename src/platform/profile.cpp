@@ -605,10 +605,9 @@ int ProfileStore::Commit(File& f, const std::string& path) {
         return err;
     }
     if (haveOld) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0) {
-        }
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        }
+        // Best effort: owner first (changing it may clear mode bits), then the mode.
+        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
     }
     err = fault(WriteStage::kWrite);
     for (std::size_t done = 0; !err && done < out.size();) {
@@ -635,8 +634,7 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     if (durable_) {
         const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
-            if (::fsync(dfd) != 0) {
-            }
+            [[maybe_unused]] const int synced = ::fsync(dfd);  // the rename is done either way
             ::close(dfd);
         }
     }

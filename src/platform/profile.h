@@ -5,11 +5,13 @@
 //
 // Reading: names are matched without regard to letter case (ASCII and Cyrillic
 // Windows-1251 letters), blanks around names and values are dropped, a value in a
-// matching pair of quotes loses them, the first of duplicate sections or keys wins.
+// matching pair of quotes loses them, the first of duplicate sections or keys wins;
+// blank lines, comments (";") and lines without "=" are not keys.
 // Writing: an existing key is replaced on its own line, a new key goes after the
-// last entry of its section, a new section at the end of the file, a missing file
-// is created. Every line an operation does not touch keeps its bytes; new lines end
-// with CRLF. Nothing is written when nothing changes.
+// last key of its section (after the header when it has none), a new section at
+// the end of the file, a missing file is created. Every line an operation does not
+// touch keeps its bytes; new lines end with CRLF. Nothing is written when nothing
+// changes.
 //
 // The store keeps a parsed copy of each file and refreshes it when the file changes
 // on disk. A file is replaced atomically and durably: a temporary file beside it,
