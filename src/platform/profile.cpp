@@ -526,8 +526,8 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
         f.loaded = true;
         return;
     }
-    const bool known = f.loaded && f.exists && !f.loadError && f.sig == SigOf(st);
-    if (known && f.sig.mtime + kRacyNs <= f.verifiedAt) return;
+    const bool known = f.loaded && f.exists && !f.loadError;
+    if (known && f.sig == SigOf(st) && f.sig.mtime + kRacyNs <= f.verifiedAt) return;
 
     const std::int64_t started = NowNs();
     std::string bytes;
@@ -544,7 +544,8 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
         f.loadError = err;
         return;
     }
-    // A timestamp too close to the last look may hide a change: compare the bytes.
+    // A timestamp too close to the last look may hide a change, and a new timestamp
+    // need not mean new bytes: compare the bytes.
     if (known && bytes.size() == f.contentSize && ContentHash(bytes) == f.contentHash) {
         f.sig = SigOf(st);
         f.verifiedAt = started;

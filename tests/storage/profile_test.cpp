@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -148,6 +149,11 @@ TEST(ProfileStore, SeesChangesMadeOnDisk) {
     EXPECT_EQ(Get(store, path, "Common", "Y"), "3");
     EXPECT_EQ(store.counters().loads, 0u);
     WriteFile(path, "[Common]\nDst=three\nX=1\nY=4\r\n");
+    EXPECT_EQ(Get(store, path, "Common", "Y"), "4");
+    EXPECT_EQ(store.counters().loads, 1u);
+    // A new timestamp alone (touch) is not a change.
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     EXPECT_EQ(Get(store, path, "Common", "Y"), "4");
     EXPECT_EQ(store.counters().loads, 1u);
 }
