@@ -363,7 +363,11 @@ TEST(PrintAct, RefusedJobIsReportedAndChangesNothing) {
 TEST(PrinterList, ManyQueuesAllListedAndChoosable) {
     REQUIRE_CUPS();
     std::vector<std::string> names;
-    for (int i = 0; i < 260; ++i) names.push_back("Q" + std::to_string(1000 + i));
+    for (int i = 0; i < 260; ++i) {
+        std::string name = std::to_string(1000 + i);
+        name.insert(name.begin(), 'Q');
+        names.push_back(name);
+    }
     testutil::TempDir dir;
     CupsServer many;
     std::string reason;
