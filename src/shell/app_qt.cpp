@@ -54,7 +54,11 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         ui.SetOwner(&main);
         p.platform.window = &main;
         if (options.fileChooser) options.fileChooser->SetOwner(&main);
-        main.showMaximized();
+        // Shown at the screen's size, then maximized: without a window manager
+        // nothing maximizes a window.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) main.setGeometry(screen->availableGeometry());
+        main.show();
+        main.setWindowState(main.windowState() | Qt::WindowMaximized);
         // Without a window manager nothing else makes the window active.
         main.activateWindow();
         SetMenuFromOptions(p);

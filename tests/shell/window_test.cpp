@@ -360,16 +360,30 @@ TEST(Help, PagesAndLinks) {
     const QStringList pages = QDir(dir).entryList({QStringLiteral("*.html")});
     ASSERT_TRUE(pages.contains(QStringLiteral("index.html")));
     ASSERT_TRUE(pages.contains(QStringLiteral("keywords.html")));
-    const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(#[^\"]*)?\""));
-    QSet<QString> linked;
+    const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(?:#([^\"]*))?\""));
+    const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\""));
+    QMap<QString, QString> html;
     for (const QString& page : pages) {
         QFile f(dir + QLatin1Char('/') + page);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString html = QString::fromUtf8(f.readAll());
-        for (auto m = href.globalMatch(html); m.hasNext();) {
-            const QString target = m.next().captured(1);
-            if (target.isEmpty()) continue;
+        html[page] = QString::fromUtf8(f.readAll());
+    }
+    QSet<QString> linked;
+    QSet<QString> anchors;
+    for (const QString& page : pages) {
+        for (auto m = anchor.globalMatch(html[page]); m.hasNext();) {
+            anchors.insert(page + QLatin1Char('#') + m.next().captured(1));
+        }
+    }
+    for (const QString& page : pages) {
+        for (auto m = href.globalMatch(html[page]); m.hasNext();) {
+            const auto match = m.next();
+            const QString target = match.captured(1).isEmpty() ? page : match.captured(1);
             EXPECT_TRUE(pages.contains(target)) << page.toStdString() << " -> " << target.toStdString();
+            if (!match.captured(2).isEmpty()) {
+                EXPECT_TRUE(anchors.contains(target + QLatin1Char('#') + match.captured(2)))
+                    << page.toStdString() << " -> " << match.captured(0).toStdString();
+            }
             linked.insert(target);
         }
     }
