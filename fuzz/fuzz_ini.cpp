@@ -33,7 +33,7 @@ void Fail(int line) {
 const char* const kSections[] = {"S", "s", " S ", "Common", "Postav", "\xCF\xEE\xF1\xF2", "\xEF\xEE\xF1\xD2", ""};
 const char* const kKeys[] = {"k", "K", " k ", "1", "2", "Dst", "", "a"};
 const std::string kValues[] = {"v", "", "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b",
-                               "\xCE\xCE\xCE \"\xD2\"", "bad\nvalue", "\"", "\"abc", " "};
+                               "\xCE\xCE\xCE \"\xD2\"", "bad\nvalue", "\"", "\"abc", " ", "B\rC", "x\r"};
 constexpr std::size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];

@@ -104,8 +104,10 @@ std::string Joined(std::string_view a, std::string_view b, std::string_view c) {
     return out;
 }
 
+// Only a line feed ends a line (a carriage return before it belongs to the line
+// end), so a lone carriage return, as a value read from a file may hold, is kept.
 bool StorableText(std::string_view s) {
-    return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return s.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos;
 }
 
 std::int64_t NowNs() {

@@ -53,7 +53,7 @@ public:
     std::uint32_t Read(const std::string& path, std::string_view section, std::string_view key,
                        char* buffer, std::uint32_t size);
     // Sets key to value. EINVAL for names or values that cannot be stored in a line
-    // (line breaks, NUL bytes; a key with "=" or starting with ";" or "[").
+    // (line feeds, NUL bytes; a key with "=" or starting with ";" or "[").
     int Write(const std::string& path, std::string_view section, std::string_view key,
               std::string_view value);
     // Removes the first key of that name from the first section of that name.

@@ -215,12 +215,26 @@ TEST(ProfileStore, RejectsTextsThatCannotBeStored) {
     ProfileStore store;
     // clang-format off
     const struct { const char* section; std::string key; std::string value; } cases[] = {
-        {"S", "k", "a\nb"}, {"S", "k", "a\rb"}, {"S", "k", std::string("a\0b", 3)}, {"S\n[T]", "k", "v"},
+        {"S", "k", "a\nb"}, {"S", "k", "a\r\nb"}, {"S", "k", std::string("a\0b", 3)}, {"S\n[T]", "k", "v"},
         {"S", "a=b", "v"}, {"S", ";k", "v"}, {"S", " [k", "v"}, {"S", "k\n", "v"},
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(store.Write(path, c.section, c.key, c.value), EINVAL) << c.key;
     EXPECT_FALSE(testutil::FileExists(path));
+}
+
+TEST(ProfileStore, LoneCarriageReturnInAValueIsKept) {
+    TempDir dir;
+    const std::string path = dir.file("f.ini");
+    WriteFile(path, "[S]\nk=B\rC\nz=1\n");
+    ProfileStore store;
+    EXPECT_EQ(Get(store, path, "S", "k"), "B\rC");
+    EXPECT_EQ(store.Write(path, "S", "n", "D\rE"), 0);
+    EXPECT_EQ(store.Write(path, "S", "k", "B\rC"), 0);
+    EXPECT_EQ(ReadFile(path), "[S]\nk=B\rC\nz=1\nn=D\rE\r\n");
+    ProfileStore fresh;
+    EXPECT_EQ(Get(fresh, path, "S", "n"), "D\rE");
+    EXPECT_EQ(Get(fresh, path, "S", "z"), "1");
 }
 
 // Failing writes leave the old file whole, report the system's error code and
