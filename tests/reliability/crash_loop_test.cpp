@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,8 +77,9 @@ public:
     }
     bool WaitFor(double ms) {
         const auto t = Clock::now();
-        while (!reaped_ && MsSince(t) < ms) {
+        while (!reaped_) {
             if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+            else if (MsSince(t) >= ms) break;
             else std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return reaped_;
@@ -124,6 +126,11 @@ bool WaitForFile(const std::string& path, const std::string& bytes, Child& child
     return false;
 }
 
+ino_t Inode(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 std::vector<std::string> Leftovers(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -157,10 +164,12 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
     const std::string prm = dir.file("skravel.prm"), lst = dir.file("skravel.l");
     const std::string original = OriginalLists(), afterLoad = ListsAfterLoad();
 
-    // One clean run gives the start-up and shutdown times and the repaired file.
+    // One clean run gives the start-up time, the moments at which the shutdown's
+    // replacement of the lists file begins (its temporary file appears) and ends
+    // (the new file is in place), and the repaired file.
     WriteFile(prm, kSettings0);
     WriteFile(lst, original);
-    double startMs = 0, exitMs = 0;
+    double startMs = 0, exitMs = 0, writeFromMs = 0, writeToMs = 0;
     std::string repaired;
     {
         Child child(dir.path(), runtime.path());
@@ -169,10 +178,16 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
         startMs = child.Elapsed();
         // Let the main window come up before asking the program to end.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const ino_t before = Inode(lst);
         const auto t = Clock::now();
         child.Signal(SIGTERM);
-        ASSERT_TRUE(child.WaitFor(60000));
+        while (!child.WaitFor(0) && MsSince(t) < 60000) {
+            if (writeFromMs == 0 && !Leftovers(dir.path()).empty()) writeFromMs = MsSince(t);
+            if (writeToMs == 0 && Inode(lst) != before) writeToMs = MsSince(t);
+        }
         exitMs = MsSince(t);
+        if (writeToMs == 0) writeToMs = exitMs;
+        if (writeFromMs == 0) writeFromMs = writeToMs * 0.5;
         const int status = child.Wait();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         repaired = ReadFile(lst);
@@ -191,7 +206,8 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
         store.Read(lst, "Postav", std::to_string(kSuppliers + 1), buffer, sizeof buffer);
         EXPECT_STREQ(buffer, "");
     }
-    std::printf("clean run: start-up %.0f ms, shutdown %.0f ms\n", startMs, exitMs);
+    std::printf("clean run: start-up %.0f ms, shutdown %.0f ms, lists file replaced from %.0f to %.0f ms\n",
+                startMs, exitMs, writeFromMs, writeToMs);
 
     // The kills. Bounded by time; at least a handful of rounds on a slow machine.
     std::mt19937 random(20240305);
@@ -205,32 +221,40 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
         WriteFile(prm, kSettings0);
         WriteFile(lst, original);
         Child child(dir.path(), runtime.path());
-        const int kind = static_cast<int>(random() % 3);
+        auto sleepMs = [&](double from, double to) {
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                std::uniform_real_distribution<double>(from, to)(random)));
+        };
+        const int kind = static_cast<int>(random() % 4);
         if (kind == 0) {
             // SIGKILL somewhere in the start-up.
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
-                std::uniform_real_distribution<double>(0, startMs * 1.2)(random)));
+            sleepMs(0, startMs * 1.2);
             child.Signal(SIGKILL);
             ++killedInStart;
-        } else {
-            // SIGTERM (the normal shutdown), then SIGKILL somewhere in the shutdown,
-            // or no SIGKILL at all.
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
-                std::uniform_real_distribution<double>(startMs * 0.5, startMs * 1.5)(random)));
+        } else if (kind == 1 || kind == 3) {
+            // SIGTERM (the normal shutdown) once started, then SIGKILL: around the
+            // replacement of the lists file, or anywhere in the shutdown.
+            WaitForFile(lst, afterLoad, child, 60000);
+            sleepMs(0, 50);
             child.Signal(SIGTERM);
-            if (kind == 1) {
-                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
-                    std::uniform_real_distribution<double>(0, exitMs * 1.3)(random)));
-                child.Signal(SIGKILL);
-                ++killedInExit;
-            } else {
-                ++clean;
-            }
+            if (kind == 1) sleepMs(std::max(0.0, writeFromMs - 1.5), writeToMs + 0.5);
+            else sleepMs(0, exitMs * 1.2);
+            child.Signal(SIGKILL);
+            ++killedInExit;
+        } else {
+            // SIGTERM somewhere in the start-up, and no SIGKILL.
+            sleepMs(0, startMs * 1.2);
+            child.Signal(SIGTERM);
+            ++clean;
         }
         ASSERT_TRUE(child.WaitFor(60000));
         const int status = child.Wait();
+        // A termination request ends the run normally, unless it came before the
+        // program could take it (then it is killed by it, as any program is).
         if (kind == 2) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                        (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+                << status;
         }
 
         const std::string settings = ReadFile(prm), lists = ReadFile(lst);

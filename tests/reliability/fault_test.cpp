@@ -21,6 +21,8 @@
 #include "actfile/actfile.h"
 #include "common/test_util.h"
 #include "platform/profile.h"
+#include "render/draw_act.h"
+#include "render/recording_device.h"
 #include "recording_ui.h"
 #include "shell/program.h"
 #include "shell/startup.h"
@@ -507,6 +509,11 @@ TEST(ActFileCorpus, EveryFileIsRestoredOrRefused) {
                 // Every text of the restored act ends inside the file.
                 const std::uint32_t end = static_cast<std::uint32_t>(bytes.size()) - 4;
                 EXPECT_EQ(ReadU32(run.p.act.image, kImageFreePos), end);
+                // And it is drawn as the preview would draw it.
+                RecordingDevice device;
+                const ScreenPage& screen = run.p.render.screen;
+                DrawAct(device, run.p.ini, run.p.act.image, 0, screen.layout, screen.fonts,
+                        screen.previewWidth);
             } else {
                 EXPECT_EQ(result, 0);
                 EXPECT_EQ(run.ui.dialogs, std::vector<std::string>{"NORESTORE"}) << e.path();
