@@ -266,6 +266,89 @@ case_run() {
     finish
 }
 
+# F1 in the installed program, started from the menu under Xvfb, opens the
+# installed contents page. That page is replaced by a named pipe: writing the
+# page into it succeeds only once the program has opened it for reading.
+case_help() {
+    if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+        echo "Xvfb or xdotool is not installed"
+        exit 77
+    fi
+    install_into "$tmp/usr"
+    help="$tmp/usr/share/skravel/help"
+    rm "$help/index.html"
+    mkfifo "$help/index.html"
+    mkdir -p "$tmp/home" "$tmp/runtime"
+    chmod 700 "$tmp/runtime"
+
+    # Not local: the exit trap uses them.
+    xvfb_pid="" program_pid="" feeder_pid=""
+    local n
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    disown "$xvfb_pid"
+    # At the end a last reader releases a writer still waiting on the pipe.
+    trap 'kill -KILL $feeder_pid $program_pid $xvfb_pid 2>/dev/null
+          if [ -p "$help/index.html" ]; then exec 9<>"$help/index.html"; exec 9<&-; fi
+          rm -rf "$tmp"' EXIT
+    local waited=0
+    until grep -q . "$tmp/display" 2>/dev/null; do
+        [ "$waited" -lt 300 ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    local display=":$(head -n 1 "$tmp/display")"
+
+    (cd / && exec env -u XDG_DATA_HOME -u SESSION_MANAGER HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" \
+        DISPLAY="$display" QT_QPA_PLATFORM=xcb "$tmp/usr/bin/skravel-launcher" >"$tmp/out" 2>&1) &
+    program_pid=$!
+    # find_window TITLE: the id of the first visible window whose title holds TITLE.
+    find_window() {
+        local id="" n=0
+        while [ -z "$id" ] && [ "$n" -lt 600 ]; do
+            id="$(DISPLAY="$display" xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)" || true
+            [ -n "$id" ] || sleep 0.05
+            n=$((n + 1))
+        done
+        echo "$id"
+    }
+    local main
+    main="$(find_window 'Подготовка акта сдачи-приема')"
+    if [ -z "$main" ]; then
+        echo "FAIL: no main window appeared: $(cat "$tmp/out")" >&2
+        exit 1
+    fi
+    # Every opening of the page gets the page and is counted.
+    while cat "$src/src/resources/help/index.html" >"$help/index.html"; do echo >>"$tmp/reads"; done >/dev/null 2>&1 &
+    feeder_pid=$!
+    disown "$feeder_pid"
+    DISPLAY="$display" xdotool windowfocus --sync "$main" key F1
+    n=0
+    until [ -s "$tmp/reads" ] || [ "$n" -ge 600 ]; do
+        sleep 0.05
+        n=$((n + 1))
+    done
+    [ -s "$tmp/reads" ] || fail "F1 did not open the installed contents page"
+    [ -n "$(find_window 'Справка')" ] || fail "no help window appeared"
+
+    DISPLAY="$display" xdotool windowfocus --sync "$main" key F10
+    local rc=0
+    n=0
+    while kill -0 "$program_pid" 2>/dev/null && [ "$n" -lt 600 ]; do
+        sleep 0.05
+        n=$((n + 1))
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        fail "F10 did not end the program"
+    else
+        wait "$program_pid" || rc=$?
+        [ "$rc" = 0 ] || fail "the program ended with $rc: $(cat "$tmp/out")"
+    fi
+    tr -d '\r' <"$tmp/home/.local/share/skravel/skravel.prm" | grep -qx 'Exec=0' ||
+        fail "the program did not end normally in its data directory"
+    finish
+}
+
 # Builds the package from this build tree into a temporary directory and checks it.
 case_deb() {
     if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
