@@ -1,0 +1,9 @@
+// Test main: a QApplication (offscreen) for the tests that show real message boxes.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
