@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "common/test_util.h"
 #include "platform/profile.h"
 #include "recording_ui.h"
@@ -26,72 +27,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using reliability::Child;
+using reliability::Clock;
+using reliability::MsSince;
+using reliability::SkravelPath;
 using testutil::ReadFile;
 using testutil::TempDir;
 using testutil::WriteFile;
 
 constexpr int kSuppliers = 20000;
-
-std::string SkravelPath() {
-    const char* dir = std::getenv("SKRAVEL_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/skravel";
-}
-
-double MsSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-class Child {
-public:
-    Child(const std::string& dir, const std::string& runtimeDir) {
-        std::fflush(nullptr);  // or the child would write the test's buffered output again
-        start_ = Clock::now();
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string program = SkravelPath();
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Child() {
-        if (pid_ > 0 && !reaped_) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-    }
-    void Signal(int sig) { kill(pid_, sig); }
-    // The exit status (as waitpid gives it).
-    int Wait() {
-        if (!reaped_) {
-            waitpid(pid_, &status_, 0);
-            reaped_ = true;
-        }
-        return status_;
-    }
-    bool WaitFor(double ms) {
-        const auto t = Clock::now();
-        while (!reaped_) {
-            if (waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
-            else if (MsSince(t) >= ms) break;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return reaped_;
-    }
-    double Elapsed() const { return MsSince(start_); }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-    bool reaped_ = false;
-    Clock::time_point start_;
-};
 
 std::string Supplier(int k) { return "\xCE\xCE\xCE \"Supplier " + std::to_string(k) + "\""; }
 

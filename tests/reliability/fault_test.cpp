@@ -19,6 +19,7 @@
 #include "act/act.h"
 #include "act/act_image.h"
 #include "actfile/actfile.h"
+#include "child_process.h"
 #include "common/test_util.h"
 #include "platform/profile.h"
 #include "render/draw_act.h"
@@ -403,6 +404,28 @@ TEST(HostileFiles, DISABLED_CarriageReturnInsideAValueIsWrittenBack) {
     ASSERT_EQ(again.Start(dir.path()), StartResult::Run);
     EXPECT_EQ(Texts(again.p.shell.supplierList), (std::vector<std::string>{"A", "B\rC", "D"}));
     EXPECT_EQ(again.p.shell.stateFlags, 0);
+}
+
+// The real program on the same files: it starts, reaches its main loop (the
+// running marker is set) and ends normally on a termination request.
+TEST_P(HostileFiles, RealProgramStartsAndEnds) {
+    const HostileCase& c = GetParam();
+    TempDir dir, runtime;
+    WriteFile(dir.file("skravel.prm"), c.settings);
+    if (!c.lists.empty()) WriteFile(dir.file("skravel.l"), c.lists);
+    reliability::Child child(dir.path(), runtime.path());
+    bool running = false;
+    for (int i = 0; i < 3000 && !running && !child.WaitFor(0); ++i) {
+        running = ReadValue(dir.file("skravel.prm"), "Common", "Exec") == "1";
+        if (!running) usleep(10000);
+    }
+    ASSERT_TRUE(running) << "the program never set its running marker";
+    usleep(200000);  // into the message loop
+    child.Signal(SIGTERM);
+    ASSERT_TRUE(child.WaitFor(60000)) << "the program did not end";
+    const int status = child.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadValue(dir.file("skravel.prm"), "Common", "Exec"), "0");
 }
 
 // The megabyte lines that nothing changes stay byte for byte through a run.
