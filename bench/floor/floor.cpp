@@ -1,7 +1,8 @@
 // The start-up floor: the least a Qt Widgets program of this shape does before its
 // first paint. One QApplication, one main window with the program's title, the
-// main menu built from the same menu data (same popups, items, separators, grayed
-// items and shortcuts), shown maximized. Nothing else: no files, no printers.
+// main menu built from the same menu data as the program's (same popups, items,
+// separators, grayed and checkable items, shortcuts), shown maximized. Nothing
+// else: no files, no printers, no icons.
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
             }
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             action->setEnabled(!item.grayed);
+            action->setCheckable(item.command >= 201 && item.command <= 206);  // the option toggles
             for (const Accelerator& a : ShellAccelerators()) {
                 if (a.command == item.command)
                     action->setShortcut(QKeySequence(Qt::Key_F1 + (a.virtualKey - kVkF1)));
