@@ -149,6 +149,33 @@ INSTANTIATE_TEST_SUITE_P(Stages, InjectedFault,
                                            HookCase{"rename", ProfileStore::WriteStage::kRename, EXDEV}),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// The lists file is saved, then the settings file fails (its grade list, the
+// number and the marker): the operator is told about the settings file, the lists
+// file is the new one, the settings file the old complete one.
+TEST(InjectedFaultOnSettings, ListsSavedSettingsKept) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), Crlf("[Common]\nGCnt=3\nExec=0\nNmb=41\nMode=0\n[GOST]\n1=3A\n3=5A\n"));
+    WriteFile(dir.file("skravel.l"), Suppliers(5));
+    Office run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    ASSERT_TRUE(run.p.shell.stateFlags & kGostChanged);
+    Append(run.p.heap, run.p.shell.supplierList, "New supplier");
+    run.p.shell.stateFlags |= kSuppliersAdded;
+    const std::string settings = ReadFile(dir.file("skravel.prm"));
+    int opens = 0;
+    run.store.SetFaultHook([&](ProfileStore::WriteStage stage) {
+        return stage == ProfileStore::WriteStage::kOpen && ++opens > 1 ? EIO : 0;
+    });
+    run.ui.systemErrors.clear();
+    ShutDown(run.p);
+    ASSERT_EQ(run.ui.systemErrors.size(), 1u);
+    EXPECT_EQ(run.ui.systemErrors[0].first, EIO);
+    EXPECT_NE(run.ui.systemErrors[0].second.find("skravel.prm"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir.file("skravel.prm")), settings);
+    EXPECT_EQ(ReadValue(dir.file("skravel.l"), "Postav", "6"), "New supplier");
+    EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
+}
+
 // Runs `body` in a child process whose files may not grow beyond `limit` bytes
 // (SIGXFSZ ignored, so writes fail with EFBIG). The child's exit status is the
 // number of failed expectations, or 100 + the step that went wrong.
