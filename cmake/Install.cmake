@@ -6,6 +6,7 @@
 #   share/applications/skravel.desktop
 #   share/metainfo/org.skravel.skravel.metainfo.xml
 #   share/icons/hicolor/{16x16,32x32,48x48,scalable}/apps/skravel.{png,svg}
+#   share/man/man1/skravel.1.gz, skravel-launcher.1.gz
 #
 # The program finds its help relative to its own location, so bin/ and share/
 # are fixed names here, not GNUInstallDirs variables.
@@ -44,5 +45,17 @@ if(svg_count GREATER 0)
   list(GET skravel_icon_svgs 0 svg)
   install(FILES ${svg} DESTINATION share/icons/hicolor/scalable/apps RENAME skravel.svg)
 endif()
+
+# The manual page, compressed as Debian keeps them; the launcher shares it.
+find_program(SKRAVEL_GZIP gzip REQUIRED)
+set(skravel_man ${CMAKE_BINARY_DIR}/packaging/skravel.1)
+add_custom_command(OUTPUT ${skravel_man}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${SKRAVEL_PACKAGING_DIR}/skravel.1 ${skravel_man}
+  COMMAND ${SKRAVEL_GZIP} -9nf ${skravel_man}
+  DEPENDS ${SKRAVEL_PACKAGING_DIR}/skravel.1
+  VERBATIM)
+add_custom_target(skravel_man ALL DEPENDS ${skravel_man}.gz)
+install(FILES ${skravel_man}.gz DESTINATION share/man/man1)
+install(FILES ${skravel_man}.gz DESTINATION share/man/man1 RENAME skravel-launcher.1.gz)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -39,6 +39,8 @@ expected_files() {
             echo "share/icons/hicolor/${size}x${size}/apps/skravel.png"
         done
         echo share/icons/hicolor/scalable/apps/skravel.svg
+        echo share/man/man1/skravel.1.gz
+        echo share/man/man1/skravel-launcher.1.gz
         (cd "$src/src/resources/help" && find . -type f -printf 'share/skravel/help/%P\n')
     } | LC_ALL=C sort
 }
@@ -83,6 +85,12 @@ check_tree() {
     done >"$tmp/help.diff"
     [ ! -s "$tmp/help.diff" ] || fail "$(cat "$tmp/help.diff")"
     ls "$prefix"/share/skravel/help/*.html >/dev/null 2>&1 || fail "no HTML help page installed"
+
+    local page
+    for page in skravel skravel-launcher; do
+        gzip -dc "$prefix/share/man/man1/$page.1.gz" 2>/dev/null | cmp -s - "$src/packaging/skravel.1" ||
+            fail "manual page $page.1.gz is not packaging/skravel.1 compressed"
+    done
 
     for size in 16 32 48; do
         local png="$prefix/share/icons/hicolor/${size}x${size}/apps/skravel.png"
