@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the installed program and of the Debian package.
 #   install_test.sh CASE BUILD_DIR SOURCE_DIR VERSION
-# CASE: layout | desktop | metainfo | launcher | deb
+# CASE: layout | desktop | metainfo | launcher | run | help | deb
 set -euo pipefail
 
 case_name="$1"
