@@ -34,7 +34,9 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         } else if (window) {
             window->RequestTermination();
         } else {
+            // Between the marker and the main window, or during the shutdown.
             terminate = true;
+            ui.EndAllDialogs();
         }
     });
     p.shell.terminationPending = [&catcher] { return catcher.Caught(); };

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "act/act_image.h"
 #include "harness.h"
 #include "shell/help_qt.h"
 
@@ -500,4 +502,46 @@ TEST(Signals, DuringTheSecondStartQuestionNothingIsWritten) {
     EXPECT_FALSE(s.h.windowShown);
     EXPECT_EQ(s.Settings(), prm);
     EXPECT_EQ(ReadFile(s.dir.file("skravel.l")), "[Common]\r\npCount=0\r\n");
+}
+
+// With 57 set, the next act prepared is number 57 and the one after it 58.
+TEST(NewNumber, TheNextActGetsIt) {
+    Session s;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name != "NEWNUMBER") return false;
+        QTest::keyClicks(FindControl(d, 101), QStringLiteral("57"));
+        Click(d, 1);
+        return true;
+    };
+    s.Run([&](MainWindow& w) {
+        w.Action(200)->trigger();
+        ActDraft& draft = s.h.p.act.draft;
+        draft.supplier = Append(s.h.p.heap, s.h.p.shell.supplierList, "P");
+        draft.rowCount = 1;
+        draft.rows[0] = ActRow{Append(s.h.p.heap, s.h.p.shell.gostList, "3A"), 1000, 100, 5};
+        ASSERT_TRUE(AssembleImage(s.h.p));
+        EXPECT_EQ(ReadU32(s.h.p.act.image, kImageActNumber), 57u);
+        EXPECT_EQ(s.h.p.shell.nextActNumber, 58u);
+        PressF10(w);
+    });
+    EXPECT_EQ(s.Settings(), Prm("58", "0"));
+}
+
+// The window system closes the main window while a dialog is open: the dialog ends
+// by its cancel answer and the run ends by the normal shutdown.
+TEST(Signals, WindowSystemCloseWhileADialogIsOpen) {
+    Session s;
+    MainWindow* main = nullptr;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name != "NEWNUMBER") return false;
+        QTest::keyClicks(FindControl(d, 101), QStringLiteral("57"));
+        QTimer::singleShot(0, main, [&] { QCloseEvent e; QApplication::sendEvent(main, &e); });
+        return true;
+    };
+    s.Run([&](MainWindow& w) {
+        main = &w;
+        w.Action(200)->trigger();
+    });
+    EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
+    EXPECT_EQ(s.Settings(), kPrm);
 }
