@@ -142,14 +142,6 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
         Check(store.counters().deletes == (mismatch ? above : 0));
     }
 
-    // Known fault, kept as the corpus case lone_cr_in_value and as a disabled test of
-    // the reliability tests: a value may hold a carriage return that is not a line
-    // end, which the reader returns but the writer refuses. Until that is mended the
-    // saving of such lists is not checked here.
-    for (const auto& l : lists)
-        for (std::uint32_t k = 0; k < l.count; ++k)
-            if (std::strchr(l.At(k), '\r')) return;
-
     // Entries typed during the run.
     const char* typed[] = {"\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0 \xE8 \xEA\xEE\xEF\xFB\xF2\xE0\"", "A 123 BC",
                            "  padded  "};

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QScreen>
 
 #include "resources/menu.h"
 
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // As the program does: the screen's size first, since without a window manager
+    // nothing maximizes a window.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return app.exec();
 }

@@ -412,10 +412,9 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(HostileCases()
                          [](const auto& c) { return std::string(c.param.name); });
 
 // A carriage return inside a value (not a line end) is read as part of the value;
-// the list holding it must be written back at exit like any other. Fails today:
-// the writer refuses the value (EINVAL), the operator is told of a failed write and
-// key 2 keeps its stale text. Enable with the fix.
-TEST(HostileFiles, DISABLED_CarriageReturnInsideAValueIsWrittenBack) {
+// the list holding it is written back at exit like any other (the writer once
+// refused it, and the entry was lost).
+TEST(HostileFiles, CarriageReturnInsideAValueIsWrittenBack) {
     TempDir dir;
     WriteFile(dir.file("skravel.prm"), kSettings);
     // pCount 4 with key 2 missing: the start repairs the list at exit.
