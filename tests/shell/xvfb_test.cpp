@@ -56,39 +56,66 @@ int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
 }
 
 void Stop(pid_t pid) {
+    if (pid <= 0) return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
 
-// A private X server on a display it picks itself.
+// A private X server. Its display number is picked here, away from the low numbers
+// that servers started with -displayfd take, and the server is used only once it
+// answers; a number that is taken or a server that dies is tried again elsewhere.
 class Xvfb {
 public:
     Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
+        const unsigned seed = static_cast<unsigned>(::getpid()) * 7919u +
+                              static_cast<unsigned>(Clock::now().time_since_epoch().count() % 1000);
+        for (unsigned attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
+            const unsigned n = 200 + (seed + attempt * 131u) % 700;
+            if (testutil::FileExists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            const std::string display = ":" + std::to_string(n);
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                         static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            if (Answers(display)) {
+                display_ = display;
+            } else {
+                Stop(pid_);
+                pid_ = -1;
+            }
         }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
     }
     ~Xvfb() {
-        if (pid_ > 0) Stop(pid_);
+        if (pid_ <= 0) return;
+        // SIGTERM lets the server remove its lock file and socket.
+        ::kill(pid_, SIGTERM);
+        if (WaitFor(pid_, std::chrono::seconds(5)) == -1) Stop(pid_);
     }
     const std::string& Display() const { return display_; }
 
 private:
+    // True once the server on display takes a connection, false when it ended first
+    // or did not answer within 20 s.
+    bool Answers(const std::string& display) {
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
