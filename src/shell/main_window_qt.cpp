@@ -1,6 +1,8 @@
 #include "shell/main_window_qt.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -117,6 +119,13 @@ void MainWindow::Dispatch(int command) {
 void MainWindow::RequestTermination() {
     if (destroyed_) return;
     ui_.EndAllDialogs();
+    // Dialogs not made from templates (the act file chooser) end by their cancel answer too.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog->isVisible() && dialog->isModal() && !dynamic_cast<TemplateDialog*>(dialog)) {
+            dialog->reject();
+        }
+    }
     if (p_.print.printing && p_.platform.progress) p_.platform.progress->Cancel();
     if (depth_ > 0) {
         exitPending_ = true;

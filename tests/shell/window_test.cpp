@@ -545,3 +545,16 @@ TEST(Signals, WindowSystemCloseWhileADialogIsOpen) {
     EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
     EXPECT_EQ(s.Settings(), kPrm);
 }
+
+// A signal while the act file chooser is open: it ends as by "Отмена", then the run ends.
+TEST(Signals, FileChooserEndsByItsCancelAnswer) {
+    Session s("[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=4\r\n");
+    bool rejected = false;
+    s.h.services.fileChooser.onDialogShown = [&](QFileDialog& d) {
+        QObject::connect(&d, &QDialog::rejected, [&rejected] { rejected = true; });
+        std::raise(SIGTERM);
+    };
+    s.Run([&](MainWindow& w) { w.Action(101)->trigger(); });
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=4\r\n");
+}
