@@ -22,6 +22,7 @@
 
 #include "act/act_image.h"
 #include "harness.h"
+#include "print/progress.h"
 #include "shell/help_qt.h"
 
 using shelltest::Click;
@@ -557,4 +558,24 @@ TEST(Signals, FileChooserEndsByItsCancelAnswer) {
     s.Run([&](MainWindow& w) { w.Action(101)->trigger(); });
     EXPECT_TRUE(rejected);
     EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=4\r\n");
+}
+
+// A termination request while a print runs answers its progress window as by "Отмена".
+TEST(Signals, RunningPrintIsCancelled) {
+    struct Recorder final : ProgressWindow {
+        int cancels = 0;
+        void Open() override {}
+        int Wait(std::uint32_t) override { return kProgressNone; }
+        void Close() override {}
+        void Cancel() override { ++cancels; }
+    } progress;
+    Session s;
+    s.h.p.platform.progress = &progress;
+    s.Run([&](MainWindow& w) {
+        s.h.p.print.printing = true;
+        w.RequestTermination();
+        s.h.p.print.printing = false;
+    });
+    EXPECT_EQ(progress.cancels, 1);
+    EXPECT_EQ(s.Settings(), kPrm);
 }
