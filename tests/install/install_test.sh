@@ -292,20 +292,36 @@ case_help() {
     # Not local: the exit trap uses them.
     xvfb_pid="" program_pid="" feeder_pid=""
     local n
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    disown "$xvfb_pid"
-    # At the end a last reader releases a writer still waiting on the pipe.
-    trap 'kill -KILL $feeder_pid $program_pid $xvfb_pid 2>/dev/null
+    # At the end a last reader releases a writer still waiting on the pipe, and the
+    # X server, ended by SIGTERM, removes its lock file and socket.
+    trap 'kill -KILL $feeder_pid $program_pid 2>/dev/null
           if [ -p "$help/index.html" ]; then exec 9<>"$help/index.html"; exec 9<&-; fi
+          if [ -n "$xvfb_pid" ]; then kill -TERM "$xvfb_pid"; wait "$xvfb_pid"; fi 2>/dev/null
           rm -rf "$tmp"' EXIT
-    local waited=0
-    until grep -q . "$tmp/display" 2>/dev/null; do
-        [ "$waited" -lt 300 ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-        sleep 0.1
-        waited=$((waited + 1))
+    # A private X server on a display number of its own, above those that servers
+    # started with -displayfd take; used once it answers, another number otherwise.
+    local display="" attempt number
+    for attempt in 1 2 3 4 5 6 7 8; do
+        number=$((1000 + (RANDOM + $$) % 4000))
+        [ ! -e "/tmp/.X$number-lock" ] || continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        n=0
+        while kill -0 "$xvfb_pid" 2>/dev/null && [ "$n" -lt 200 ]; do
+            # A server of another owner may answer before ours gives up on its number.
+            if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1 &&
+                sleep 0.2 && kill -0 "$xvfb_pid" 2>/dev/null; then
+                display=":$number"
+                break 2
+            fi
+            sleep 0.1
+            n=$((n + 1))
+        done
+        kill -TERM "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
     done
-    local display=":$(head -n 1 "$tmp/display")"
+    [ -n "$display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 
     (cd / && exec env -u XDG_DATA_HOME -u SESSION_MANAGER HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" \
         DISPLAY="$display" QT_QPA_PLATFORM=xcb "$tmp/usr/bin/skravel-launcher" >"$tmp/out" 2>&1) &
