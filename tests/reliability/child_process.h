@@ -35,6 +35,9 @@ public:
             if (chdir(dir.c_str()) != 0) _exit(126);
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+            // No print server, whatever the machine runs: the files written at exit
+            // do not depend on its queues.
+            setenv("CUPS_SERVER", (runtimeDir + "/no-cups.sock").c_str(), 1);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
