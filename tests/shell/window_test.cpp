@@ -23,6 +23,7 @@
 #include "act/act_image.h"
 #include "harness.h"
 #include "print/progress.h"
+#include "render/preview.h"
 #include "shell/help_qt.h"
 
 using shelltest::Click;
@@ -578,4 +579,45 @@ TEST(Signals, RunningPrintIsCancelled) {
     });
     EXPECT_EQ(progress.cancels, 1);
     EXPECT_EQ(s.Settings(), kPrm);
+}
+
+// F2 while an act is shown: the act leaves the screen before the input dialog
+// opens; cancelling it leaves the window empty and the act's commands grayed.
+TEST(MainWindow, PrepareDiscardsTheShownAct) {
+    Session s("[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=4\r\n");
+    bool shownAtInput = true;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name != "INPUTBOX") return false;
+        shownAtInput = (s.h.p.shell.stateFlags & kActShown) != 0;
+        Key(d, Qt::Key_Escape);
+        return true;
+    };
+    s.Run([&](MainWindow& w) {
+        ActDraft& draft = s.h.p.act.draft;
+        draft.supplier = Append(s.h.p.heap, s.h.p.shell.supplierList, "P");
+        draft.rowCount = 1;
+        draft.rows[0] = ActRow{Append(s.h.p.heap, s.h.p.shell.gostList, "3A"), 1000, 100, 5};
+        ASSERT_TRUE(AssembleImage(s.h.p));
+        BuildPreview(s.h.p);
+        ASSERT_TRUE(s.h.p.shell.stateFlags & kActShown);
+        EXPECT_TRUE(Enabled(w, 102));  // SaveRestore is on
+        const QRgb gray = QColor(Qt::darkGray).rgb();
+        auto centre = [&w] {
+            const QImage img = w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return img.pixel(img.width() / 2, img.height() / 2);
+        };
+        QImage withAct = w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int notGray = 0;
+        for (int y = 0; y < withAct.height(); y += 4)
+            for (int x = 0; x < withAct.width(); x += 4) notGray += withAct.pixel(x, y) != gray;
+        EXPECT_GT(notGray, 0);  // the act is on the screen
+        shelltest::PressKey(w, Qt::Key_F2);
+        EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
+        EXPECT_FALSE(s.h.p.shell.stateFlags & kActShown);
+        for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
+        EXPECT_TRUE(Enabled(w, 101));
+        EXPECT_EQ(centre(), gray);
+        PressF10(w);
+    });
+    EXPECT_FALSE(shownAtInput);
 }
