@@ -33,6 +33,20 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Removes, from the highest down, the keys of `present` (ascending) that are >= from.
+int RemoveKeys(IniAccess& ini, const std::vector<std::uint32_t>& present, std::uint32_t from) {
+    int firstError = 0;
+    for (auto it = present.rbegin(); it != present.rend() && *it >= from; ++it) {
+        const int e = WriteKey(ini, FormatDecimal(ini, *it), nullptr);
+        if (e && !firstError) firstError = e;
+    }
+    return firstError;
+}
+
+}  // namespace
+
 std::uint32_t ReadKey(IniAccess& ini, const char* key, const char* section) {
     if (section) ini.currentSection = section;
     ini.TextBuffer[0] = '\0';
@@ -48,7 +62,7 @@ int WriteKey(IniAccess& ini, const char* key, const char* value, const char* sec
     return ini.lastError;
 }
 
-bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey) {
+bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey, StaleKeys* stale) {
     Batch batch(ini.store);
     const std::string section = ini.currentSection;
     const bool empty = ReadKey(ini, countKey, kCommon) == 0;
@@ -60,26 +74,32 @@ bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey
     // Only keys 1..n that exist can be read or removed; the rest would read empty.
     std::vector<std::uint32_t> present;
     if (ini.store) present = ini.store->NumericKeys(ini.currentFile, ini.currentSection, 1, n);
-    // Nobody holds a reference into the list while it is filled, so a block
-    // outgrown here goes back to the heap at once.
-    const bool freeOld = list.block == nullptr;
+    std::vector<std::string> texts;
+    texts.reserve(present.size());
     for (std::uint32_t k : present) {
-        if (ReadKey(ini, FormatDecimal(ini, k)) != 0) Append(heap, list, ini.TextBuffer, freeOld);
+        if (ReadKey(ini, FormatDecimal(ini, k)) != 0) texts.emplace_back(ini.TextBuffer);
     }
+    // Nobody holds a reference into the list while it is filled, so only its last
+    // block is ever taken.
+    AppendAll(heap, list, texts);
     if (list.count == n) return false;
-    int firstError = 0;
-    for (auto it = present.rbegin(); it != present.rend() && *it > list.count; ++it) {
-        const int e = WriteKey(ini, FormatDecimal(ini, *it), nullptr);
-        if (e && !firstError) firstError = e;
+    if (stale) {
+        *stale = StaleKeys{list.count + 1, n};
+        return true;
     }
+    ini.lastError = RemoveKeys(ini, present, list.count + 1);
     const int e = batch.End();
-    ini.lastError = firstError ? firstError : e;
+    if (!ini.lastError) ini.lastError = e;
     return true;
 }
 
-int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode) {
+int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode,
+             const StaleKeys* stale) {
     Batch batch(ini.store);
     int firstError = 0;
+    if (stale && stale->from != 0 && stale->from <= stale->to && ini.store)
+        firstError = RemoveKeys(ini, ini.store->NumericKeys(ini.currentFile, ini.currentSection, stale->from, stale->to),
+                                stale->from);
     auto write = [&](std::uint32_t k, const char* value) {
         const int e = WriteKey(ini, FormatDecimal(ini, k), value);
         if (e && !firstError) firstError = e;
@@ -88,7 +108,7 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
     ReadKey(ini, countKey, kCommon);
     const std::uint32_t old = ParseDecimal(ini.TextBuffer);
     const int e = WriteKey(ini, countKey, FormatDecimal(ini, list.count));
-    if (e) firstError = e;
+    if (e && !firstError) firstError = e;
     ini.currentSection = section;
 
     const std::uint64_t count = list.count;

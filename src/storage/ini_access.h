@@ -27,12 +27,23 @@ std::uint32_t ReadKey(IniAccess& ini, const char* key, const char* section = nul
 // Writes value (null removes the key). Returns 0 or the errno of a failed write.
 int WriteKey(IniAccess& ini, const char* key, const char* value, const char* section = nullptr);
 
+// Numbered keys that a load found above the end of its list (the count key announced
+// more entries than were stored): keys from..to of the list's section, removed with
+// the list's next save so that a crash before that save loses no entry.
+struct StaleKeys {
+    std::uint32_t from = 0, to = 0;  // nothing when from == 0
+};
+
 // Fills list from the current section with the count key in section Common.
 // Returns true when fewer strings were stored than the count announced (the
-// caller turns that into LoadMismatch).
-bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey);
-// Writes list in the given mode. Returns 0 or the errno of the first failed write.
-int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode);
+// caller turns that into LoadMismatch). The keys above the stored strings are
+// removed at once, or, when `stale` is given, left for SaveList to remove.
+bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey,
+              StaleKeys* stale = nullptr);
+// Writes list in the given mode, after removing the stale keys of its load (in the
+// same file replacement). Returns 0 or the errno of the first failed write.
+int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode,
+             const StaleKeys* stale = nullptr);
 
 std::uint32_t ParseDecimal(const char* text);
 const char* FormatDecimal(IniAccess& ini, std::uint32_t value);

@@ -85,6 +85,33 @@ const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld)
     return body;
 }
 
+std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts) {
+    // The capacity that the appends would reach, by the same rules as Append: the
+    // first block from the first text, then growth by 8 of the text that did not fit.
+    // The bodies keep their distance from the block end through every growth, so the
+    // final layout depends on the final capacity alone.
+    std::uint64_t capacity = 0, used = 0, count = 0;
+    bool simple = list.block == nullptr;
+    for (const std::string& t : texts) {
+        const std::uint64_t n = t.size() + std::uint64_t{1};
+        if (16 * n > UINT32_MAX) { simple = false; break; }
+        if (capacity == 0) capacity = 16 * n >= 300 ? 16 * n : 300;
+        while (capacity - used < n + kStringListEntrySize + count * kStringListEntrySize) capacity += 8 * n;
+        if (capacity > UINT32_MAX) { simple = false; break; }
+        used += n;
+        ++count;
+    }
+    if (simple && !texts.empty() && Reserve(heap, list, static_cast<std::uint32_t>(capacity))) {
+        for (const std::string& t : texts) Append(heap, list, t.c_str());
+        return list.count;
+    }
+    // Under memory shortage (or on a list that already has strings) one by one, each
+    // outgrown block returned at once.
+    const std::uint32_t before = list.count;
+    for (const std::string& t : texts) Append(heap, list, t.c_str(), true);
+    return list.count - before;
+}
+
 const char* Find(const StringList& list, const char* text, std::uint32_t& foundIndex) {
     for (std::uint32_t i = 0; i < list.count; ++i) {
         const char* s = list.At(i);

@@ -6,6 +6,8 @@
 // until the heap dies.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class Heap;
 
@@ -31,6 +33,10 @@ char* Reserve(Heap& heap, StringList& list, std::uint32_t size);
 char* Grow(Heap& heap, StringList& list, std::uint32_t extra, bool freeOld = false);
 // Stores a copy of text; returns the stored copy or null when no room could be had.
 const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld = false);
+// Appends the texts in order, leaving exactly the block and layout that one Append
+// after another would leave, but taking only the last block: for a caller that holds
+// no reference into the list (the list being loaded). Returns how many were stored.
+std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts);
 // First stored string equal to text (case-sensitive); its 1-based position goes to
 // foundIndex. Null when none is equal.
 const char* Find(const StringList& list, const char* text, std::uint32_t& foundIndex);

@@ -153,6 +153,38 @@ TEST_F(IniAccessTest, MissingKeyIsRepairedAtLoadAndExit) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two", "Four"}));
 }
 
+TEST_F(IniAccessTest, StaleKeysWaitForTheSaveAndGiveTheSameFile) {
+    // The keys above the loaded list are removed with the list's save, so a crash
+    // between the load and the save leaves the file as it was; the saved file is the
+    // one an immediate removal gives, in every mode.
+    const char* before = "1=One\r\n2=Two\r\n4=Four\r\n6=Six\r\n";
+    for (SaveMode mode : {kRepair, kAppendNew, kRewrite}) {
+        for (bool typed : {false, true}) {
+            Lists("pCount=6", before);
+            list = StringList{};
+            ASSERT_TRUE(Load());
+            if (typed) Fill({"Typed"});
+            ASSERT_EQ(Save(mode), 0);
+            const std::string immediate = ReadFile(path);
+
+            Lists("pCount=6", before);
+            const std::string original = ReadFile(path);
+            list = StringList{};
+            StaleKeys stale;
+            ini.currentSection = "Postav";
+            ASSERT_TRUE(LoadList(ini, heap, list, "pCount", &stale));
+            EXPECT_EQ(stale.from, 5u);
+            EXPECT_EQ(stale.to, 6u);
+            EXPECT_EQ(ReadFile(path), original) << "nothing written at load";
+            if (typed) Fill({"Typed"});
+            store.ResetCounters();
+            ASSERT_EQ(SaveList(ini, list, "pCount", mode, &stale), 0);
+            EXPECT_EQ(store.counters().commits, 1u);
+            EXPECT_EQ(ReadFile(path), immediate) << "mode " << int(mode) << " typed " << typed;
+        }
+    }
+}
+
 TEST_F(IniAccessTest, HugeCountTouchesOnlyTheKeysPresent) {
     Lists("pCount=4294967295",
           "1=a\r\n3=c\r\n0007=zero\r\n7=g\r\n 12 =\r\n4294967295=last\r\n4294967296=over\r\n");

@@ -57,6 +57,38 @@ TEST(StringList, ExactFitIsAcceptedAndTheNextStringGrowsByEightTimesItsSize) {
     EXPECT_EQ(Offset(list, 0), 313u);  // still the last 3 bytes of the new block
 }
 
+TEST(StringList, AppendAllLeavesTheBlockThatAppendsOneByOneLeave) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"ab"},
+        {"ab", std::string(288, 'e'), "x"},
+        {std::string(20, 'q'), "a", std::string(255, 'z'), "", "bb", std::string(40, 'w')},
+        [] {
+            std::vector<std::string> many;
+            for (int i = 0; i < 3000; ++i) many.push_back("Supplier " + std::to_string(i * 7919 % 100000));
+            return many;
+        }(),
+    };
+    for (const auto& texts : cases) {
+        Heap heapOne, heapAll;
+        StringList one, all;
+        for (const std::string& t : texts) ASSERT_NE(Append(heapOne, one, t.c_str(), true), nullptr);
+        EXPECT_EQ(AppendAll(heapAll, all, texts), texts.size());
+        ASSERT_EQ(all.capacity, one.capacity) << texts.size();
+        EXPECT_EQ(all.count, one.count);
+        EXPECT_EQ(all.top - all.block, one.top - one.block);
+        EXPECT_EQ(std::memcmp(all.block, one.block, one.capacity), 0) << "same table, bodies and free space";
+        EXPECT_EQ(heapAll.BlocksInUse(), 1u) << "only the last block was ever taken";
+    }
+    // A heap too small for the final block gives what appending one by one gives.
+    const std::vector<std::string> texts(40, std::string(30, 'k'));
+    Heap small(1200);
+    StringList list;
+    const std::uint32_t stored = AppendAll(small, list, texts);
+    EXPECT_GT(stored, 0u);
+    EXPECT_LT(stored, texts.size());
+    EXPECT_EQ(list.count, stored);
+}
+
 TEST(StringList, ReferencesStayValidAcrossManyGrowths) {
     Heap heap;
     StringList list;
