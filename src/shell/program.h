@@ -46,6 +46,8 @@ struct ShellState {
     std::uint8_t optionFlags = 0x80;
     std::uint32_t nextActNumber = 1;
     StringList gostList, supplierList, vehicleList, printerList;
+    // Keys each load left above its list; removed by the list's save at exit.
+    StaleKeys gostStale, supplierStale, vehicleStale;
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
     bool firstStart = false;       // there was no settings file at start
     // Set just before the running marker is written: from then on a termination

@@ -37,26 +37,24 @@ bool MarkerSet(const char* value) {
 }
 
 // LoadList with its mismatch turned into the list's own state bit.
-void LoadListInto(Program& p, StringList& list, const char* section, const char* countKey,
+// The keys above a list that came up short are removed only with the list's save at
+// exit (a mismatch always leads to one), so a crash in between loses no entry.
+void LoadListInto(Program& p, StringList& list, StaleKeys& stale, const char* section, const char* countKey,
                   std::uint8_t mismatchFlag) {
     p.ini.currentSection = section;
     p.ini.lastError = 0;
-    if (LoadList(p.ini, p.heap, list, countKey)) {
-        p.shell.stateFlags |= kLoadMismatch;
-        // The repair of the section is a write too.
-        ReportWriteError(p, p.ini.lastError);
-    }
+    if (LoadList(p.ini, p.heap, list, countKey, &stale)) p.shell.stateFlags |= kLoadMismatch;
     if (p.shell.stateFlags & kLoadMismatch) {
         p.shell.stateFlags = static_cast<std::uint8_t>(p.shell.stateFlags & ~kLoadMismatch);
         p.shell.stateFlags |= mismatchFlag;
     }
 }
 
-void SaveListChecked(Program& p, const StringList& list, const char* section, const char* countKey,
-                     std::uint8_t mode) {
+void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale, const char* section,
+                     const char* countKey, std::uint8_t mode) {
     if (mode == 0) return;
     p.ini.currentSection = section;
-    ReportWriteError(p, SaveList(p.ini, list, countKey, static_cast<SaveMode>(mode)));
+    ReportWriteError(p, SaveList(p.ini, list, countKey, static_cast<SaveMode>(mode), &stale));
 }
 
 std::string BaseName(const std::string& path) {
@@ -117,7 +115,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     WriteKeyChecked(p, "Exec", "1", kCommon);
     if (s.firstStart) WriteKeyChecked(p, "Dst", kDefaultRecipient, kCommon);
 
-    LoadListInto(p, s.gostList, "GOST", "GCnt", kGostChanged);
+    LoadListInto(p, s.gostList, s.gostStale, "GOST", "GCnt", kGostChanged);
 
     if (ReadKey(p.ini, "Mode", kCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
@@ -129,8 +127,8 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         CreateEmptyFile(s.listsPath);
         WriteKeyChecked(p, "pCount", "0", kCommon);
     } else {
-        LoadListInto(p, s.supplierList, "Postav", "pCount", kSuppliersRewrite);
-        LoadListInto(p, s.vehicleList, "Autosp", "aCount", kVehiclesRewrite);
+        LoadListInto(p, s.supplierList, s.supplierStale, "Postav", "pCount", kSuppliersRewrite);
+        LoadListInto(p, s.vehicleList, s.vehicleStale, "Autosp", "aCount", kVehiclesRewrite);
     }
     p.ini.currentFile = s.settingsPath;
 
@@ -155,10 +153,10 @@ void ShutDown(Program& p) {
         p.ini.currentFile = s.listsPath;
         std::uint8_t mode = s.stateFlags & 0x03;
         if (s.optionFlags & kNoSaveSuppliers) mode &= kRepair;
-        SaveListChecked(p, s.supplierList, "Postav", "pCount", mode);
+        SaveListChecked(p, s.supplierList, s.supplierStale, "Postav", "pCount", mode);
         mode = static_cast<std::uint8_t>((s.stateFlags & 0x0C) >> 2);
         if (s.optionFlags & kNoSaveVehicles) mode &= kRepair;
-        SaveListChecked(p, s.vehicleList, "Autosp", "aCount", mode);
+        SaveListChecked(p, s.vehicleList, s.vehicleStale, "Autosp", "aCount", mode);
     }
 
     p.ini.currentFile = s.settingsPath;
@@ -167,7 +165,7 @@ void ShutDown(Program& p) {
     ReportWriteError(p, p.ini.lastError);
     p.ini.currentFile = s.settingsPath;
 
-    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, "GOST", "GCnt", kRewrite);
+    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, "GOST", "GCnt", kRewrite);
 
     WriteKeyChecked(p, "Nmb", FormatDecimal(p.ini, s.nextActNumber), kCommon);
     if (s.optionFlags & kModeChanged) {

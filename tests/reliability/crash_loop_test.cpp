@@ -40,20 +40,12 @@ constexpr int kSuppliers = 20000;
 std::string Supplier(int k) { return "\xCE\xCE\xCE \"Supplier " + std::to_string(k) + "\""; }
 
 // The lists file announces one supplier more than it holds (key 5000 is missing),
-// so every start repairs it: key 20001 goes at start-up and all keys from 5000 on
-// are rewritten at exit.
+// so every run repairs it at exit: all keys from 5000 on are rewritten and key
+// 20001 goes.
 std::string OriginalLists() {
     std::string s = "[Common]\r\npCount=" + std::to_string(kSuppliers + 1) + "\r\n[Postav]\r\n";
     for (int k = 1; k <= kSuppliers + 1; ++k)
         if (k != 5000) s += std::to_string(k) + "=" + Supplier(k) + "\r\n";
-    return s;
-}
-
-// After the start-up's removal of the key above the loaded count.
-std::string ListsAfterLoad() {
-    std::string s = OriginalLists();
-    const std::string line = std::to_string(kSuppliers + 1) + "=" + Supplier(kSuppliers + 1) + "\r\n";
-    s.erase(s.find(line), line.size());
     return s;
 }
 
@@ -106,7 +98,7 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
     ASSERT_TRUE(std::filesystem::exists(SkravelPath())) << SkravelPath();
     TempDir dir, runtime;
     const std::string prm = dir.file("skravel.prm"), lst = dir.file("skravel.l");
-    const std::string original = OriginalLists(), afterLoad = ListsAfterLoad();
+    const std::string original = OriginalLists();
 
     // One clean run gives the start-up time, the moments at which the shutdown's
     // replacement of the lists file begins (its temporary file appears) and ends
@@ -117,8 +109,8 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
     std::string repaired;
     {
         Child child(dir.path(), runtime.path());
-        ASSERT_TRUE(WaitForFile(lst, afterLoad, child, 60000)) << "the start-up never repaired the lists file";
         ASSERT_TRUE(WaitForFile(prm, kSettings1, child, 60000));
+        EXPECT_EQ(ReadFile(lst), original) << "nothing is written to the lists file before the exit";
         startMs = child.Elapsed();
         // Let the main window come up before asking the program to end.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -158,7 +150,7 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
     const auto loopStart = Clock::now();
     int rounds = 0, killedInStart = 0, killedInExit = 0, clean = 0, markerLeft = 0, realDoubleRun = 0;
     int leftovers = 0;
-    std::uint32_t seen[3] = {};
+    std::uint32_t seen[2] = {};
     while (rounds < 5 || (MsSince(loopStart) < 20000 && rounds < 80)) {
         ++rounds;
         for (const std::string& name : Leftovers(dir.path())) std::filesystem::remove(dir.file(name));
@@ -178,7 +170,7 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
         } else if (kind == 1 || kind == 3) {
             // SIGTERM (the normal shutdown) once started, then SIGKILL: around the
             // replacement of the lists file, or anywhere in the shutdown.
-            WaitForFile(lst, afterLoad, child, 60000);
+            WaitForFile(prm, kSettings1, child, 60000);
             sleepMs(0, 50);
             child.Signal(SIGTERM);
             if (kind == 1) sleepMs(std::max(0.0, writeFromMs - 1.5), writeToMs + 0.5);
@@ -203,9 +195,9 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
 
         const std::string settings = ReadFile(prm), lists = ReadFile(lst);
         ASSERT_TRUE(settings == kSettings0 || settings == kSettings1) << "torn settings file, round " << rounds;
-        ASSERT_TRUE(lists == original || lists == afterLoad || lists == repaired)
+        ASSERT_TRUE(lists == original || lists == repaired)
             << "torn lists file, round " << rounds << ", " << lists.size() << " bytes";
-        ++seen[lists == original ? 0 : lists == afterLoad ? 1 : 2];
+        ++seen[lists == original ? 0 : 1];
         // The lists file is written only while the marker is set.
         if (lists != original) {
             EXPECT_TRUE(settings == kSettings1 || lists == repaired);
@@ -237,8 +229,8 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
         }
     }
     std::printf("rounds %d: killed in start-up %d, killed in shutdown %d, clean %d; marker left %d; "
-                "lists original/after-load/repaired %u/%u/%u; temporary files left behind %d\n",
-                rounds, killedInStart, killedInExit, clean, markerLeft, seen[0], seen[1], seen[2], leftovers);
+                "lists original/repaired %u/%u; temporary files left behind %d\n",
+                rounds, killedInStart, killedInExit, clean, markerLeft, seen[0], seen[1], leftovers);
 }
 
 }  // namespace

@@ -490,12 +490,10 @@ TEST(Crash, AssembledActNumberIsNeverIssuedAgain) {
     }
 }
 
-// A lists file whose count announces more entries than it holds is repaired in two
-// steps: the keys above the loaded count are removed at start-up, the shifted
-// entries are written at exit. A run that dies between the two must not lose the
-// entries whose keys were removed. Fails today (the supplier of key 4 is gone after
-// the crash); enable with the fix.
-TEST(Crash, DISABLED_LoadRepairSurvivesACrash) {
+// A lists file whose count announces more entries than it holds is repaired at
+// exit: the keys above the loaded list are removed together with the shifted
+// entries. A run that dies before its exit must not lose an entry.
+TEST(Crash, LoadRepairSurvivesACrash) {
     TempDir dir;
     WriteFile(dir.file("skravel.prm"), kSettings);
     WriteFile(dir.file("skravel.l"), Suppliers(4, 3));  // pCount=4, keys 1, 2, 4
