@@ -1,6 +1,8 @@
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,34 @@
 #include <unordered_map>
 
 namespace {
+
+// A run killed while it replaced a file leaves its temporary file ".NAME.PID.N.tmp"
+// behind; once that run is gone, the file is nobody's and is removed.
+void RemoveLeftoverTemporaries(const std::string& dir, const std::string& base) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const std::string prefix = "." + base + ".";
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
+            name.substr(name.size() - 4) != ".tmp")
+            continue;
+        std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string_view::npos) continue;
+        long pid = 0;
+        bool digits = dot <= 9;
+        for (char c : rest.substr(0, dot)) {
+            digits = digits && c >= '0' && c <= '9';
+            pid = pid * 10 + (c - '0');
+        }
+        for (char c : rest.substr(dot + 1)) digits = digits && c >= '0' && c <= '9';
+        if (!digits || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink((dir + "/" + std::string(name)).c_str());
+    }
+    ::closedir(d);
+}
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 // A file whose timestamp lies this close to the moment it was read may have been
@@ -642,6 +672,7 @@ int ProfileStore::Commit(File& f, const std::string& path) {
         }
     }
     ++counters_.commits;
+    if (cleanedDirs_.insert(dir + "/" + base).second) RemoveLeftoverTemporaries(dir, base);
     // The parsed copy is what the file now holds.
     f.exists = true;
     f.dirty = false;

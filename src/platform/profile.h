@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,7 @@ private:
     Counters counters_;
     FaultHook faultHook_;
     bool durable_ = true;
+    std::set<std::string> cleanedDirs_;  // files whose folder was cleared of dead runs' leftovers
     int batchDepth_ = 0;
     std::uint64_t batchGeneration_ = 0;
 };
