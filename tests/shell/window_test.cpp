@@ -621,3 +621,15 @@ TEST(MainWindow, PrepareDiscardsTheShownAct) {
     });
     EXPECT_FALSE(shownAtInput);
 }
+
+// F10 is the exit key also while the menu bar has the keyboard (after Alt): the
+// window system does not take it for menu activation.
+TEST(MainWindow, F10ExitsAlsoFromTheMenuBar) {
+    Session s("[Common]\r\nGCnt=0\r\nExec=0\r\nMode=0\r\n");
+    s.Run([&](MainWindow& w) {
+        QTest::keyClick(w.windowHandle(), Qt::Key_Alt);
+        PressF10(w);
+        EXPECT_TRUE(w.Destroyed());
+    });
+    EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nMode=0\r\nNmb=1\r\n");
+}
