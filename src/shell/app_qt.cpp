@@ -42,9 +42,11 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
     p.shell.terminationPending = [&catcher] { return catcher.Caught(); };
 
     std::uint32_t dpiX = 96, dpiY = 96;
+    // The preview is drawn in device pixels, so that a scaled screen gets a sharp,
+    // larger act: logical dots per inch times the device pixel ratio.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        dpiX = Dpi(screen->logicalDotsPerInchX());
-        dpiY = Dpi(screen->logicalDotsPerInchY());
+        dpiX = Dpi(screen->logicalDotsPerInchX() * screen->devicePixelRatio());
+        dpiY = Dpi(screen->logicalDotsPerInchY() * screen->devicePixelRatio());
     }
     const StartResult started = StartUp(p, startDir, dpiX, dpiY);
     p.shell.terminationPending = nullptr;
