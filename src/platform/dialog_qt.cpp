@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -91,6 +92,25 @@ QString TwoLines(const QString& text) {
     QString out = text;
     out[best] = QLatin1Char('\n');
     return out;
+}
+
+// A text laid out for the Windows font may need more lines with the installed
+// metric-compatible one than its box holds (the box would hide its end): such a
+// text is set one pixel size smaller at a time until it fits.
+void FitTextInto(QLabel& label, QSize box) {
+    if (label.text().isEmpty() || box.width() <= 0) return;
+    QFont f = label.font();
+    int px = QFontInfo(f).pixelSize();
+    auto height = [&](const QFont& font) {
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, box.width() - 2 * label.frameWidth(), 100000), Qt::TextWordWrap, label.text())
+            .height();
+    };
+    const int available = box.height() - 2 * label.frameWidth();
+    while (height(f) > available && px > 8) {
+        f.setPixelSize(--px);
+    }
+    if (f != label.font()) label.setFont(f);
 }
 
 bool ReadUnsigned(const QString& text, unsigned* value) {
@@ -199,6 +219,7 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         l->setAlignment((c.kind == ControlKind::CenterText ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         l->setTextFormat(Qt::PlainText);
         if (c.style & kBorder) l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        FitTextInto(*l, r.size());
         w = l;
         break;
     }

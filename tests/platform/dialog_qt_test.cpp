@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -259,4 +261,24 @@ TEST(DialogLayer, EndAllDialogsClosesNestedDialogsWithTheirCancelAnswer) {
     EXPECT_EQ(ui.ShowDialog(kForm, ChoiceDialogProc), 1);
     EXPECT_EQ(ui.ShowDialog(kNotice, NoticeDialogProc), 0);
     (void)inner;
+}
+
+TEST(DialogLayer, StaticTextTooLongForItsBoxIsSetSmallerUntilItFits) {
+    // clang-format off
+    const ControlTemplate controls[] = {
+        {100, ControlKind::LeftText, 10, 10, 60, 16, "Короткий текст", 0},
+        {101, ControlKind::LeftText, 10, 30, 60, 16,
+         "Длинный текст, который не помещается в рамку", 0},
+    };
+    const DialogTemplate tmpl = {"TESTTEXTS", "", "Courier New Cyr", 10, 0, 0, 100, 60, kDlgCentered, controls};
+    // clang-format on
+    TemplateDialog dialog(tmpl, nullptr, nullptr, NoticeDialogProc);
+    auto* fits = qobject_cast<QLabel*>(dialog.Control(100));
+    auto* shrunk = qobject_cast<QLabel*>(dialog.Control(101));
+    ASSERT_TRUE(fits && shrunk);
+    EXPECT_EQ(fits->font(), dialog.font());
+    EXPECT_LT(QFontInfo(shrunk->font()).pixelSize(), QFontInfo(dialog.font()).pixelSize());
+    const QRect needed = QFontMetrics(shrunk->font())
+                             .boundingRect(QRect(0, 0, shrunk->width(), 100000), Qt::TextWordWrap, shrunk->text());
+    EXPECT_LE(needed.height(), shrunk->height());
 }
