@@ -12,6 +12,7 @@
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "common/recording_ui.h"
 #include "platform/ui.h"
 #include "shell/program.h"
 
@@ -20,32 +21,6 @@ public:
     LocalDateTime now;
     std::uint32_t TickMs() override { return 0; }
     LocalDateTime Now() override { return now; }
-};
-
-// Records every dialog it is asked to show and answers with the queued result for
-// that name (0 when none is queued).
-class ScriptedUi final : public Ui {
-public:
-    std::vector<std::string> shown;
-    std::map<std::string, std::deque<int>> answers;
-    std::vector<std::pair<int, std::string>> systemErrors;
-    std::function<void(std::string_view name)> onShow;
-
-    int ShowDialog(std::string_view name, const DialogProc&) override {
-        shown.emplace_back(name);
-        if (onShow) onShow(name);
-        auto it = answers.find(std::string(name));
-        if (it == answers.end() || it->second.empty()) return 0;
-        int r = it->second.front();
-        it->second.pop_front();
-        return r;
-    }
-    void EnableCommand(int) override {}
-    void GrayCommand(int) override {}
-    void CheckCommand(int, bool) override {}
-    void ShowSystemError(int code, std::string_view caption) override {
-        systemErrors.emplace_back(code, std::string(caption));
-    }
 };
 
 // The program state of one test, in its own directory.

@@ -116,7 +116,7 @@ const std::vector<DraftSpec> kFitting = {
 }  // namespace
 
 TEST(AssembleImage, OneRowGolden) {
-    ScriptedUi ui;
+    RecordingUi ui;
     ActProgram a(&ui);
     a.p->shell.nextActNumber = 57;
     FillDraft(a, {"", "Лом", "", "", {{"3А", 10000, 2000, 5}}});
@@ -140,7 +140,7 @@ TEST(AssembleImage, OneRowGolden) {
 TEST(AssembleImage, ImagesByteForByte) {
     for (const DraftSpec& d : kFitting) {
         SCOPED_TRACE(d.name);
-        ScriptedUi ui;
+        RecordingUi ui;
         ActProgram a(&ui);
         a.p->shell.nextActNumber = 1000;
         FillDraft(a, d);
@@ -157,7 +157,7 @@ TEST(AssembleImage, ImagesByteForByte) {
 }
 
 TEST(AssembleImage, DuplicateGradesGetOwnCopies) {
-    ScriptedUi ui;
+    RecordingUi ui;
     ActProgram a(&ui);
     FillDraft(a, kFitting[2]);
     ASSERT_EQ(a.p->act.draft.rows[0].grade, a.p->act.draft.rows[2].grade);
@@ -186,7 +186,7 @@ TEST(AssembleImage, RefusalsChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedUi ui;
+        RecordingUi ui;
         ActProgram a(&ui);
         a.p->shell.nextActNumber = 57;
         // A previous act stays as it was.
@@ -206,7 +206,7 @@ TEST(AssembleImage, RefusalsChangeNothing) {
 }
 
 TEST(AssembleImage, ConsecutiveNumbersWrittenAtOnce) {
-    ScriptedUi ui;
+    RecordingUi ui;
     ActProgram a(&ui);
     a.p->shell.nextActNumber = 57;
     FillDraft(a, kFitting[1]);
@@ -227,7 +227,7 @@ TEST(AssembleImage, ConsecutiveNumbersWrittenAtOnce) {
 }
 
 TEST(AssembleImage, FailedNumberWriteIsToldOnce) {
-    ScriptedUi ui;
+    RecordingUi ui;
     ActProgram a(&ui);
     // The settings file lies under a regular file: every write fails.
     testutil::WriteFile(a.dir.file("plain"), "x");
@@ -274,7 +274,7 @@ TEST(NetWeight, Rule) {
 }
 
 TEST(ClearDraft, EmptiesAndReleasesTheContract) {
-    ScriptedUi ui;
+    RecordingUi ui;
     ActProgram a(&ui);
     FillDraft(a, kFitting[1]);
     const std::size_t blocks = a.p->heap.BlocksInUse();

@@ -96,7 +96,7 @@ TEST(EntryChecks, Table) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " gross " + std::to_string(c.grossHeld));
-        ScriptedUi ui;
+        RecordingUi ui;
         ActProgram a(&ui);
         FieldHost host(ui);
         CurrentRow& row = a.p->act.row;
@@ -126,7 +126,7 @@ TEST(EntryChecks, Table) {
 }
 
 TEST(EntryChecks, TareMeasuredAgainstTheGrossJustStored) {
-    ScriptedUi ui;
+    RecordingUi ui;
     ActProgram a(&ui);
     FieldHost host(ui);
     host.SetText(kTareField, "12000");

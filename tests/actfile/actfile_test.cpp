@@ -27,6 +27,7 @@
 #include "platform/ui.h"
 #include "resources/actfile_texts.h"
 #include "resources/dialog_template.h"
+#include "common/recording_ui.h"
 #include "shell/program.h"
 
 namespace {
@@ -34,24 +35,6 @@ namespace {
 using testutil::ReadFile;
 using testutil::TempDir;
 using testutil::WriteFile;
-
-class RecordingUi final : public Ui {
-public:
-    int ShowDialog(std::string_view name, const DialogProc&) override {
-        dialogs.emplace_back(name);
-        return 0;
-    }
-    void EnableCommand(int) override {}
-    void GrayCommand(int) override {}
-    void CheckCommand(int, bool) override {}
-    void ShowSystemError(int code, std::string_view caption) override {
-        errors.push_back(code);
-        captions.emplace_back(caption);
-    }
-    std::vector<std::string> dialogs;
-    std::vector<int> errors;
-    std::vector<std::string> captions;
-};
 
 // Answers each dialog with the next queued path; an empty queue cancels.
 class ScriptedChooser final : public FileChooser {
@@ -95,15 +78,7 @@ void SetWord(std::string& b, std::size_t off, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>(v >> (8 * i));
 }
 
-// A golden file; the run stops when it is missing (SKRAVEL_SOURCE_DIR not set).
-std::string Golden(const std::string& name) {
-    const std::string b = ReadFile(testutil::SourcePath("tests/data/actfile/" + name));
-    if (b.empty()) {
-        std::fprintf(stderr, "golden file %s not found\n", name.c_str());
-        std::abort();
-    }
-    return b;
-}
+std::string Golden(const std::string& name) { return testutil::TestData("tests/data/actfile/" + name); }
 
 ActFileCheck Check(const std::string& b) {
     return CheckActFile(reinterpret_cast<const unsigned char*>(b.data()), b.size());
@@ -194,8 +169,8 @@ TEST(ActFileCommands, RestoreSaveRestoreSaveKeepsEveryByte) {
         ASSERT_EQ(RestoreActFile(f.p), 1);
         SaveActFile(f.p);
         EXPECT_EQ(ReadFile(f.dir.file("second._am")), golden);
-        EXPECT_TRUE(f.ui.dialogs.empty());
-        EXPECT_TRUE(f.ui.errors.empty());
+        EXPECT_TRUE(f.ui.shown.empty());
+        EXPECT_TRUE(f.ui.systemErrors.empty());
     }
 }
 
@@ -259,7 +234,7 @@ TEST(ActFileCommands, PreparedActsSaveAsTheGoldenFiles) {
     EXPECT_EQ(f.p.shell.nextActNumber, 1235u);
     ASSERT_TRUE(AssembleImage(f.p));
     EXPECT_EQ(ReadU32(f.p.act.image, kImageActNumber), 1235u);
-    EXPECT_TRUE(f.ui.dialogs.empty());
+    EXPECT_TRUE(f.ui.shown.empty());
 }
 
 // Saving writes the image up to freePos and the trailer over whatever the block
@@ -314,7 +289,7 @@ TEST(ActFileCommands, DialogRecords) {
             EXPECT_EQ(r.fileName, "");
         }
     }
-    EXPECT_TRUE(f.ui.dialogs.empty());
+    EXPECT_TRUE(f.ui.shown.empty());
 }
 
 TEST(ActFileCommands, ProposedNameIsAktAndTheNumber) {
@@ -333,8 +308,8 @@ TEST(ActFileCommands, CancelledDialogsDoNothing) {
     SaveActFile(f.p);
     EXPECT_EQ(RestoreActFile(f.p), 0);
     EXPECT_EQ(ImageBytes(f.p), before);
-    EXPECT_TRUE(f.ui.dialogs.empty());
-    EXPECT_TRUE(f.ui.errors.empty());
+    EXPECT_TRUE(f.ui.shown.empty());
+    EXPECT_TRUE(f.ui.systemErrors.empty());
     EXPECT_TRUE(std::filesystem::is_empty(f.dir.path()));
 }
 
@@ -431,11 +406,11 @@ TEST(ActFileChecks, DamagedFilesAreRefused) {
         f.p.shell.nextActNumber = 9;
         if (d.expected == ActFileCheck::Ok) {
             EXPECT_EQ(RestoreActFile(f.p), 1);
-            EXPECT_TRUE(f.ui.dialogs.empty());
+            EXPECT_TRUE(f.ui.shown.empty());
             EXPECT_EQ(ImageBytes(f.p).substr(0, d.bytes.size()), d.bytes);
         } else {
             EXPECT_EQ(RestoreActFile(f.p), 0);
-            EXPECT_EQ(f.ui.dialogs, std::vector<std::string>{"NORESTORE"});
+            EXPECT_EQ(f.ui.shown, std::vector<std::string>{"NORESTORE"});
             EXPECT_EQ(ImageBytes(f.p), before);
         }
         EXPECT_EQ(f.p.shell.nextActNumber, 9u);
@@ -467,9 +442,9 @@ TEST(ActFileChecks, OnlySmallRegularFilesAreRead) {
         EXPECT_EQ(ReadSmallFile(paths[i], buffer, sizeof buffer, &size), expected[i]);
         EXPECT_EQ(size, 0u);
         f.chooser.answers = {paths[i]};
-        f.ui.dialogs.clear();
+        f.ui.shown.clear();
         EXPECT_EQ(RestoreActFile(f.p), 0);
-        EXPECT_EQ(f.ui.dialogs, std::vector<std::string>{"NORESTORE"});
+        EXPECT_EQ(f.ui.shown, std::vector<std::string>{"NORESTORE"});
     }
     alarm(0);
 }
@@ -548,8 +523,7 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
             if (c.error == EFBIG) limit.emplace(100);
             SaveActFile(f.p);
         }
-        EXPECT_EQ(f.ui.errors, std::vector<int>{c.error});
-        EXPECT_EQ(f.ui.captions, std::vector<std::string>{"shown:" + path});
+        EXPECT_EQ(f.ui.systemErrors, (std::vector<std::pair<int, std::string>>{{c.error, "shown:" + path}}));
         EXPECT_EQ(ReadFile(f.dir.file("akt57._am")), old);
         EXPECT_EQ(ReadFile(f.dir.file("plain")), old);
         EXPECT_EQ(Entries(f.dir.path()), before);
@@ -583,7 +557,7 @@ TEST(ActFileSave, ReplacesExistingFileAndFollowsLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(f.dir.file("link._am")));
     EXPECT_EQ(ReadFile(existing), golden);
     EXPECT_EQ(Entries(f.dir.path()), (std::vector<std::string>{"akt1234._am", "link._am"}));
-    EXPECT_TRUE(f.ui.errors.empty());
+    EXPECT_TRUE(f.ui.systemErrors.empty());
 }
 
 // The notice's texts as the operator sees them.

@@ -38,15 +38,7 @@ using testutil::ReadFile;
 using testutil::TempDir;
 using testutil::WriteFile;
 
-// A golden file; the run stops when it is missing (SKRAVEL_SOURCE_DIR not set).
-std::string Golden(const std::string& name) {
-    const std::string b = ReadFile(testutil::SourcePath("tests/data/actfile/" + name));
-    if (b.empty()) {
-        std::fprintf(stderr, "golden file %s not found\n", name.c_str());
-        std::abort();
-    }
-    return b;
-}
+std::string Golden(const std::string& name) { return testutil::TestData("tests/data/actfile/" + name); }
 
 QLineEdit* NameEdit(QFileDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,15 @@ bool FileExists(const std::string& path) {
 std::string SourcePath(const std::string& relative) {
     const char* dir = std::getenv("SKRAVEL_SOURCE_DIR");
     return std::string(dir ? dir : ".") + "/" + relative;
+}
+
+std::string TestData(const std::string& relative) {
+    const std::string path = SourcePath(relative);
+    if (!FileExists(path)) {
+        std::fprintf(stderr, "test data %s not found\n", path.c_str());
+        std::abort();
+    }
+    return ReadFile(path);
 }
 
 }  // namespace testutil

@@ -24,5 +24,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // Source tree path (from SKRAVEL_SOURCE_DIR, set by ctest).
 std::string SourcePath(const std::string& relative);
+// The bytes of a file of the source tree's test data; the run stops when it is
+// missing, since every comparison with it would be meaningless.
+std::string TestData(const std::string& relative);
 
 }  // namespace testutil

@@ -71,26 +71,39 @@ std::size_t Count(const std::string& text, const std::string& word) {
 
 }  // namespace
 
+// The window side of printing for real: a main window, the dialogs, the progress
+// window, CUPS and the PDF page, wired into the fixture's program (with the system
+// clock unless the fixture's own is to stay).
+struct QtPrintRig {
+    QMainWindow main;
+    QtUi ui;
+    ProgressQt progress{ui};
+    SystemClock clock;
+    CupsSpooler spooler;
+    PrintPageMakerQt pages;
+
+    explicit QtPrintRig(PrintFixture& f, bool realClock = true) {
+        main.show();
+        ui.SetOwner(&main);
+        f.p.platform.ui = &ui;
+        f.p.platform.progress = &progress;
+        if (realClock) f.p.platform.clock = &clock;
+        f.p.platform.spooler = &spooler;
+        f.p.platform.pageMaker = &pages;
+    }
+};
+
 TEST(FullPrint, TwoCopiesAndCutLineOnA4SubmittedWhileTheWindowIsOpen) {
     REQUIRE_CUPS();
     ASSERT_TRUE(TestCups()->SetQueues({"Sheet"}));
     // "ООО "Тальвира"" as the recipient.
     PrintFixture f("[Common]\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n"
                    "[Print]\r\nPrinter=Sheet\r\nUsed=30\r\nTime=600000\r\n");
-    QMainWindow main;
-    main.resize(400, 300);
-    main.show();
-    QtUi ui;
-    ui.SetOwner(&main);
-    ProgressQt progress(ui);
-    SystemClock clock;
-    CupsSpooler spooler;
-    PrintPageMakerQt pages;
-    f.p.platform.ui = &ui;
-    f.p.platform.progress = &progress;
-    f.p.platform.clock = &clock;
-    f.p.platform.spooler = &spooler;
-    f.p.platform.pageMaker = &pages;
+    QtPrintRig rig(f);
+    rig.main.resize(400, 300);
+    QMainWindow& main = rig.main;
+    QtUi& ui = rig.ui;
+    ProgressQt& progress = rig.progress;
     LoadPrinterList(f.p);
     ASSERT_EQ(f.p.print.settings.printerIndex, 1u);
 
@@ -254,17 +267,10 @@ TEST(FullPrint, PrinterChoiceAndFailureNoticeOnTheQtDialogs) {
     ASSERT_TRUE(TestCups()->SetQueues({"A", "BB", "Shut"}));
     ASSERT_TRUE(TestCups()->Reject("Shut"));
     PrintFixture f;
-    QMainWindow main;
-    main.show();
-    QtUi ui;
-    ui.SetOwner(&main);
-    ProgressQt progress(ui);
-    CupsSpooler spooler;
-    PrintPageMakerQt pages;
-    f.p.platform.ui = &ui;
-    f.p.platform.progress = &progress;
-    f.p.platform.spooler = &spooler;
-    f.p.platform.pageMaker = &pages;
+    QtPrintRig rig(f, /*realClock=*/false);
+    QMainWindow& main = rig.main;
+    QtUi& ui = rig.ui;
+    ProgressQt& progress = rig.progress;
     LoadPrinterList(f.p);
     ASSERT_EQ(f.p.shell.printerList.count, 3u);
     std::uint32_t shut = 0;
@@ -314,19 +320,10 @@ TEST(FullPrint, SteadyWindowClosesByItselfAfterTheTimeout) {
     REQUIRE_CUPS();
     ASSERT_TRUE(TestCups()->SetQueues({"Steady"}));
     PrintFixture f("[Print]\r\nPrinter=Steady\r\nUsed=0\r\nTime=40\r\n");
-    QMainWindow main;
-    main.show();
-    QtUi ui;
-    ui.SetOwner(&main);
-    ProgressQt progress(ui);
-    SystemClock clock;
-    CupsSpooler spooler;
-    PrintPageMakerQt pages;
-    f.p.platform.ui = &ui;
-    f.p.platform.progress = &progress;
-    f.p.platform.clock = &clock;
-    f.p.platform.spooler = &spooler;
-    f.p.platform.pageMaker = &pages;
+    QtPrintRig rig(f);
+    QMainWindow& main = rig.main;
+    QtUi& ui = rig.ui;
+    ProgressQt& progress = rig.progress;
     LoadPrinterList(f.p);
     ui.onDialogShown = [](QDialog& d, std::string_view) { QTest::keyClick(&d, Qt::Key_Return); };
     bool shown = false;

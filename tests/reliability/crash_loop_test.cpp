@@ -88,7 +88,7 @@ bool CancelledStartAsksAndKeepsFiles(const std::string& dir) {
     p.ini.store = &store;
     p.platform.ui = &ui;
     p.platform.clock = &clock;
-    ui.answers["DOUBLERUN"] = 1;
+    ui.standing["DOUBLERUN"] = 1;
     const bool cancelled = StartUp(p, dir, 96, 96) == StartResult::Cancelled;
     return cancelled && ui.Count("DOUBLERUN") == 1 && ReadFile(dir + "/skravel.prm") == settings &&
            ReadFile(dir + "/skravel.l") == lists;

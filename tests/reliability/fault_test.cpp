@@ -261,7 +261,7 @@ TEST(PathThroughFile, ProgramRunsOnDefaultsAndTellsOnce) {
     ShutDown(run.p);
     ASSERT_EQ(run.ui.systemErrors.size(), 1u);
     EXPECT_EQ(run.ui.systemErrors[0].first, ENOTDIR);
-    EXPECT_TRUE(run.ui.dialogs.empty());
+    EXPECT_TRUE(run.ui.shown.empty());
     EXPECT_EQ(ReadFile(dir.file("plain")), "not a directory\n");
 }
 
@@ -362,7 +362,7 @@ TEST_P(HostileFiles, ReadAsTheRulesSayAndSurviveARun) {
         EXPECT_EQ(Texts(run.p.shell.vehicleList), c.vehicles);
         EXPECT_EQ(run.p.shell.nextActNumber, c.nextAct);
         EXPECT_EQ(run.p.shell.stateFlags, c.flags);
-        EXPECT_TRUE(run.ui.dialogs.empty());
+        EXPECT_TRUE(run.ui.shown.empty());
         EXPECT_TRUE(run.ui.systemErrors.empty());
         ShutDown(run.p);
         EXPECT_TRUE(run.ui.systemErrors.empty());
@@ -370,7 +370,7 @@ TEST_P(HostileFiles, ReadAsTheRulesSayAndSurviveARun) {
     // The next run reads the same lists, with nothing left to repair.
     Office again;
     ASSERT_EQ(again.Start(dir.path()), StartResult::Run);
-    EXPECT_TRUE(again.ui.dialogs.empty());
+    EXPECT_TRUE(again.ui.shown.empty());
     EXPECT_EQ(Texts(again.p.shell.gostList), c.gost);
     EXPECT_EQ(Texts(again.p.shell.supplierList), c.suppliers);
     EXPECT_EQ(Texts(again.p.shell.vehicleList), c.vehicles);
@@ -518,7 +518,7 @@ TEST(Crash, CancelledSecondStartWritesNothing) {
     const std::string settings = ReadFile(dir.file("skravel.prm"));
     const std::string lists = ReadFile(dir.file("skravel.l"));
     Office run;
-    run.ui.answers["DOUBLERUN"] = 1;
+    run.ui.standing["DOUBLERUN"] = 1;
     EXPECT_EQ(run.Start(dir.path()), StartResult::Cancelled);
     EXPECT_EQ(run.ui.Count("DOUBLERUN"), 1);
     EXPECT_EQ(run.store.counters().writes + run.store.counters().deletes, 0u);
@@ -542,7 +542,7 @@ TEST(ActFileCorpus, EveryFileIsRestoredOrRefused) {
         for (const auto& e : std::filesystem::recursive_directory_iterator(corpus)) {
             if (!e.is_regular_file()) continue;
             ++files;
-            run.ui.dialogs.clear();
+            run.ui.shown.clear();
             run.chooser.path = e.path().string();
             std::memset(run.p.act.image.bytes, 0xCC, sizeof run.p.act.image.bytes);
             const ActImage before = run.p.act.image;
@@ -550,7 +550,7 @@ TEST(ActFileCorpus, EveryFileIsRestoredOrRefused) {
             const std::string bytes = ReadFile(e.path().string());
             if (result == 1) {
                 ++restored;
-                EXPECT_TRUE(run.ui.dialogs.empty()) << e.path();
+                EXPECT_TRUE(run.ui.shown.empty()) << e.path();
                 ASSERT_LE(bytes.size(), kActImageSize);
                 EXPECT_EQ(std::memcmp(run.p.act.image.bytes, bytes.data(), bytes.size()), 0) << e.path();
                 // Every text of the restored act ends inside the file.
@@ -563,7 +563,7 @@ TEST(ActFileCorpus, EveryFileIsRestoredOrRefused) {
                         screen.previewWidth);
             } else {
                 EXPECT_EQ(result, 0);
-                EXPECT_EQ(run.ui.dialogs, std::vector<std::string>{"NORESTORE"}) << e.path();
+                EXPECT_EQ(run.ui.shown, std::vector<std::string>{"NORESTORE"}) << e.path();
                 EXPECT_EQ(std::memcmp(run.p.act.image.bytes, before.bytes, sizeof before.bytes), 0)
                     << e.path();
             }
