@@ -78,11 +78,11 @@ std::string ReadRule(std::string_view s) {
     return std::string(s.substr(0, n));
 }
 
-struct ListSpec {
+struct ListKind {
     const char* section;
     const char* countKey;
 };
-constexpr ListSpec kLists[] = {{"Postav", "pCount"}, {"Autosp", "aCount"}};
+constexpr ListKind kLists[] = {{"Postav", "pCount"}, {"Autosp", "aCount"}};
 
 // Every numeric key of a section with the value it reads.
 std::map<std::uint32_t, std::string> Snapshot(IniAccess& ini, const char* section) {
@@ -116,15 +116,15 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
     StringList lists[2];
     std::uint32_t announced[2] = {};
     for (int i = 0; i < 2; ++i) {
-        const ListSpec& spec = kLists[i];
-        const bool hasCount = ReadKey(ini, spec.countKey, "Common") != 0;
+        const ListKind& kind = kLists[i];
+        const bool hasCount = ReadKey(ini, kind.countKey, "Common") != 0;
         announced[i] = hasCount ? ParseDecimal(ini.TextBuffer) : 0;
         const std::vector<std::uint32_t> presentBefore =
-            announced[i] ? store.NumericKeys(path, spec.section, 1, announced[i]) : std::vector<std::uint32_t>();
+            announced[i] ? store.NumericKeys(path, kind.section, 1, announced[i]) : std::vector<std::uint32_t>();
         store.ResetCounters();
-        ini.currentSection = spec.section;
-        const bool mismatch = LoadList(ini, heap, lists[i], spec.countKey);
-        Check(ini.currentSection == spec.section);
+        ini.currentSection = kind.section;
+        const bool mismatch = LoadList(ini, heap, lists[i], kind.countKey);
+        Check(ini.currentSection == kind.section);
         // The reads are bounded by the keys present, never by the announced count.
         Check(store.counters().reads <= lines + 2);
         Check(store.counters().deletes <= lines);
@@ -178,9 +178,9 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
     back.currentFile = path;
     again.BeginBatch();
     for (int i = 0; i < 2; ++i) {
-        const ListSpec& spec = kLists[i];
+        const ListKind& kind = kLists[i];
         const StringList& l = lists[i];
-        ReadKey(back, spec.countKey, "Common");
+        ReadKey(back, kind.countKey, "Common");
         Check(ParseDecimal(back.TextBuffer) == l.count);
         const std::uint64_t count = l.count;
         const std::uint64_t o = old[i];
@@ -189,7 +189,7 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
                                  (mode == kAppendNew && k > o && k <= count) ||
                                  (mode == kRepair && k <= std::min(o, count));
             const bool removed = mode == kRepair && k > count && k <= o;
-            if (!written && !removed) Check(ReadValue(back, spec.section, k) == value);
+            if (!written && !removed) Check(ReadValue(back, kind.section, k) == value);
         }
         std::uint64_t from = 1, to = 0;
         if (mode == kRewrite) to = count;
@@ -197,14 +197,14 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
         if (mode == kRepair) to = std::min(o, count);
         for (std::uint64_t k = from; k <= to; ++k) {
             const std::uint32_t key = static_cast<std::uint32_t>(k);
-            Check(ReadValue(back, spec.section, key) == ReadRule(l.At(key - 1)));
+            Check(ReadValue(back, kind.section, key) == ReadRule(l.At(key - 1)));
         }
         // A rewritten list loads back whole, apart from texts that read as empty.
         if (mode == kRewrite) {
             Heap h2;
             StringList reloaded;
-            back.currentSection = spec.section;
-            LoadList(back, h2, reloaded, spec.countKey);
+            back.currentSection = kind.section;
+            LoadList(back, h2, reloaded, kind.countKey);
             std::uint32_t expected = 0;
             for (std::uint32_t k = 0; k < l.count; ++k)
                 if (!ReadRule(l.At(k)).empty()) Check(ReadRule(l.At(k)) == reloaded.At(expected++));

@@ -26,7 +26,7 @@ struct DraftSpec {
     std::vector<RowSpec> rows;
 };
 
-// Fills the draft from a spec; rows with the same grade text share one list entry.
+// Fills the draft from a description; rows with the same grade text share one list entry.
 void FillDraft(ActProgram& a, const DraftSpec& d) {
     Program& p = *a.p;
     ClearDraft(p);
