@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The desktop entry the window belongs to (its name and icon in task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("skravel"));
     std::error_code ec;
     const std::string startDir = std::filesystem::current_path(ec).string();
 
