@@ -304,7 +304,7 @@ case_help() {
     for attempt in 1 2 3 4 5 6 7 8; do
         number=$((1000 + (RANDOM + $$) % 4000))
         [ ! -e "/tmp/.X$number-lock" ] || continue
-        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         xvfb_pid=$!
         n=0
         while kill -0 "$xvfb_pid" 2>/dev/null && [ "$n" -lt 200 ]; do
