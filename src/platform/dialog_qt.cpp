@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
@@ -651,7 +652,12 @@ void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
 }
 
 void QtUi::InvalidateMainWindow() {
-    if (owner_) owner_->repaint();
+    if (!owner_) return;
+    // The client area is the main window's central widget; repainting the window
+    // alone leaves a child's old pixels on the screen.
+    QWidget* client = owner_;
+    if (auto* main = qobject_cast<QMainWindow*>(owner_); main && main->centralWidget()) client = main->centralWidget();
+    client->repaint();
 }
 
 void QtUi::EndAllDialogs() {

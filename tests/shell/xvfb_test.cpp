@@ -196,3 +196,35 @@ TEST_F(RealProgram, EndedBySigterm) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), prm);
 }
+
+// The act prepared with the keyboard alone is on the screen as soon as the input
+// dialog has closed (the main window's client area is repainted at once).
+TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
+    if (!Have("import")) GTEST_SKIP() << "ImageMagick's import is not installed";
+    TempDir dir;
+    const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+    const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
+    if (window.empty()) Stop(pid);
+    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
+    Capture(x + "windowfocus --sync " + window + " key F2 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the dialog opens and takes the focus
+    // Supplier, contract, (vehicle, row number), grade, gross, (tare), contamination,
+    // "Внести строку в таблицу", then "Подготовить для печати".
+    Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x +
+            "key Tab Tab Tab && " + x + "type 3A && " + x + "key Tab && " + x + "type 10000 && " + x +
+            "key Tab Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n"), std::string::npos) << "no act was prepared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The middle of the screen is the act on white paper, not the dark-gray client area.
+    const std::string mean = Capture("DISPLAY=" + x_.Display() +
+                                     " import -window root -crop 80x30+600+500 -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+    EXPECT_GT(std::atof(mean.c_str()), 0.75) << "brightness " << mean;
+    Capture(x + "windowfocus --sync " + window + " key F10 2>&1");
+    int code = WaitFor(pid, std::chrono::seconds(20));
+    if (code == -1) Stop(pid);
+    EXPECT_EQ(code, 0);
+}
