@@ -17,10 +17,10 @@
 #include "act/act_image.h"
 #include "act/input_dialog.h"
 #include "platform/clock.h"
-#include "platform/dialog_qt.h"
+#include "qt/dialog_qt.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "storage/string_list.h"
 
 namespace {

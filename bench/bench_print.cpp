@@ -12,14 +12,14 @@
 
 #include "common/test_util.h"
 #include "platform/clock.h"
-#include "platform/print_page_qt.h"
+#include "qt/print_page_qt.h"
 #include "platform/profile.h"
-#include "platform/spooler_cups.h"
+#include "qt/spooler_cups.h"
 #include "platform/ui.h"
 #include "print/cups_server.h"
 #include "print/print.h"
 #include "print/progress.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

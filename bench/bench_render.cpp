@@ -12,13 +12,13 @@
 #include <string>
 
 #include "act/act_image.h"
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 #include "platform/profile.h"
-#include "platform/raster_device_qt.h"
+#include "qt/raster_device_qt.h"
 #include "render/draw_act.h"
 #include "render/preview.h"
 #include "render/recording_device.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

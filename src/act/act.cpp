@@ -2,7 +2,7 @@
 
 #include "act/input_dialog.h"
 #include "platform/ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 void ClearDraft(Program& p) {
     ActDraft& draft = p.act.draft;

@@ -6,7 +6,8 @@
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
 #include "resources/shell_texts.h"
-#include "shell/program.h"
+#include "program/program.h"
+#include "program/program_writes.h"
 #include "storage/ini_access.h"
 
 std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination) {
@@ -38,25 +39,16 @@ std::string ActDateText(const LocalDateTime& t) {
 namespace {
 
 // Nmb is written at once, so that a crash after printing never re-issues the number.
-// A failed write is told once per run, as the shell tells its own: the system's text
-// under the caption "Не удалось записать файл skravel.prm".
+// A failed write is told once per run: the system's text under the caption
+// "Не удалось записать файл skravel.prm".
 void WriteNextActNumber(Program& p) {
     IniAccess& ini = p.ini;
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    const int err = WriteKey(ini, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
+    WriteKeyChecked(p, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
     ini.currentFile = file;
     ini.currentSection = section;
-    if (err != 0 && !p.shell.writeErrorShown) {
-        p.shell.writeErrorShown = true;
-        // The base name is ASCII and stands unchanged in a Windows-1251 caption.
-        const std::string& path = p.shell.settingsPath;
-        const std::size_t slash = path.find_last_of('/');
-        const std::string caption =
-            kWriteFailedCaption + (slash == std::string::npos ? path : path.substr(slash + 1));
-        p.platform.ui->ShowSystemError(err, caption);
-    }
 }
 
 }  // namespace

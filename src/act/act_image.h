@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "act/act_types.h"
+#include "program/act_state.h"
 
 struct Program;
 struct LocalDateTime;

@@ -1,7 +1,7 @@
 #include "act/entry_checks.h"
 
 #include "platform/ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "act/act_image.h"
 #include "act/entry_checks.h"
 #include "act/text_case.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "storage/string_list.h"
 
 namespace {

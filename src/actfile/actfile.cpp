@@ -9,7 +9,7 @@
 #include "actfile/file_io.h"
 #include "platform/ui.h"
 #include "resources/actfile_texts.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "storage/ini_access.h"
 
 void FillFileDialog(Program& p, FileDialogRecord& record) {

@@ -10,7 +10,7 @@
 #include "print/spooler.h"
 #include "render/device.h"
 #include "render/draw_act.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "act/act_types.h"
+#include "program/act_state.h"
 #include "render/device.h"
 #include "render/geometry.h"
 

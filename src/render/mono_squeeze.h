@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render/render_state.h"
+#include "program/render_state.h"
 
 // Rows of a one-bit bitmap padded to 32 bits.
 inline std::uint32_t MonoStride(std::uint32_t width) { return (width + 31) / 32 * 4; }

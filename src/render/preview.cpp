@@ -4,7 +4,7 @@
 #include "render/draw_act.h"
 #include "render/mono_squeeze.h"
 #include "render/raster.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

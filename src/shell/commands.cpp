@@ -5,7 +5,7 @@
 #include "platform/ui.h"
 #include "print/print.h"
 #include "render/preview.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "shell/shell_window.h"
 
 namespace {

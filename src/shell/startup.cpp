@@ -10,7 +10,8 @@
 #include "render/preview.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
-#include "shell/program.h"
+#include "program/program.h"
+#include "program/program_writes.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -57,27 +58,8 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
     ReportWriteError(p, SaveList(p.ini, list, countKey, static_cast<SaveMode>(mode), &stale));
 }
 
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
-void ReportWriteError(Program& p, int error) {
-    if (error == 0 || p.shell.writeErrorShown) return;
-    p.shell.writeErrorShown = true;
-    // The base name is plain ASCII, so it stands unchanged in a Windows-1251 caption;
-    // the directory is the one the program was started in.
-    const std::string caption = kWriteFailedCaption + BaseName(p.ini.currentFile);
-    if (p.platform.ui) p.platform.ui->ShowSystemError(error, caption);
-}
-
-int WriteKeyChecked(Program& p, const char* key, const char* value, const char* section) {
-    const int error = WriteKey(p.ini, key, value, section);
-    ReportWriteError(p, error);
-    return error;
-}
 
 StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY) {
     ShellState& s = p.shell;

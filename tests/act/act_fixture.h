@@ -14,7 +14,7 @@
 #include "platform/profile.h"
 #include "common/recording_ui.h"
 #include "platform/ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 class FixedClock final : public Clock {
 public:

@@ -3,6 +3,6 @@
 #include <QString>
 #include <string>
 
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 
 inline std::string W(const char* utf8) { return FromUnicode(QString::fromUtf8(utf8)); }

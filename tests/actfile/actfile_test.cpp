@@ -28,7 +28,7 @@
 #include "resources/actfile_texts.h"
 #include "resources/dialog_template.h"
 #include "common/recording_ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

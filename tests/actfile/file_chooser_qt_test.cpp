@@ -28,9 +28,9 @@
 #include "act/act_image.h"
 #include "actfile/actfile.h"
 #include "common/test_util.h"
-#include "platform/dialog_qt.h"
-#include "platform/file_chooser_qt.h"
-#include "shell/program.h"
+#include "qt/dialog_qt.h"
+#include "qt/file_chooser_qt.h"
+#include "program/program.h"
 
 namespace {
 

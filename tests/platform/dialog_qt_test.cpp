@@ -1,4 +1,4 @@
-#include "platform/dialog_qt.h"
+#include "qt/dialog_qt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <sstream>
 
 #include "platform/clock.h"
-#include "platform/dialog_qt.h"
-#include "platform/print_page_qt.h"
-#include "platform/progress_qt.h"
-#include "platform/spooler_cups.h"
+#include "qt/dialog_qt.h"
+#include "qt/print_page_qt.h"
+#include "qt/progress_qt.h"
+#include "qt/spooler_cups.h"
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"

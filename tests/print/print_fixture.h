@@ -14,7 +14,7 @@
 #include "platform/ui.h"
 #include "print/progress.h"
 #include "print/spooler.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 class FakeClock final : public Clock {
 public:

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/print_page_qt.h"
-#include "platform/spooler_cups.h"
+#include "qt/print_page_qt.h"
+#include "qt/spooler_cups.h"
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"

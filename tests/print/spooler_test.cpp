@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "common/test_util.h"
-#include "platform/spooler_cups.h"
+#include "qt/spooler_cups.h"
 #include "print/print_test_env.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "common/test_util.h"
 #include "platform/profile.h"
 #include "recording_ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "shell/startup.h"
 
 namespace {

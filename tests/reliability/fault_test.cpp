@@ -25,7 +25,7 @@
 #include "render/draw_act.h"
 #include "render/recording_device.h"
 #include "recording_ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "shell/startup.h"
 #include "storage/ini_access.h"
 #include "storage/string_list.h"

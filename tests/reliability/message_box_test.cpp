@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/test_util.h"
-#include "platform/codepage_qt.h"
-#include "platform/dialog_qt.h"
+#include "qt/codepage_qt.h"
+#include "qt/dialog_qt.h"
 #include "platform/profile.h"
 #include "recording_ui.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "shell/startup.h"
 #include "storage/string_list.h"
 

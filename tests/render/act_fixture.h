@@ -8,7 +8,7 @@
 
 #include "act/act_image.h"
 #include "common/test_util.h"
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 #include "platform/profile.h"
 #include "storage/ini_access.h"
 

@@ -1,7 +1,7 @@
 // The act's texts are the expected Russian words in Windows-1251.
 #include <gtest/gtest.h>
 
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 #include "resources/act_texts.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "act_fixture.h"
 
-#include "platform/printer_device_qt.h"
-#include "platform/raster_device_qt.h"
+#include "qt/printer_device_qt.h"
+#include "qt/raster_device_qt.h"
 #include "render/device.h"
 #include "render/draw_act.h"
 #include "render/recording_device.h"

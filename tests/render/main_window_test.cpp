@@ -10,11 +10,11 @@
 #include <cstdlib>
 
 #include "act_fixture.h"
-#include "platform/dialog_qt.h"
-#include "platform/raster_device_qt.h"
+#include "qt/dialog_qt.h"
+#include "qt/raster_device_qt.h"
 #include "render/preview.h"
-#include "shell/main_window_qt.h"
-#include "shell/program.h"
+#include "qt/main_window_qt.h"
+#include "program/program.h"
 
 namespace {
 

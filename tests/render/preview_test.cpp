@@ -9,12 +9,12 @@
 #include <cstdlib>
 
 #include "act_fixture.h"
-#include "platform/dialog_qt.h"
-#include "platform/preview_qt.h"
-#include "platform/raster_device_qt.h"
+#include "qt/dialog_qt.h"
+#include "qt/preview_qt.h"
+#include "qt/raster_device_qt.h"
 #include "render/mono_squeeze.h"
 #include "render/preview.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "common/test_util.h"
-#include "platform/dialog_qt.h"
+#include "qt/dialog_qt.h"
 #include "platform/profile.h"
-#include "shell/app_qt.h"
-#include "shell/main_window_qt.h"
-#include "shell/program.h"
-#include "shell/services_qt.h"
+#include "qt/app_qt.h"
+#include "qt/main_window_qt.h"
+#include "program/program.h"
+#include "qt/services_qt.h"
 
 namespace shelltest {
 

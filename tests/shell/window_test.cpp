@@ -24,7 +24,7 @@
 #include "harness.h"
 #include "print/progress.h"
 #include "render/preview.h"
-#include "shell/help_qt.h"
+#include "qt/help_qt.h"
 
 using shelltest::Click;
 using shelltest::Harness;

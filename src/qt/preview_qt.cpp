@@ -1,13 +1,13 @@
-#include "platform/preview_qt.h"
+#include "qt/preview_qt.h"
 
 #include <QPaintDevice>
 #include <cmath>
 #include <vector>
 
-#include "platform/raster_device_qt.h"
+#include "qt/raster_device_qt.h"
 #include "render/mono_squeeze.h"
 #include "render/preview.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 bool PaintPreview(Program& p, QPainter& painter, int clientW, int clientH) {
     if (!(p.shell.stateFlags & kActShown)) return false;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/painter_canvas_qt.h"
+#include "qt/painter_canvas_qt.h"
 #include "render/raster.h"
 
 class RasterDeviceQt final : public RasterDevice {

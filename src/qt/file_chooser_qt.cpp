@@ -1,4 +1,4 @@
-#include "platform/file_chooser_qt.h"
+#include "qt/file_chooser_qt.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/printer_device_qt.h"
+#include "qt/printer_device_qt.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,4 +1,4 @@
-#include "shell/signals_qt.h"
+#include "qt/signals_qt.h"
 
 #include <fcntl.h>
 #include <unistd.h>

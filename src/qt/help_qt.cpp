@@ -1,4 +1,4 @@
-#include "shell/help_qt.h"
+#include "qt/help_qt.h"
 
 #include <QCoreApplication>
 #include <QDir>

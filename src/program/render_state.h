@@ -2,7 +2,7 @@
 // Page geometries, font sets and the preview (owned by the rendering code).
 #include <cstdint>
 
-#include "render/geometry.h"
+#include "program/page_types.h"
 
 // A one-bit bitmap: rows of `stride` bytes, the leftmost pixel in the most
 // significant bit, 1 = black. The bits are a block of the program's heap.

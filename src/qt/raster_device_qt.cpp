@@ -1,4 +1,4 @@
-#include "platform/raster_device_qt.h"
+#include "qt/raster_device_qt.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/dialog_qt.h"
+#include "qt/dialog_qt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +26,7 @@
 #include <QList>
 #include <cstring>
 
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/painter_canvas_qt.h"
+#include "qt/painter_canvas_qt.h"
 
 #include <QFontMetrics>
 #include <QPen>
 #include <cstring>
 
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 
 namespace {
 

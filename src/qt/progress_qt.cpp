@@ -1,4 +1,4 @@
-#include "platform/progress_qt.h"
+#include "qt/progress_qt.h"
 
 #include <QApplication>
 #include <QEventLoop>

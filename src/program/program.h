@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "act/act_types.h"
+#include "program/act_state.h"
 #include "platform/heap.h"
-#include "print/print_state.h"
-#include "render/render_state.h"
+#include "program/print_state.h"
+#include "program/render_state.h"
 #include "storage/ini_access.h"
 #include "storage/string_list.h"
 

@@ -1,10 +1,10 @@
-#include "platform/spooler_cups.h"
+#include "qt/spooler_cups.h"
 
 #include <cups/cups.h>
 
 #include <QString>
 
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "platform/print_page_qt.h"
+#include "qt/print_page_qt.h"
 
 #include <QBuffer>
 #include <QByteArray>
 
-#include "platform/printer_device_qt.h"
+#include "qt/printer_device_qt.h"
 
 namespace {
 

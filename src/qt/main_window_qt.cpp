@@ -1,4 +1,4 @@
-#include "shell/main_window_qt.h"
+#include "qt/main_window_qt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,13 +9,13 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "platform/dialog_qt.h"
-#include "platform/preview_qt.h"
+#include "qt/dialog_qt.h"
+#include "qt/preview_qt.h"
 #include "print/progress.h"
 #include "resources/menu.h"
 #include "shell/commands.h"
-#include "shell/help_qt.h"
-#include "shell/program.h"
+#include "qt/help_qt.h"
+#include "program/program.h"
 
 namespace {
 

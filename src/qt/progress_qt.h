@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/dialog_qt.h"
+#include "qt/dialog_qt.h"
 #include "print/progress.h"
 
 class QEventLoop;

@@ -1,4 +1,4 @@
-#include "platform/codepage_qt.h"
+#include "qt/codepage_qt.h"
 
 #include <QList>
 #include <array>

@@ -1,6 +1,6 @@
-#include "shell/services_qt.h"
+#include "qt/services_qt.h"
 
-#include "shell/program.h"
+#include "program/program.h"
 
 void QtServices::AttachTo(Program& p, QtUi& ui) {
     p.platform.ui = &ui;

@@ -1,15 +1,15 @@
-#include "shell/app_qt.h"
+#include "qt/app_qt.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
 
-#include "platform/dialog_qt.h"
-#include "platform/file_chooser_qt.h"
-#include "shell/main_window_qt.h"
-#include "shell/program.h"
-#include "shell/signals_qt.h"
+#include "qt/dialog_qt.h"
+#include "qt/file_chooser_qt.h"
+#include "qt/main_window_qt.h"
+#include "program/program.h"
+#include "qt/signals_qt.h"
 #include "shell/startup.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #pragma once
 // The program's real platform services on Qt and CUPS, put into a Program.
 #include "platform/clock.h"
-#include "platform/dialog_qt.h"
-#include "platform/file_chooser_qt.h"
-#include "platform/print_page_qt.h"
-#include "platform/progress_qt.h"
-#include "platform/raster_device_qt.h"
-#include "platform/spooler_cups.h"
+#include "qt/dialog_qt.h"
+#include "qt/file_chooser_qt.h"
+#include "qt/print_page_qt.h"
+#include "qt/progress_qt.h"
+#include "qt/raster_device_qt.h"
+#include "qt/spooler_cups.h"
 
 struct Program;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/painter_canvas_qt.h"
+#include "qt/painter_canvas_qt.h"
 #include "render/device.h"
 
 class PrinterDeviceQt final : public Device {

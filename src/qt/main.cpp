@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "platform/profile.h"
-#include "shell/app_qt.h"
-#include "shell/program.h"
-#include "shell/services_qt.h"
+#include "qt/app_qt.h"
+#include "program/program.h"
+#include "qt/services_qt.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
