@@ -3,8 +3,10 @@
 // passed by reference. A test builds a fresh Program in a temporary directory.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "program/act_register.h"
 #include "program/act_state.h"
 #include "platform/heap.h"
 #include "program/print_state.h"
@@ -69,6 +71,7 @@ struct Platform {
     class PrintPageMaker* pageMaker = nullptr;   // the printed page as a PDF document
     class ShellWindow* window = nullptr;         // the main window while it exists
     class FileChooser* fileChooser = nullptr;    // the act files' save and open dialogs
+    ActRegister* actRegister = nullptr;          // the act register; none = acts are not kept
 };
 
 struct Program {
@@ -79,4 +82,6 @@ struct Program {
     RenderState render;
     PrintState print;
     Platform platform;
+    // The register start-up opened (platform.actRegister points at it), if any.
+    std::unique_ptr<ActRegister> ownRegister;
 };
