@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "act/register_hooks.h"
+
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
@@ -110,5 +112,7 @@ bool AssembleImage(Program& p) {
     p.act.image = image;
     ++p.shell.nextActNumber;
     WriteNextActNumber(p);
+    // Kept before it is shown; an act the register cannot take still goes on.
+    RecordActInRegister(p, RegisterEntryKind::Prepared);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "act/register_hooks.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "print/print_page.h"
@@ -34,6 +35,16 @@ void ShowPrintFailure(Program& p, const std::string& error) {
         }
         return NoticeDialogProc(host, ev);
     });
+}
+
+// The chosen printer's name for the register.
+std::string QueueText(Program& p) { return Settings(p).printerName ? Settings(p).printerName : ""; }
+
+// A print that did not reach its queue, for the register: the queue and the reason.
+void RecordPrintFailure(Program& p, const std::string& error) {
+    std::string detail = QueueText(p);
+    if (!error.empty()) detail += ": " + error;
+    RecordActEvent(p, RegisterEntryKind::PrintFailed, detail);
 }
 
 // The CUPS name of the chosen printer.
@@ -235,6 +246,7 @@ void PrintAct(Program& p) {
     std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(*queue, error);
     if (!printer) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
     const QueueDefaults defaults = printer->Defaults();
@@ -247,6 +259,7 @@ void PrintAct(Program& p) {
     std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
     if (!doc) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
 
@@ -282,6 +295,7 @@ void PrintAct(Program& p) {
         p.print.printing = false;
         p.print.progressResult = -1;
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
 
@@ -289,7 +303,9 @@ void PrintAct(Program& p) {
     p.print.printing = false;
     if (p.print.progressResult < 0) {
         printer->CancelJob(jobId);
+        RecordActEvent(p, RegisterEntryKind::PrintCancelled, QueueText(p));
         return;
     }
     ApplyTiming(s, p.print.elapsedMs);
+    RecordActEvent(p, RegisterEntryKind::Printed, QueueText(p));
 }

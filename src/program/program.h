@@ -52,6 +52,7 @@ struct ShellState {
     StaleKeys gostStale, supplierStale, vehicleStale;
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
     bool firstStart = false;       // there was no settings file at start
+    bool useRegister = false;      // start-up opens the act register skravel.db (set by main)
     // Set just before the running marker is written: from then on a termination
     // request runs the normal shutdown.
     bool running = false;

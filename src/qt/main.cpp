@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     QtUi ui;
     QtServices services(ui);
     Program p;
+    p.shell.useRegister = true;
     p.ini.store = &store;
     services.AttachTo(p, ui);
     RunOptions options;

@@ -11,6 +11,7 @@
 
 struct IniAccess;
 class SqliteDb;
+struct SqliteRegisterImpl;
 
 enum class RegisterOpen : std::uint8_t {
     Opened,    // an existing register, writable
@@ -21,6 +22,13 @@ enum class RegisterOpen : std::uint8_t {
     Damaged,   // the file is a damaged database
     Locked,    // another process holds the file locked
     Failed,    // the file could not be opened or made (see the error text)
+    NotYet,    // there is no file yet: it is made with the first entry
+};
+
+enum class RegisterCreate : std::uint8_t {
+    Never,         // only an existing register is opened
+    Now,           // a missing one is made at once
+    OnFirstEntry,  // a missing one is made when the first entry is recorded
 };
 
 // Where the seal is kept: the settings file through the INI layer.
@@ -33,10 +41,10 @@ class SqliteRegister final : public ActRegister {
 public:
     ~SqliteRegister() override;
 
-    // Opens the register at dbPath; with `create`, makes a new one when no file is
-    // there. Null with *result and *error (Windows-1251) saying why; the file is
-    // then left exactly as it was.
-    static std::unique_ptr<SqliteRegister> Open(const std::string& dbPath, bool create,
+    // Opens the register at dbPath, making a missing one as `create` says. Null with
+    // *result and *error (Windows-1251) saying why; the file is then left exactly as
+    // it was. A read-only register is opened (ReadOnly): it is read, records fail.
+    static std::unique_ptr<SqliteRegister> Open(const std::string& dbPath, RegisterCreate create,
                                                 const RegisterSealStore& seal, RegisterOpen* result,
                                                 std::string* error);
 
@@ -61,7 +69,8 @@ public:
 
 private:
     SqliteRegister() = default;
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    // Makes the register a deferred creation left for the first entry.
+    bool MakePending();
+    std::unique_ptr<SqliteRegisterImpl> impl_;
     std::string error_;
 };

@@ -67,3 +67,4 @@ std::span<const DialogTemplate> ShellDialogs();
 std::span<const DialogTemplate> ActDialogs();
 std::span<const DialogTemplate> PrintDialogs();
 std::span<const DialogTemplate> ActFileDialogs();
+std::span<const DialogTemplate> RegisterDialogs();

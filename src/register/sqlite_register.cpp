@@ -1,0 +1,855 @@
+#include "register/sqlite_register.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "act/act_image.h"
+#include "platform/clock.h"
+#include "register/register_entry.h"
+#include "register/sqlite_db.h"
+#include "register/text_utf8.h"
+#include "resources/register_texts.h"
+#include "storage/ini_access.h"
+
+namespace {
+
+// "SKRG" in the database header: this program's register.
+constexpr std::int64_t kApplicationId = 0x534B5247;
+constexpr std::int64_t kSchemaVersion = 1;
+
+const char kSchema[] = R"sql(
+CREATE TABLE entries(
+  seq INTEGER PRIMARY KEY,
+  kind INTEGER NOT NULL,
+  moment TEXT NOT NULL,
+  act INTEGER NOT NULL,
+  number INTEGER NOT NULL,
+  day INTEGER NOT NULL,
+  date_text TEXT NOT NULL,
+  recipient TEXT NOT NULL,
+  supplier TEXT NOT NULL,
+  contract TEXT NOT NULL,
+  vehicle TEXT NOT NULL,
+  total_net INTEGER NOT NULL,
+  detail TEXT NOT NULL,
+  image BLOB NOT NULL,
+  search TEXT,
+  hash BLOB NOT NULL);
+CREATE TABLE act_rows(
+  entry INTEGER NOT NULL,
+  pos INTEGER NOT NULL,
+  grade TEXT NOT NULL,
+  gross INTEGER NOT NULL,
+  tare INTEGER NOT NULL,
+  contamination INTEGER NOT NULL,
+  net INTEGER NOT NULL,
+  PRIMARY KEY(entry, pos)) WITHOUT ROWID;
+CREATE INDEX acts_by_day ON entries(day, seq, search) WHERE search IS NOT NULL;
+CREATE INDEX acts_by_number ON entries(number, day) WHERE search IS NOT NULL;
+CREATE INDEX events_by_act ON entries(act, kind) WHERE search IS NULL;
+CREATE VIRTUAL TABLE act_search USING fts5(search, content='entries', content_rowid='seq',
+  tokenize='trigram', detail='none');
+CREATE TRIGGER entries_append_only_u BEFORE UPDATE ON entries
+  BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
+CREATE TRIGGER entries_append_only_d BEFORE DELETE ON entries
+  BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
+CREATE TRIGGER rows_append_only_u BEFORE UPDATE ON act_rows
+  BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
+CREATE TRIGGER rows_append_only_d BEFORE DELETE ON act_rows
+  BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
+)sql";
+
+// Periods with more acts than this are searched through the trigram index.
+constexpr std::int64_t kScanLimit = 60000;
+
+std::string Format(const char* pattern, const std::string& a, const std::string& b = {}) {
+    std::string out;
+    bool first = true;
+    for (const char* c = pattern; *c; ++c) {
+        if (c[0] == '%' && c[1] == 's') {
+            out += first ? a : b;
+            first = false;
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
+    return out;
+}
+
+bool IsActKind(RegisterEntryKind kind) {
+    return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
+           kind == RegisterEntryKind::Imported;
+}
+
+// The folded text the search runs over: number, supplier, contract, vehicle.
+std::string SearchText(const RegisterEntry& e) {
+    std::string s = std::to_string(e.number);
+    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
+        s += '\x1F';
+        s += FoldedUtf8(Cp1251FromUtf8(*t));
+    }
+    return s;
+}
+
+// The first 100 bytes of the file: "SQLite format 3" and the page count agreeing
+// with the file's size, or why not.
+enum class Header { Empty, Sqlite, NotSqlite, Truncated, Unreadable };
+
+Header ReadHeader(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return Header::Unreadable;
+    if (st.st_size == 0) return Header::Empty;
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[100] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return in.gcount() >= 0 && st.st_size < 100 ? Header::NotSqlite : Header::Unreadable;
+    if (std::memcmp(h, "SQLite format 3", 16) != 0) return Header::NotSqlite;
+    const auto be32 = [&](int at) {
+        return static_cast<std::uint32_t>(h[at]) << 24 | static_cast<std::uint32_t>(h[at + 1]) << 16 |
+               static_cast<std::uint32_t>(h[at + 2]) << 8 | h[at + 3];
+    };
+    std::uint64_t pageSize = static_cast<std::uint64_t>(h[16]) << 8 | h[17];
+    if (pageSize == 1) pageSize = 65536;
+    const std::uint32_t pages = be32(28);
+    // The page count is valid when the change counter and "version valid for" agree.
+    if (pages != 0 && be32(24) == be32(92) &&
+        static_cast<std::uint64_t>(st.st_size) < pageSize * static_cast<std::uint64_t>(pages)) {
+        return Header::Truncated;
+    }
+    return Header::Sqlite;
+}
+
+}  // namespace
+
+struct SqliteRegisterImpl {
+    SqliteDb db;
+    std::string path;
+    RegisterSealStore seal;
+    bool readOnly = false;
+    bool pending = false;  // no file yet: it is made with the first entry
+};
+
+SqliteRegister::~SqliteRegister() = default;
+
+namespace {
+
+// Opens (or, with `create`, makes) the database of m.path into m.db; the reason of
+// a failure in *error (UTF-8).
+RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error) {
+    const std::string& dbPath = m.path;
+    auto fail = [&](RegisterOpen why, const std::string& text) {
+        m.db.Close();
+        *error = text;
+        return why;
+    };
+
+    struct stat st;
+    const bool exists = ::stat(dbPath.c_str(), &st) == 0;
+    if (!exists && !create) return fail(RegisterOpen::Missing, Format(kRegisterMissing, dbPath));
+    bool fresh = !exists;
+    if (exists) {
+        if (!S_ISREG(st.st_mode)) return fail(RegisterOpen::Foreign, Format(kRegisterForeign, dbPath));
+        switch (ReadHeader(dbPath)) {
+        case Header::Empty: fresh = true; break;  // left by a creation that never wrote: holds nothing
+        case Header::Sqlite: break;
+        case Header::NotSqlite: return fail(RegisterOpen::Foreign, Format(kRegisterForeign, dbPath));
+        case Header::Truncated: return fail(RegisterOpen::Damaged, Format(kRegisterDamaged, dbPath));
+        case Header::Unreadable:
+            return fail(RegisterOpen::Failed, Format(kRegisterOpenFailed, dbPath, std::strerror(errno)));
+        }
+        if (fresh && !create) return fail(RegisterOpen::Missing, Format(kRegisterMissing, dbPath));
+    }
+
+    SqliteDb& db = m.db;
+    m.readOnly = false;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (fresh) flags |= SQLITE_OPEN_CREATE;
+    int rc = db.Open(dbPath, flags);
+    if (rc != SQLITE_OK && !fresh) {
+        rc = db.Open(dbPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+        m.readOnly = rc == SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) {
+        return fail(RegisterOpen::Failed, Format(kRegisterOpenFailed, dbPath, sqlite3_errstr(rc)));
+    }
+    sqlite3_busy_timeout(db.Handle(), SqliteRegister::kBusyTimeoutMs);
+    db.Exec("PRAGMA trusted_schema=OFF");
+
+    auto classify = [&](int code) {
+        const int primary = code & 0xFF;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            return fail(RegisterOpen::Locked, Format(kRegisterLocked, dbPath));
+        if (primary == SQLITE_NOTADB) return fail(RegisterOpen::Foreign, Format(kRegisterForeign, dbPath));
+        if (primary == SQLITE_CORRUPT) return fail(RegisterOpen::Damaged, Format(kRegisterDamaged, dbPath));
+        if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
+            return fail(RegisterOpen::ReadOnly, Format(kRegisterReadOnly, dbPath));
+        return fail(RegisterOpen::Failed, Format(kRegisterOpenFailed, dbPath, sqlite3_errstr(code)));
+    };
+
+    // What the file is: ours (application id, version, the entries table) or not.
+    std::int64_t appId = 0, version = 0, tables = 0, entriesTable = 0;
+    {
+        Statement q(db, "PRAGMA application_id");
+        rc = q.Ok() ? q.Step() : q.PrepareCode();
+        if (rc != SQLITE_ROW) return classify(rc);
+        appId = q.Int(0);
+    }
+    {
+        Statement q(db, "PRAGMA user_version");
+        if (q.Step() == SQLITE_ROW) version = q.Int(0);
+    }
+    {
+        Statement q(db, "SELECT count(*), coalesce(sum(name = 'entries'), 0) FROM sqlite_schema");
+        rc = q.Ok() ? q.Step() : q.PrepareCode();
+        if (rc != SQLITE_ROW) return classify(rc);
+        tables = q.Int(0);
+        entriesTable = q.Int(1);
+    }
+
+    RegisterOpen result = RegisterOpen::Opened;
+    if (appId == 0 && version == 0 && tables == 0) {
+        // An empty database: made now, in one transaction, or not at all.
+        if (m.readOnly) return fail(RegisterOpen::ReadOnly, Format(kRegisterReadOnly, dbPath));
+        rc = db.Exec("PRAGMA journal_mode=WAL");
+        if (rc != SQLITE_OK) return classify(db.ExtendedCode());
+        Transaction t(db);
+        if (t.BeginCode() != SQLITE_OK) return classify(t.BeginCode());
+        const std::string setup = std::string(kSchema) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                  "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+        rc = db.Exec(setup.c_str());
+        if (rc != SQLITE_OK) return classify(db.ExtendedCode());
+        rc = t.Commit();
+        if (rc != SQLITE_OK) return classify(rc);
+        result = RegisterOpen::Created;
+    } else if (appId != kApplicationId || version > kSchemaVersion || version < 1 || entriesTable != 1) {
+        return fail(RegisterOpen::Foreign, Format(kRegisterForeign, dbPath));
+    } else if (!m.readOnly) {
+        // WAL is kept in the file's header; this only confirms it.
+        Statement q(db, "PRAGMA journal_mode=WAL");
+        rc = q.Ok() ? q.Step() : q.PrepareCode();
+        if (rc != SQLITE_ROW) {
+            if ((rc & 0xFF) != SQLITE_READONLY) return classify(rc);
+            m.readOnly = true;
+        }
+    }
+    if (m.readOnly) {
+        result = RegisterOpen::ReadOnly;
+        *error = Format(kRegisterReadOnly, dbPath);
+    }
+    db.Exec("PRAGMA synchronous=FULL");
+    return result;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteRegister> SqliteRegister::Open(const std::string& dbPath, RegisterCreate create,
+                                                     const RegisterSealStore& seal, RegisterOpen* result,
+                                                     std::string* error) {
+    RegisterOpen dummy;
+    std::string dummyError;
+    if (!result) result = &dummy;
+    if (!error) error = &dummyError;
+    std::unique_ptr<SqliteRegister> reg(new SqliteRegister());
+    reg->impl_ = std::make_unique<SqliteRegisterImpl>();
+    SqliteRegisterImpl& m = *reg->impl_;
+    m.path = dbPath;
+    m.seal = seal;
+    if (create == RegisterCreate::OnFirstEntry) {
+        struct stat st;
+        if (::stat(dbPath.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0)) {
+            m.pending = true;
+            *result = RegisterOpen::NotYet;
+            error->clear();
+            return reg;
+        }
+    }
+    std::string text;
+    *result = OpenDatabase(m, create == RegisterCreate::Now, &text);
+    *error = Cp1251FromUtf8(text);
+    if (*result != RegisterOpen::Opened && *result != RegisterOpen::Created && *result != RegisterOpen::ReadOnly)
+        return nullptr;
+    reg->error_ = *error;
+    if (*result != RegisterOpen::ReadOnly) error->clear();
+    return reg;
+}
+
+bool SqliteRegister::MakePending() {
+    SqliteRegisterImpl& m = *impl_;
+    if (!m.pending) return true;
+    std::string text;
+    const RegisterOpen r = OpenDatabase(m, true, &text);
+    if (r != RegisterOpen::Opened && r != RegisterOpen::Created) {
+        error_ = Cp1251FromUtf8(text);
+        m.db.Close();
+        return false;
+    }
+    m.pending = false;
+    return true;
+}
+
+namespace {
+
+// The last entry's number and seal (zeros before the first entry).
+bool LastSeal(SqliteDb& db, std::int64_t* seq, EntryHash* hash) {
+    Statement s(db, "SELECT seq, hash FROM entries ORDER BY seq DESC LIMIT 1");
+    const int rc = s.Step();
+    hash->fill(0);
+    *seq = 0;
+    if (rc == SQLITE_DONE) return true;
+    if (rc != SQLITE_ROW) return false;
+    *seq = s.Int(0);
+    const std::string h = s.Blob(1);
+    if (h.size() == hash->size()) std::memcpy(hash->data(), h.data(), h.size());
+    return true;
+}
+
+// The act entry holding this image, 0 when none.
+std::int64_t FindImage(SqliteDb& db, const ActImage& image) {
+    Statement s(db, "SELECT seq, image FROM entries WHERE search IS NOT NULL AND number = ?1 ORDER BY seq DESC");
+    s.Bind(1, static_cast<std::int64_t>(ReadU32(image, kImageActNumber)));
+    while (s.Step() == SQLITE_ROW) {
+        if (SameAct(image, ExpandImage(s.Blob(1)))) return s.Int(0);
+    }
+    return 0;
+}
+
+void WriteSeal(const RegisterSealStore& seal, std::int64_t count, const EntryHash& hash) {
+    if (!seal.ini) return;
+    IniAccess& ini = *seal.ini;
+    const std::string file = ini.currentFile, section = ini.currentSection;
+    const int lastError = ini.lastError;
+    ini.currentFile = seal.settingsPath;
+    // The hash first: a crash between the two writes leaves a seal one entry ahead,
+    // which the check accepts.
+    WriteKey(ini, kRegisterHashKey, HexOf(hash).c_str(), kRegisterSection);
+    WriteKey(ini, kRegisterCountKey, std::to_string(count).c_str(), kRegisterSection);
+    ini.currentFile = file;
+    ini.currentSection = section;
+    ini.lastError = lastError;
+}
+
+// Appends the entry (its seq, act and seal filled here) in one transaction.
+int Append(SqliteDb& db, RegisterEntry& e, bool listed, std::int64_t* count, EntryHash* seal) {
+    Transaction t(db);
+    if (t.BeginCode() != SQLITE_OK) return t.BeginCode();
+    EntryHash previous;
+    std::int64_t last = 0;
+    if (!LastSeal(db, &last, &previous)) return db.ExtendedCode();
+    e.seq = last + 1;
+    if (listed) e.act = e.seq;
+    const EntryHash hash = SealOf(previous, e);
+    const std::string search = listed ? SearchText(e) : std::string();
+    {
+        Statement s(db,
+                    "INSERT INTO entries(seq, kind, moment, act, number, day, date_text, recipient, supplier, "
+                    "contract, vehicle, total_net, detail, image, search, hash) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+        s.Bind(1, e.seq).Bind(2, static_cast<std::int64_t>(e.kind)).Bind(3, e.moment).Bind(4, e.act);
+        s.Bind(5, static_cast<std::int64_t>(e.number)).Bind(6, static_cast<std::int64_t>(e.day));
+        s.Bind(7, e.dateText).Bind(8, e.recipient).Bind(9, e.supplier).Bind(10, e.contract).Bind(11, e.vehicle);
+        s.Bind(12, static_cast<std::int64_t>(e.totalNet)).Bind(13, e.detail);
+        s.BindBlob(14, e.image.data(), e.image.size());
+        if (listed) {
+            s.Bind(15, search);
+        } else {
+            s.BindNull(15);
+        }
+        s.BindBlob(16, hash.data(), hash.size());
+        const int rc = s.Step();
+        if (rc != SQLITE_DONE) return rc;
+    }
+    if (listed) {
+        Statement r(db, "INSERT INTO act_rows(entry, pos, grade, gross, tare, contamination, net) "
+                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        for (std::size_t i = 0; i < e.rows.size(); ++i) {
+            const RegisterRow& row = e.rows[i];
+            r.Reset();
+            r.Bind(1, e.seq).Bind(2, static_cast<std::int64_t>(i + 1)).Bind(3, row.grade);
+            r.Bind(4, static_cast<std::int64_t>(row.gross)).Bind(5, static_cast<std::int64_t>(row.tare));
+            r.Bind(6, static_cast<std::int64_t>(row.contamination)).Bind(7, static_cast<std::int64_t>(row.net));
+            const int rc = r.Step();
+            if (rc != SQLITE_DONE) return rc;
+        }
+        Statement f(db, "INSERT INTO act_search(rowid, search) VALUES(?1, ?2)");
+        f.Bind(1, e.seq).Bind(2, search);
+        const int rc = f.Step();
+        if (rc != SQLITE_DONE) return rc;
+    }
+    const int rc = t.Commit();
+    if (rc != SQLITE_OK) return rc;
+    *count = e.seq;
+    *seal = hash;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
+                               const LocalDateTime& moment, const std::string& detail) {
+    if (!IsActKind(kind)) return false;
+    SqliteRegisterImpl& m = *impl_;
+    RegisterEntry e;
+    e.kind = kind;
+    e.moment = MomentText(moment);
+    EntryFromImage(image, e);
+    e.recipient = Utf8From1251(recipient);
+    e.detail = Utf8From1251(detail);
+    e.day = kind == RegisterEntryKind::Prepared ? DayOf(moment) : DayFromDateText(Cp1251FromUtf8(e.dateText));
+    if (e.day == 0) e.day = DayOf(moment);
+    bool listed = true;
+    if (kind == RegisterEntryKind::RestoredFromFile) {
+        // A restored act already kept is an event of that act, not a new one.
+        const std::int64_t known = FindImage(m.db, image);
+        if (known != 0) {
+            listed = false;
+            e.act = known;
+        }
+    }
+    if (!listed) {
+        // The event refers to its act; the act's fields are not repeated.
+        const std::int64_t act = e.act;
+        const std::uint32_t number = e.number;
+        const RegisterDay day = e.day;
+        e = RegisterEntry{};
+        e.kind = kind;
+        e.moment = MomentText(moment);
+        e.act = act;
+        e.number = number;
+        e.day = day;
+        e.detail = Utf8From1251(detail);
+    }
+    std::int64_t count = 0;
+    EntryHash seal;
+    if (!MakePending()) return false;
+    const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, listed, &count, &seal);
+    if (rc != SQLITE_OK) {
+        error_ = Cp1251FromUtf8(Format(kRegisterWriteFailed, m.path, sqlite3_errstr(rc)));
+        return false;
+    }
+    WriteSeal(m.seal, count, seal);
+    return true;
+}
+
+bool SqliteRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                                 const std::string& detail) {
+    if (IsActKind(kind)) return false;
+    SqliteRegisterImpl& m = *impl_;
+    RegisterEntry e;
+    e.kind = kind;
+    e.moment = MomentText(moment);
+    e.act = FindImage(m.db, image);
+    e.number = ReadU32(image, kImageActNumber);
+    e.day = DayOf(moment);
+    e.detail = Utf8From1251(detail);
+    std::int64_t count = 0;
+    EntryHash seal;
+    if (!MakePending()) return false;
+    const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, false, &count, &seal);
+    if (rc != SQLITE_OK) {
+        error_ = Cp1251FromUtf8(Format(kRegisterWriteFailed, m.path, sqlite3_errstr(rc)));
+        return false;
+    }
+    WriteSeal(m.seal, count, seal);
+    return true;
+}
+
+namespace {
+
+constexpr const char* kActColumns =
+    "e.seq, e.kind, e.number, e.day, e.moment, e.date_text, e.recipient, e.supplier, e.contract, e.vehicle, "
+    "e.total_net, (SELECT count(*) FROM entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2)";
+
+void ReadAct(const Statement& s, RegisterAct& a) {
+    a.entry = s.Int(0);
+    a.kind = static_cast<RegisterEntryKind>(s.Int(1));
+    a.number = static_cast<std::uint32_t>(s.Int(2));
+    a.day = static_cast<RegisterDay>(s.Int(3));
+    a.moment = s.Text(4);
+    a.dateText = Cp1251FromUtf8(s.Text(5));
+    a.recipient = Cp1251FromUtf8(s.Text(6));
+    a.supplier = Cp1251FromUtf8(s.Text(7));
+    a.contract = Cp1251FromUtf8(s.Text(8));
+    a.vehicle = Cp1251FromUtf8(s.Text(9));
+    a.totalNet = static_cast<std::uint64_t>(s.Int(10));
+    a.printCount = static_cast<std::uint32_t>(s.Int(11));
+}
+
+// The filter as SQL over entries e: parameters ?1 from, ?2 to, ?3 the folded text,
+// ?4 its LIKE pattern (for the trigram index).
+struct FilterSql {
+    std::string where;
+    std::string folded;
+    std::string pattern;
+};
+
+FilterSql MakeFilter(SqliteDb& db, const RegisterFilter& f) {
+    FilterSql out;
+    out.folded = FoldedUtf8(f.search);
+    out.where = "e.search IS NOT NULL AND e.day BETWEEN ?1 AND ?2";
+    if (out.folded.empty()) return out;
+    out.where += " AND instr(e.search, ?3) > 0";
+    // Long periods are narrowed by the trigram index first, when the text has three
+    // characters or more and no LIKE wildcard.
+    std::size_t chars = 0;
+    for (const char c : out.folded) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (chars < 3 || out.folded.find_first_of("%_") != std::string::npos) return out;
+    std::int64_t lo = 0, hi = 0;
+    {
+        Statement s(db, "SELECT seq FROM entries WHERE search IS NOT NULL AND day >= ?1 ORDER BY day, seq LIMIT 1");
+        s.Bind(1, static_cast<std::int64_t>(f.fromDay));
+        if (s.Step() == SQLITE_ROW) lo = s.Int(0);
+    }
+    {
+        Statement s(db,
+                    "SELECT seq FROM entries WHERE search IS NOT NULL AND day <= ?1 ORDER BY day DESC, seq DESC LIMIT 1");
+        s.Bind(1, static_cast<std::int64_t>(f.toDay));
+        if (s.Step() == SQLITE_ROW) hi = s.Int(0);
+    }
+    if (hi - lo > kScanLimit) {
+        out.pattern = "%" + out.folded + "%";
+        out.where += " AND e.seq IN (SELECT rowid FROM act_search WHERE act_search.search LIKE ?4)";
+    }
+    return out;
+}
+
+void BindFilter(Statement& s, const RegisterFilter& f, const FilterSql& sql) {
+    s.Bind(1, static_cast<std::int64_t>(f.fromDay)).Bind(2, static_cast<std::int64_t>(f.toDay));
+    if (!sql.folded.empty()) s.Bind(3, sql.folded);
+    if (!sql.pattern.empty()) s.Bind(4, sql.pattern);
+}
+
+}  // namespace
+
+bool SqliteRegister::FindNumber(std::uint32_t number, int year, RegisterAct* found) {
+    SqliteRegisterImpl& m = *impl_;
+    const std::string sql = std::string("SELECT ") + kActColumns +
+                            " FROM entries e WHERE e.search IS NOT NULL AND e.number = ?1 AND e.day BETWEEN ?2 AND ?3"
+                            " ORDER BY e.seq DESC LIMIT 1";
+    Statement s(m.db, sql.c_str());
+    s.Bind(1, static_cast<std::int64_t>(number));
+    s.Bind(2, static_cast<std::int64_t>(year) * 10000 + 101).Bind(3, static_cast<std::int64_t>(year) * 10000 + 1231);
+    if (s.Step() != SQLITE_ROW) return false;
+    if (found) ReadAct(s, *found);
+    return true;
+}
+
+bool SqliteRegister::ContainsImage(const ActImage& image) { return FindImage(impl_->db, image) != 0; }
+
+std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std::uint32_t offset,
+                                               std::uint32_t limit) {
+    SqliteRegisterImpl& m = *impl_;
+    const FilterSql f = MakeFilter(m.db, filter);
+    const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where +
+                            " ORDER BY e.day DESC, e.seq DESC LIMIT ?5 OFFSET ?6";
+    Statement s(m.db, sql.c_str());
+    BindFilter(s, filter, f);
+    s.Bind(5, static_cast<std::int64_t>(limit)).Bind(6, static_cast<std::int64_t>(offset));
+    std::vector<RegisterAct> out;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        out.emplace_back();
+        ReadAct(s, out.back());
+    }
+    if (rc != SQLITE_DONE) error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+    return out;
+}
+
+std::uint64_t SqliteRegister::Count(const RegisterFilter& filter) {
+    SqliteRegisterImpl& m = *impl_;
+    const FilterSql f = MakeFilter(m.db, filter);
+    const std::string sql = "SELECT count(*) FROM entries e WHERE " + f.where;
+    Statement s(m.db, sql.c_str());
+    BindFilter(s, filter, f);
+    if (s.Step() != SQLITE_ROW) {
+        error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+        return 0;
+    }
+    return static_cast<std::uint64_t>(s.Int(0));
+}
+
+namespace {
+
+void ReadRows(SqliteDb& db, std::int64_t entry, std::vector<RegisterRow>& rows) {
+    Statement r(db, "SELECT grade, gross, tare, contamination, net FROM act_rows WHERE entry = ?1 ORDER BY pos");
+    r.Bind(1, entry);
+    rows.clear();
+    while (r.Step() == SQLITE_ROW) {
+        RegisterRow row;
+        row.grade = Cp1251FromUtf8(r.Text(0));
+        row.gross = static_cast<std::uint32_t>(r.Int(1));
+        row.tare = static_cast<std::uint32_t>(r.Int(2));
+        row.contamination = static_cast<std::uint32_t>(r.Int(3));
+        row.net = static_cast<std::uint32_t>(r.Int(4));
+        rows.push_back(std::move(row));
+    }
+}
+
+}  // namespace
+
+bool SqliteRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) {
+    SqliteRegisterImpl& m = *impl_;
+    const std::string sql =
+        std::string("SELECT ") + kActColumns + ", e.image FROM entries e WHERE e.search IS NOT NULL AND e.seq = ?1";
+    Statement s(m.db, sql.c_str());
+    s.Bind(1, entry);
+    if (s.Step() != SQLITE_ROW) return false;
+    if (act) {
+        ReadAct(s, *act);
+        ReadRows(m.db, entry, act->rows);
+    }
+    if (image) *image = ExpandImage(s.Blob(12));
+    return true;
+}
+
+bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) {
+    SqliteRegisterImpl& m = *impl_;
+    const FilterSql f = MakeFilter(m.db, filter);
+    const std::string sql =
+        std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where + " ORDER BY e.day, e.seq";
+    Statement s(m.db, sql.c_str());
+    BindFilter(s, filter, f);
+    Statement r(m.db, "SELECT grade, gross, tare, contamination, net FROM act_rows WHERE entry = ?1 ORDER BY pos");
+    int rc;
+    RegisterAct a;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        ReadAct(s, a);
+        a.rows.clear();
+        r.Reset();
+        r.Bind(1, a.entry);
+        while (r.Step() == SQLITE_ROW) {
+            RegisterRow row;
+            row.grade = Cp1251FromUtf8(r.Text(0));
+            row.gross = static_cast<std::uint32_t>(r.Int(1));
+            row.tare = static_cast<std::uint32_t>(r.Int(2));
+            row.contamination = static_cast<std::uint32_t>(r.Int(3));
+            row.net = static_cast<std::uint32_t>(r.Int(4));
+            a.rows.push_back(std::move(row));
+        }
+        if (!each(a)) return true;
+    }
+    if (rc != SQLITE_DONE) {
+        error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+        return false;
+    }
+    return true;
+}
+
+RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
+    SqliteRegisterImpl& m = *impl_;
+    RegisterSummary out;
+    const FilterSql f = MakeFilter(m.db, filter);
+    {
+        const std::string sql = "SELECT count(*), coalesce(sum(e.total_net), 0) FROM entries e WHERE " + f.where;
+        Statement s(m.db, sql.c_str());
+        BindFilter(s, filter, f);
+        if (s.Step() == SQLITE_ROW) {
+            out.acts = static_cast<std::uint64_t>(s.Int(0));
+            out.net = static_cast<std::uint64_t>(s.Int(1));
+        }
+    }
+    {
+        const std::string sql = "SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM entries e "
+                                "JOIN act_rows r ON r.entry = e.seq WHERE " +
+                                f.where + " GROUP BY r.grade ORDER BY r.grade";
+        Statement s(m.db, sql.c_str());
+        BindFilter(s, filter, f);
+        while (s.Step() == SQLITE_ROW) {
+            out.grades.push_back({Cp1251FromUtf8(s.Text(0)), static_cast<std::uint64_t>(s.Int(1)),
+                                  static_cast<std::uint64_t>(s.Int(2))});
+        }
+    }
+    {
+        const std::string sql = "SELECT e.supplier, count(*), sum(e.total_net) FROM entries e WHERE " + f.where +
+                                " GROUP BY e.supplier ORDER BY e.supplier";
+        Statement s(m.db, sql.c_str());
+        BindFilter(s, filter, f);
+        while (s.Step() == SQLITE_ROW) {
+            out.suppliers.push_back({Cp1251FromUtf8(s.Text(0)), static_cast<std::uint64_t>(s.Int(1)),
+                                     static_cast<std::uint64_t>(s.Int(2))});
+        }
+    }
+    return out;
+}
+
+std::int64_t SqliteRegister::EntryCount() {
+    Statement s(impl_->db, "SELECT count(*) FROM entries");
+    return s.Step() == SQLITE_ROW ? s.Int(0) : 0;
+}
+
+namespace {
+
+// Reads entries in order of seq with their rows.
+class EntryReader {
+public:
+    explicit EntryReader(SqliteDb& db)
+        : entries_(db,
+                   "SELECT seq, kind, moment, act, number, day, date_text, recipient, supplier, contract, vehicle, "
+                   "total_net, detail, image, hash, search IS NOT NULL FROM entries ORDER BY seq"),
+          rows_(db, "SELECT entry, grade, gross, tare, contamination, net FROM act_rows ORDER BY entry, pos") {
+        rowState_ = rows_.Step();
+    }
+
+    // SQLITE_ROW with the next entry, SQLITE_DONE at the end, or an error.
+    int Next(RegisterEntry& e, EntryHash& hash) {
+        const int rc = entries_.Step();
+        if (rc != SQLITE_ROW) return rc;
+        e.seq = entries_.Int(0);
+        e.kind = static_cast<RegisterEntryKind>(entries_.Int(1));
+        e.moment = entries_.Text(2);
+        e.act = entries_.Int(3);
+        e.number = static_cast<std::uint32_t>(entries_.Int(4));
+        e.day = static_cast<RegisterDay>(entries_.Int(5));
+        e.dateText = entries_.Text(6);
+        e.recipient = entries_.Text(7);
+        e.supplier = entries_.Text(8);
+        e.contract = entries_.Text(9);
+        e.vehicle = entries_.Text(10);
+        e.totalNet = static_cast<std::uint64_t>(entries_.Int(11));
+        e.detail = entries_.Text(12);
+        e.image = entries_.Blob(13);
+        const std::string h = entries_.Blob(14);
+        hash.fill(0);
+        if (h.size() == hash.size()) std::memcpy(hash.data(), h.data(), h.size());
+        e.rows.clear();
+        // Rows of entries that hold none (or that were removed) are passed over.
+        while (rowState_ == SQLITE_ROW && rows_.Int(0) < e.seq) rowState_ = rows_.Step();
+        while (rowState_ == SQLITE_ROW && rows_.Int(0) == e.seq) {
+            RegisterRow row;
+            row.grade = rows_.Text(1);
+            row.gross = static_cast<std::uint32_t>(rows_.Int(2));
+            row.tare = static_cast<std::uint32_t>(rows_.Int(3));
+            row.contamination = static_cast<std::uint32_t>(rows_.Int(4));
+            row.net = static_cast<std::uint32_t>(rows_.Int(5));
+            e.rows.push_back(std::move(row));
+            rowState_ = rows_.Step();
+        }
+        if (rowState_ != SQLITE_ROW && rowState_ != SQLITE_DONE) return rowState_;
+        return SQLITE_ROW;
+    }
+
+private:
+    Statement entries_;
+    Statement rows_;
+    int rowState_;
+};
+
+bool ParseHex(const std::string& text, EntryHash& out) {
+    if (text.size() != 64) return false;
+    for (std::size_t i = 0; i < 32; ++i) {
+        unsigned v = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = text[2 * i + static_cast<std::size_t>(k)];
+            unsigned d;
+            if (c >= '0' && c <= '9') {
+                d = static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                d = static_cast<unsigned>(c - 'a' + 10);
+            } else {
+                return false;
+            }
+            v = v * 16 + d;
+        }
+        out[i] = static_cast<unsigned char>(v);
+    }
+    return true;
+}
+
+}  // namespace
+
+RegisterCheck SqliteRegister::Verify() {
+    SqliteRegisterImpl& m = *impl_;
+    RegisterCheck out;
+    // The seal in the settings file, read first: count C and hash H of entry C.
+    std::int64_t sealCount = -1;
+    EntryHash sealHash{};
+    if (m.seal.ini) {
+        IniAccess& ini = *m.seal.ini;
+        const std::string file = ini.currentFile, section = ini.currentSection;
+        ini.currentFile = m.seal.settingsPath;
+        bool haveHash = false;
+        if (ReadKey(ini, kRegisterHashKey, kRegisterSection) != 0) haveHash = ParseHex(ini.TextBuffer, sealHash);
+        if (haveHash && ReadKey(ini, kRegisterCountKey, kRegisterSection) != 0) sealCount = ParseDecimal(ini.TextBuffer);
+        ini.currentFile = file;
+        ini.currentSection = section;
+    }
+    bool sealAtCount = false, sealAtNext = false;
+
+    // One read transaction: the entries do not move while they are checked.
+    m.db.Exec("BEGIN");
+    struct EndRead {
+        SqliteDb& db;
+        ~EndRead() { db.Exec("COMMIT"); }
+    } endRead{m.db};
+
+    EntryReader reader(m.db);
+    RegisterEntry e, next;
+    EntryHash stored, nextStored;
+    EntryHash previous{};
+    std::int64_t expected = 1;
+    int rc = reader.Next(e, stored);
+    while (rc == SQLITE_ROW) {
+        bool failed = false;
+        if (e.seq != expected) {
+            out.result = e.seq > expected ? RegisterCheck::Result::Removed : RegisterCheck::Result::Inserted;
+            out.entry = expected;
+            failed = true;
+        } else if (SealOf(previous, e) != stored) {
+            failed = true;
+            out.entry = expected;
+            // Renumbered after a removal: the entry is sealed as the one after it.
+            RegisterEntry shifted = e;
+            shifted.seq = e.seq + 1;
+            if (shifted.act == e.seq) shifted.act = shifted.seq;
+            if (SealOf(previous, shifted) == stored) {
+                out.result = RegisterCheck::Result::Removed;
+            } else {
+                // Inserted: the entry after it is sealed as if this one were not there.
+                const int nrc = reader.Next(next, nextStored);
+                RegisterEntry back = next;
+                back.seq = next.seq - 1;
+                if (back.act == next.seq) back.act = back.seq;
+                out.result = nrc == SQLITE_ROW && SealOf(previous, back) == nextStored
+                                 ? RegisterCheck::Result::Inserted
+                                 : RegisterCheck::Result::Changed;
+            }
+        }
+        if (failed) {
+            out.count = expected - 1;
+            return out;
+        }
+        if (expected == sealCount) sealAtCount = stored == sealHash;
+        if (expected == sealCount + 1) sealAtNext = stored == sealHash;
+        previous = stored;
+        ++expected;
+        rc = reader.Next(e, stored);
+    }
+    out.count = expected - 1;
+    if (rc != SQLITE_DONE) {
+        out.result = RegisterCheck::Result::Unreadable;
+        out.entry = expected;
+        error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+        return out;
+    }
+
+    // H is the seal of entry C (or of C + 1 when a run ended between the two writes);
+    // at most one entry more than C may follow, written by a run that ended before
+    // it updated the seal.
+    if (sealCount >= 0) {
+        const std::int64_t n = out.count;
+        if (n < sealCount) {
+            out.result = RegisterCheck::Result::TailRemoved;
+            out.entry = n;
+        } else if (sealCount > 0 && !sealAtCount && !sealAtNext) {
+            out.result = RegisterCheck::Result::Changed;
+            out.entry = sealCount;
+        } else if (n > sealCount + 1) {
+            out.result = RegisterCheck::Result::Inserted;
+            out.entry = sealCount + 2;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Texts of the act register, UTF-8: the reasons a register cannot be used, the
+// command line's messages. The core converts them to Windows-1251 for dialogs.
+
+// Why the register cannot be opened or written; %s is the file's path.
+extern const char kRegisterMissing[];
+extern const char kRegisterForeign[];
+extern const char kRegisterDamaged[];
+extern const char kRegisterLocked[];
+extern const char kRegisterReadOnly[];
+extern const char kRegisterOpenFailed[];
+extern const char kRegisterWriteFailed[];
+extern const char kRegisterReadFailed[];
+
+// The settings file's section for the register's seal, and its keys.
+extern const char kRegisterSection[];
+extern const char kRegisterCountKey[];
+extern const char kRegisterHashKey[];
+// The register's file name beside the settings file.
+extern const char kRegisterFileName[];
+
+// The question REGNUMBER's text, Windows-1251: "Акт № " number " от " date
+// " уже есть в журнале актов."
+extern const char kRegisterNumberPrefix1251[];
+extern const char kRegisterNumberMiddle1251[];
+extern const char kRegisterNumberSuffix1251[];
