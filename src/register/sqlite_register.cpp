@@ -67,18 +67,7 @@ CREATE TRIGGER rows_append_only_d BEFORE DELETE ON act_rows
 constexpr std::int64_t kScanLimit = 60000;
 
 std::string Format(const char* pattern, const std::string& a, const std::string& b = {}) {
-    std::string out;
-    bool first = true;
-    for (const char* c = pattern; *c; ++c) {
-        if (c[0] == '%' && c[1] == 's') {
-            out += first ? a : b;
-            first = false;
-            ++c;
-        } else {
-            out += *c;
-        }
-    }
-    return out;
+    return FillText(pattern, {a, b});
 }
 
 bool IsActKind(RegisterEntryKind kind) {

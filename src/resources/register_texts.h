@@ -24,3 +24,26 @@ extern const char kRegisterFileName[];
 extern const char kRegisterNumberPrefix1251[];
 extern const char kRegisterNumberMiddle1251[];
 extern const char kRegisterNumberSuffix1251[];
+
+// The command line's messages (UTF-8); %s stands for a value.
+extern const char kCliUsage[];
+extern const char kCliBadDate[];
+extern const char kCliBadArgument[];
+extern const char kCliOutputFailed[];
+extern const char kCliReadFailed[];
+extern const char kCliIntact[];
+extern const char kCliChanged[];
+extern const char kCliRemoved[];
+extern const char kCliInserted[];
+extern const char kCliTailRemoved[];
+extern const char kCliUnreadable[];
+extern const char kCliImportBadFile[];
+extern const char kCliImportKnown[];
+extern const char kCliImportAdded[];
+extern const char kCliImportFailed[];
+extern const char kCliCsvHeader[];
+extern const char kCliSummaryPeriod[];
+extern const char kCliSummaryTotal[];
+extern const char kCliSummaryGrades[];
+extern const char kCliSummarySuppliers[];
+extern const char kCliSummaryLine[];
