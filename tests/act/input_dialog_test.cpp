@@ -57,7 +57,7 @@ protected:
                 }
                 if (!box->Ended()) {
                     ADD_FAILURE() << "the script left INPUTBOX open";
-                    box->Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+                    box->Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
                 }
                 box = outer;
                 return;
@@ -141,7 +141,7 @@ protected:
         return out;
     }
     std::vector<QString> Editor() {
-        return {ToUnicode(Text(kGradeCombo)), ToUnicode(Text(107)), ToUnicode(Text(108)), ToUnicode(Text(109))};
+        return {ToUnicode(Text(kGradeCombo)), ToUnicode(Text(kGrossField)), ToUnicode(Text(kTareField)), ToUnicode(Text(kContaminationField))};
     }
     static std::vector<QString> U(std::initializer_list<const char*> texts) {
         std::vector<QString> out;
@@ -305,24 +305,24 @@ TEST_F(InputBox, EnterRow) {
 TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
     Draft({});
     Run([&] {
-        box->SetText(108, "5");  // the next field is wrong too: still one notice at a time
+        box->SetText(kTareField, "5");  // the next field is wrong too: still one notice at a time
         TabTo(107);
         Type("20000");
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, std::vector<std::string>{"BRLIMIT"});
-        EXPECT_EQ(Text(107), "15500");
+        EXPECT_EQ(Text(kGrossField), "15500");
         EXPECT_EQ(p.act.row.gross, 15500u);
         // After the notice the keyboard works in the dialog again.
         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
         EXPECT_EQ(FocusName(), "ctl108");
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT"}));
-        EXPECT_EQ(Text(108), "0");
+        EXPECT_EQ(Text(kTareField), "0");
         TabTo(109);
         Type("81");
         Click(kEnterRowButton);  // the click takes the focus: the check runs first, then EnterRow
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE"}));
-        EXPECT_EQ(Text(109), "80");
+        EXPECT_EQ(Text(kContaminationField), "80");
         Key(Qt::Key_Escape);
     });
 }
@@ -338,7 +338,7 @@ TEST_F(InputBox, ReminderChecksAreNotRepeatedWhenTheFieldIsLeft) {
         Key(Qt::Key_PageUp);      // the reminder's checks: BRLIMIT, then the question
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "APPEND"}));
         EXPECT_EQ(RowNumber(), "2");
-        EXPECT_EQ(Text(107), "15500");
+        EXPECT_EQ(Text(kGrossField), "15500");
         EXPECT_EQ(FocusName(), "ctl107");
         Key(Qt::Key_Tab);  // the field is left: checked again, nothing to tell
         Key(Qt::Key_Escape);
@@ -522,7 +522,7 @@ TEST_F(InputBox, ReminderAppend) {
         Key(Qt::Key_PageUp);
         EXPECT_EQ(notices, std::vector<std::string>{"APPEND"});
         EXPECT_EQ(RowNumber(), "2");
-        EXPECT_EQ(Text(107), "500");
+        EXPECT_EQ(Text(kGrossField), "500");
         answers["APPEND"] = {1};  // "Проигнорировать информацию"
         PrevArrow();
         EXPECT_EQ(notices, (std::vector<std::string>{"APPEND", "APPEND"}));
