@@ -129,8 +129,8 @@ protected:
     }
     // The arrows 105. The upper one reports a positive step, as Windows' up-down
     // control does with its range 1..5: a positive step means the next row.
-    void NextArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>("up"), Qt::LeftButton); }
-    void PrevArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>("down"), Qt::LeftButton); }
+    void NextArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton); }
+    void PrevArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("down")), Qt::LeftButton); }
 
     std::string Text(int id) { return box->GetText(id); }
     std::string RowNumber() { return Text(kRowNumberField); }
@@ -314,7 +314,7 @@ TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
         EXPECT_EQ(p.act.row.gross, 15500u);
         // After the notice the keyboard works in the dialog again.
         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
-        EXPECT_EQ(FocusName(), "ctl108");
+        EXPECT_EQ(FocusName(), QStringLiteral("ctl108"));
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT"}));
         EXPECT_EQ(Text(kTareField), "0");
@@ -339,7 +339,7 @@ TEST_F(InputBox, ReminderChecksAreNotRepeatedWhenTheFieldIsLeft) {
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "APPEND"}));
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_EQ(Text(kGrossField), "15500");
-        EXPECT_EQ(FocusName(), "ctl107");
+        EXPECT_EQ(FocusName(), QStringLiteral("ctl107"));
         Key(Qt::Key_Tab);  // the field is left: checked again, nothing to tell
         Key(Qt::Key_Escape);
     });
@@ -681,26 +681,26 @@ TEST_F(InputBox, KeyboardOnlyActOfSeveralRows) {
                   Type("А123ВС 77");
                   Key(Qt::Key_Tab);
                   Key(Qt::Key_Tab);  // over the row number to the grade
-                  EXPECT_EQ(FocusName(), "ctl106");
+                  EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
                   const char* rows[][4] = {
                       {"3А", "10000", "2000", "5"}, {"5А", "1234", "", "3"}, {"12а", "800", "10", "80"}};
                   for (int r = 0; r < 3; ++r) {
                       if (r > 0) {
                           Key(Qt::Key_PageDown);
                           for (int i = 0; i < 5; ++i) Key(Qt::Key_Tab, Qt::ShiftModifier);  // back to the grade
-                          EXPECT_EQ(FocusName(), "ctl106");
+                          EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
                       }
                       for (int f = 0; f < 4; ++f) {
                           Type(rows[r][f]);
                           Key(Qt::Key_Tab);
                       }
-                      EXPECT_EQ(FocusName(), "ctl110");
+                      EXPECT_EQ(FocusName(), QStringLiteral("ctl110"));
                       Key(Qt::Key_Tab);
                       Key(r == 1 ? Qt::Key_Space : Qt::Key_Return);  // "Внести строку в таблицу"
                       EXPECT_EQ(p.act.draft.rowCount, static_cast<std::uint32_t>(r + 1));
                   }
                   Key(Qt::Key_Tab);
-                  EXPECT_EQ(FocusName(), "ctl1");
+                  EXPECT_EQ(FocusName(), QStringLiteral("ctl1"));
                   Key(Qt::Key_Return);  // "Подготовить для печати"
               }),
               0);
