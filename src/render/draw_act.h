@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "program/act_state.h"
+#include "program/text_judge.h"
 #include "render/device.h"
 #include "render/geometry.h"
 
@@ -31,12 +32,6 @@ void DrawTableGrid(Device& device, const PageLayout& layout, std::int32_t header
 void DrawLabelledLine(Device& device, std::int32_t x, std::int32_t y, std::string_view label,
                       const std::string_view* value, std::int32_t valueX, std::int32_t room);
 void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::string_view word);
-
-// A text of an act that would have to be condensed below half its width.
-struct IllegibleText {
-    const char* label = nullptr;  // the field's label (Windows-1251); null: none
-    std::uint32_t row = 0;        // 1..5 for a grade of the table, 0 for a labelled line
-};
 
 // Measures every text the operator gave the act (the recipient, the supplier, the
 // contract and vehicle numbers, each row's grade) in the room and font the drawing
