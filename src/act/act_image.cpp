@@ -6,6 +6,8 @@
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
 #include "resources/act_texts.h"
+#include "resources/ids.h"
+#include "resources/ini_names.h"
 #include "resources/shell_texts.h"
 #include "program/program.h"
 #include "program/program_writes.h"
@@ -40,8 +42,6 @@ std::string ActDateText(const LocalDateTime& t) {
 
 namespace {
 
-constexpr int kTooLongField = 100;  // TOOLONG: the field's name
-
 // Nmb is written at once, so that a crash after printing never re-issues the number.
 // A failed write is told once per run: the system's text under the caption
 // "Не удалось записать файл skravel.prm".
@@ -50,7 +50,7 @@ void WriteNextActNumber(Program& p) {
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    WriteKeyChecked(p, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
+    WriteKeyChecked(p, kKeyNmb, FormatDecimal(ini, p.shell.nextActNumber), kSecCommon);
     ini.currentFile = file;
     ini.currentSection = section;
 }
@@ -61,7 +61,7 @@ std::string ReadRecipient(Program& p) {
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    std::uint32_t length = ReadKey(ini, "Dst", "Common");
+    std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
     if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
     std::string recipient(ini.TextBuffer, length);
     ini.currentFile = file;
