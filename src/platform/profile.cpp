@@ -683,6 +683,26 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     return 0;
 }
 
+namespace {
+
+// The value as a read into a buffer of size bytes gives it (size >= 1): blanks
+// dropped, cut at a NUL byte, a matching pair of quotes removed and cut to size - 1
+// bytes. As the Windows functions do, the closing quote is dropped after the value
+// is cut to the buffer.
+std::string_view ReadValue(std::string_view v, std::uint32_t size) {
+    v = Trim(v.substr(0, v.find('\0')));
+    bool quoted = false;
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
+        quoted = true;
+        v.remove_prefix(1);
+    }
+    std::size_t n = std::min<std::size_t>(v.size(), size - 1);
+    if (quoted && size >= v.size() && n > 0) --n;
+    return v.substr(0, n);
+}
+
+}  // namespace
+
 std::uint32_t ProfileStore::Read(const std::string& path, std::string_view section, std::string_view key,
                                  char* buffer, std::uint32_t size) {
     ++counters_.reads;
@@ -693,20 +713,25 @@ std::uint32_t ProfileStore::Read(const std::string& path, std::string_view secti
     if (!s) return 0;
     const std::uint32_t l = f.FindKey(*s, key);
     if (l == kNone) return 0;
-    std::string_view v = Classify(f.Text(f.lines[l])).value;
-    v = Trim(v.substr(0, v.find('\0')));
-    // A value in a matching pair of quotes loses them. As the Windows functions do,
-    // the closing quote is dropped after the value is cut to the buffer.
-    bool quoted = false;
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
-        quoted = true;
-        v.remove_prefix(1);
+    const std::string_view v = ReadValue(Classify(f.Text(f.lines[l])).value, size);
+    std::memcpy(buffer, v.data(), v.size());
+    buffer[v.size()] = '\0';
+    return static_cast<std::uint32_t>(v.size());
+}
+
+void ProfileStore::WalkSection(const std::string& path, std::string_view section, std::uint32_t size,
+                               const KeyVisitor& visit) {
+    ++counters_.sectionWalks;
+    if (size == 0) return;
+    File& f = Access(path);
+    const Section* s = f.FindSection(section);
+    if (!s) return;
+    for (std::uint32_t l = f.lines[s->header].next; l != kNone && f.lines[l].kind != Kind::kHeader;
+         l = f.lines[l].next) {
+        if (f.lines[l].kind != Kind::kKey) continue;
+        const Parsed p = Classify(f.Text(f.lines[l]));
+        visit(p.name, ReadValue(p.value, size));
     }
-    std::size_t n = std::min<std::size_t>(v.size(), size - 1);
-    if (quoted && size >= v.size() && n > 0) --n;
-    std::memcpy(buffer, v.data(), n);
-    buffer[n] = '\0';
-    return static_cast<std::uint32_t>(n);
 }
 
 int ProfileStore::Write(const std::string& path, std::string_view section, std::string_view key,
