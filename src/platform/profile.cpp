@@ -281,6 +281,8 @@ struct ProfileStore::File {
     void Parse() {
         const std::size_t n = raw.size();
         std::size_t pos = 0;
+        // One line per line feed at most (filler runs share one): the table in one block.
+        lines.reserve(static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 2);
         auto push = [&](const Line& l) {
             lines.push_back(l);
             const auto idx = static_cast<std::uint32_t>(lines.size() - 1);
@@ -391,6 +393,17 @@ struct ProfileStore::File {
         }
         if (foldedOut) *foldedOut = folded;
         return it->second.found ? &it->second : nullptr;
+    }
+
+    // The header line of the first section of that name, or kNone, without building
+    // the section's key index.
+    std::uint32_t FindHeader(std::string_view name) const {
+        const std::string folded = Fold(Trim(name));
+        if (auto it = sections.find(folded); it != sections.end()) return it->second.found ? it->second.header : kNone;
+        for (std::uint32_t h : headers) {
+            if (FoldEqual(NameOf(h), folded)) return h;
+        }
+        return kNone;
     }
 
     std::uint32_t FindKey(Section& s, std::string_view key) {
@@ -724,9 +737,10 @@ void ProfileStore::WalkSection(const std::string& path, std::string_view section
     ++counters_.sectionWalks;
     if (size == 0) return;
     File& f = Access(path);
-    const Section* s = f.FindSection(section);
-    if (!s) return;
-    for (std::uint32_t l = f.lines[s->header].next; l != kNone && f.lines[l].kind != Kind::kHeader;
+    // The lines from the header on: the section's key index is not needed (nor built).
+    const std::uint32_t header = f.FindHeader(section);
+    if (header == kNone) return;
+    for (std::uint32_t l = f.lines[header].next; l != kNone && f.lines[l].kind != Kind::kHeader;
          l = f.lines[l].next) {
         if (f.lines[l].kind != Kind::kKey) continue;
         const Parsed p = Classify(f.Text(f.lines[l]));
