@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "resources/ini_names.h"
 
 namespace {
 
 constexpr std::uint32_t kReadBufferSize = 256;
-constexpr const char* kCommon = "Common";
 
 // Keeps the whole operation in one batch of the profile layer: one check of the
 // file on disk, one replacement at the end.
@@ -122,7 +122,7 @@ std::uint32_t OldCount(IniAccess& ini) {
 bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey, StaleKeys* stale) {
     Batch batch(ini.store);
     const std::string section = ini.currentSection;
-    ReadKey(ini, countKey, kCommon);
+    ReadKey(ini, countKey, kSecCommon);
     ini.currentSection = section;
     // A damaged count (missing, not a number, zero) while numbered keys are present
     // takes the keys that follow each other from key 1; the list's save then repairs
@@ -175,10 +175,10 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
         if (e && !firstError) firstError = e;
     };
     const std::string section = ini.currentSection;
-    ReadKey(ini, countKey, kCommon);
+    ReadKey(ini, countKey, kSecCommon);
     ini.currentSection = section;
     const std::uint32_t old = OldCount(ini);
-    const int e = WriteKey(ini, countKey, FormatDecimal(ini, list.count), kCommon);
+    const int e = WriteKey(ini, countKey, FormatDecimal(ini, list.count), kSecCommon);
     if (e && !firstError) firstError = e;
     ini.currentSection = section;
 
