@@ -3,18 +3,18 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "program/program.h"
+#include "resources/ids.h"
+#include "resources/ini_names.h"
 #include "resources/register_texts.h"
 #include "storage/ini_access.h"
 
 namespace {
 
-constexpr int kReasonText = 100;
-
 void TellNotRecorded(Program& p, const std::string& reason) {
     if (!p.platform.ui) return;
     p.platform.ui->ShowDialog("REGFAIL", [&](DialogHost& host, const DialogEvent& ev) {
         if (ev.kind == DialogEventKind::Init) {
-            host.SetText(kReasonText, reason);
+            host.SetText(kRegisterReasonText, reason);
             return true;
         }
         return NoticeDialogProc(host, ev);
@@ -28,7 +28,7 @@ std::string Recipient(Program& p) {
     IniAccess& ini = p.ini;
     const std::string file = ini.currentFile, section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    std::uint32_t length = ReadKey(ini, "Dst", "Common");
+    std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
     if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
     std::string recipient(ini.TextBuffer, length);
     ini.currentFile = file;
@@ -64,7 +64,7 @@ bool ConfirmNumberNotInRegister(Program& p) {
                              kRegisterNumberMiddle1251 + earlier.dateText + kRegisterNumberSuffix1251;
     const int answer = p.platform.ui->ShowDialog("REGNUMBER", [&](DialogHost& host, const DialogEvent& ev) {
         if (ev.kind == DialogEventKind::Init) {
-            host.SetText(kReasonText, text);
+            host.SetText(kRegisterNumberText, text);
             return true;
         }
         return ChoiceDialogProc(host, ev);

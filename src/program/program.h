@@ -73,6 +73,7 @@ struct Platform {
     class ShellWindow* window = nullptr;         // the main window while it exists
     class FileChooser* fileChooser = nullptr;    // the act files' save and open dialogs
     ActRegister* actRegister = nullptr;          // the act register; none = acts are not kept
+    class TextJudge* textJudge = nullptr;        // measures the act's texts when it is prepared
 };
 
 struct Program {

@@ -12,6 +12,7 @@
 #include "register/register_entry.h"
 #include "register/sqlite_db.h"
 #include "register/text_utf8.h"
+#include "resources/ini_names.h"
 #include "resources/register_texts.h"
 #include "storage/ini_access.h"
 
@@ -314,8 +315,8 @@ void WriteSeal(const RegisterSealStore& seal, std::int64_t count, const EntryHas
     ini.currentFile = seal.settingsPath;
     // The hash first: a crash between the two writes leaves a seal one entry ahead,
     // which the check accepts.
-    WriteKey(ini, kRegisterHashKey, HexOf(hash).c_str(), kRegisterSection);
-    WriteKey(ini, kRegisterCountKey, std::to_string(count).c_str(), kRegisterSection);
+    WriteKey(ini, kKeyRegHash, HexOf(hash).c_str(), kSecRegister);
+    WriteKey(ini, kKeyRegCount, std::to_string(count).c_str(), kSecRegister);
     ini.currentFile = file;
     ini.currentSection = section;
     ini.lastError = lastError;
@@ -760,8 +761,8 @@ RegisterCheck SqliteRegister::Verify() {
         const std::string file = ini.currentFile, section = ini.currentSection;
         ini.currentFile = m.seal.settingsPath;
         bool haveHash = false;
-        if (ReadKey(ini, kRegisterHashKey, kRegisterSection) != 0) haveHash = ParseHex(ini.TextBuffer, sealHash);
-        if (haveHash && ReadKey(ini, kRegisterCountKey, kRegisterSection) != 0) sealCount = ParseDecimal(ini.TextBuffer);
+        if (ReadKey(ini, kKeyRegHash, kSecRegister) != 0) haveHash = ParseHex(ini.TextBuffer, sealHash);
+        if (haveHash && ReadKey(ini, kKeyRegCount, kSecRegister) != 0) sealCount = ParseDecimal(ini.TextBuffer);
         ini.currentFile = file;
         ini.currentSection = section;
     }

@@ -2,6 +2,7 @@
 // REGOPEN (the register cannot be used this run), the question REGNUMBER (an act
 // number already in the register for that year).
 #include "resources/dialog_template.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -10,25 +11,25 @@ constexpr const char* kCourier = "Courier New Cyr";
 constexpr unsigned kBox = kDlgCentered | kDlgModalFrame | kDlgNoSysMenu;
 
 // clang-format off
-// 100 gets the register's own reason.
+// The reason text gets the register's own reason.
 constexpr ControlTemplate kRegisterFailed[] = {
-    {-1,  ControlKind::CenterText,  10,  8, 200, 10, "Этот акт не записан в журнал актов.", 0},
-    {100, ControlKind::CenterText,  10, 22, 200, 40, "", kBorder},
-    {1,   ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
+    {-1,                  ControlKind::CenterText,  10,  8, 200, 10, "Этот акт не записан в журнал актов.", 0},
+    {kRegisterReasonText, ControlKind::CenterText,  10, 22, 200, 40, "", kBorder},
+    {kIdOk,               ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
 constexpr ControlTemplate kRegisterUnavailable[] = {
-    {100, ControlKind::CenterText,  10,  8, 200, 40, "", kBorder},
-    {-1,  ControlKind::CenterText,  10, 52, 200, 10, "Программа работает без журнала актов.", 0},
-    {1,   ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
+    {kRegisterReasonText, ControlKind::CenterText,  10,  8, 200, 40, "", kBorder},
+    {-1,                  ControlKind::CenterText,  10, 52, 200, 10, "Программа работает без журнала актов.", 0},
+    {kIdOk,               ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
-// 100 gets "Акт № N от <date> уже есть в журнале актов."
+// The number text gets "Акт № N от <date> уже есть в журнале актов."
 constexpr ControlTemplate kNumberInRegister[] = {
-    {100, ControlKind::CenterText,  10,  8, 200, 30, "", 0},
-    {-1,  ControlKind::CenterText,  10, 40, 200, 10, "Подготовить акт с этим номером?", 0},
-    {1,   ControlKind::PushButton,  50, 58,  40, 14, "Да", kTabStop},
-    {2,   ControlKind::PushButton, 130, 58,  40, 14, "Нет", kTabStop},
+    {kRegisterNumberText, ControlKind::CenterText,  10,  8, 200, 30, "", 0},
+    {-1,                  ControlKind::CenterText,  10, 40, 200, 10, "Подготовить акт с этим номером?", 0},
+    {kIdOk,               ControlKind::PushButton,  50, 58,  40, 14, "Да", kTabStop},
+    {kIdCancel,           ControlKind::PushButton, 130, 58,  40, 14, "Нет", kTabStop},
 };
 
 const DialogTemplate kRegisterDialogs[] = {

@@ -9,9 +9,6 @@ const char kRegisterOpenFailed[] = "Не удалось открыть журн�
 const char kRegisterWriteFailed[] = "Не удалось записать в журнал актов %s: %s.";
 const char kRegisterReadFailed[] = "Не удалось прочитать журнал актов %s: %s.";
 
-const char kRegisterSection[] = "Register";
-const char kRegisterCountKey[] = "Count";
-const char kRegisterHashKey[] = "Hash";
 const char kRegisterFileName[] = "skravel.db";
 
 // Акт № 

@@ -12,10 +12,6 @@ extern const char kRegisterOpenFailed[];
 extern const char kRegisterWriteFailed[];
 extern const char kRegisterReadFailed[];
 
-// The settings file's section for the register's seal, and its keys.
-extern const char kRegisterSection[];
-extern const char kRegisterCountKey[];
-extern const char kRegisterHashKey[];
 // The register's file name beside the settings file.
 extern const char kRegisterFileName[];
 
