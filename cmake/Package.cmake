@@ -10,7 +10,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME skravel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "skravel developers <skravel@localhost>")
+set(CPACK_PACKAGE_CONTACT "skravel developers <skravel@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "scrap-metal acceptance acts for a weighing office")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "The operator of a scrap-metal yard's weighing office fills in the acceptance
