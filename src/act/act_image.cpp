@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
+#include "resources/ini_names.h"
 #include "resources/shell_texts.h"
 #include "program/program.h"
 #include "program/program_writes.h"
@@ -46,7 +47,7 @@ void WriteNextActNumber(Program& p) {
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    WriteKeyChecked(p, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
+    WriteKeyChecked(p, kKeyNmb, FormatDecimal(ini, p.shell.nextActNumber), kSecCommon);
     ini.currentFile = file;
     ini.currentSection = section;
 }

@@ -322,11 +322,11 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
         if (ev.code == Notify::Clicked) EnterRow(s, dialog);
         else handled = false;
         break;
-    case 1:
+    case kIdOk:
         if (ev.code == Notify::Clicked) PrepareForPrint(s, dialog);
         else handled = false;
         break;
-    case 2:
+    case kIdCancel:
         if (ev.code == Notify::Clicked) dialog.End(1);
         else handled = false;
         break;

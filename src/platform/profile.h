@@ -1,17 +1,11 @@
 #pragma once
 // INI files read and written the way the Windows profile functions do
 // (GetPrivateProfileStringA / WritePrivateProfileStringA), for Windows-1251 files
-// shared with the Windows version of the program.
+// shared with the Windows version of the program. The text rules are IniText's
+// (platform/ini_text.h); this is the store that reads and writes the files.
 //
-// Reading: names are matched without regard to letter case (ASCII and Cyrillic
-// Windows-1251 letters), blanks around names and values are dropped, a value in a
-// matching pair of quotes loses them, the first of duplicate sections or keys wins;
-// blank lines, comments (";") and lines without "=" are not keys.
-// Writing: an existing key is replaced on its own line, a new key goes after the
-// last key of its section (after the header when it has none), a new section at
-// the end of the file, a missing file is created. Every line an operation does not
-// touch keeps its bytes; new lines end with CRLF. Nothing is written when nothing
-// changes.
+// Reading: a value in a matching pair of quotes loses them. Writing: a missing file
+// is created; nothing is written when nothing changes.
 //
 // The store keeps a parsed copy of each file and refreshes it when the file changes
 // on disk. A file is replaced atomically and durably: a temporary file beside it,

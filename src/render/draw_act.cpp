@@ -4,6 +4,7 @@
 
 #include "act/act_image.h"
 #include "resources/act_texts.h"
+#include "resources/ini_names.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -163,7 +164,7 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     device.SetTextAlign(TextAlign::LeftTop);
     device.SelectFont(&fonts.fonts[kLabelFont]);
 
-    std::uint32_t recipientLength = ReadKey(ini, "Dst", "Common");
+    std::uint32_t recipientLength = ReadKey(ini, kKeyDst, kSecCommon);
     if (recipientLength >= sizeof ini.TextBuffer) recipientLength = sizeof ini.TextBuffer - 1;
     const std::string recipient(ini.TextBuffer, recipientLength);
     const std::string_view recipientView(recipient);

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "resources/ini_names.h"
 
 namespace {
 
 constexpr std::uint32_t kReadBufferSize = 256;
-constexpr const char* kCommon = "Common";
 
 // Keeps the whole operation in one batch of the profile layer: one check of the
 // file on disk, one replacement at the end.
@@ -65,7 +65,7 @@ int WriteKey(IniAccess& ini, const char* key, const char* value, const char* sec
 bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey, StaleKeys* stale) {
     Batch batch(ini.store);
     const std::string section = ini.currentSection;
-    const bool empty = ReadKey(ini, countKey, kCommon) == 0;
+    const bool empty = ReadKey(ini, countKey, kSecCommon) == 0;
     ini.currentSection = section;
     if (empty) return false;
     const std::uint32_t n = ParseDecimal(ini.TextBuffer);
@@ -105,7 +105,7 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
         if (e && !firstError) firstError = e;
     };
     const std::string section = ini.currentSection;
-    ReadKey(ini, countKey, kCommon);
+    ReadKey(ini, countKey, kSecCommon);
     const std::uint32_t old = ParseDecimal(ini.TextBuffer);
     const int e = WriteKey(ini, countKey, FormatDecimal(ini, list.count));
     if (e && !firstError) firstError = e;
