@@ -2,10 +2,12 @@
 // The save and open file dialogs of the act file commands, as the program sees
 // them. The platform layer implements FileChooser; tests give their own.
 #include <string>
+#include <vector>
 
 // Flags of the dialog record (the values of the Windows OFN_ flags they stand for).
 enum FileDialogFlag : unsigned {
     kFdOverwritePrompt = 0x00002,   // ask before an existing file is replaced
+    kFdAllowMultiSelect = 0x00200,  // open: several files can be chosen at once
     kFdHideReadOnly = 0x00004,      // no read-only check box
     kFdPathMustExist = 0x00800,     // the folder of the typed name must exist
     kFdFileMustExist = 0x01000,     // only existing files can be chosen
@@ -23,6 +25,8 @@ struct FileDialogRecord {
     std::string fileName;
     // Out: the chosen path as Windows-1251 text, for messages.
     std::string displayName;
+    // Out, with kFdAllowMultiSelect: every chosen file (the first is fileName above).
+    std::vector<std::string> fileNames, displayNames;
 };
 
 class FileChooser {

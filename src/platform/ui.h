@@ -17,7 +17,7 @@ enum class DialogEventKind {
 // Notification codes of a Command event.
 enum class Notify {
     Clicked,     // push button pressed; also command 1 (confirm key) and 2 (cancel key)
-    EditChange,  // the user changed the text of an edit field or a combo's edit field
+    EditChange,  // the user changed the text of an edit field or a combo's edit field, or a date field's day
     SelChange,   // the user picked an entry from a combo's list
     KillFocus,   // the control lost the keyboard focus
 };

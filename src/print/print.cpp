@@ -218,7 +218,24 @@ void RunProgress(Program& p, std::uint32_t start) {
     window.Close();
 }
 
-void PrintAct(Program& p) {
+void DrawPrintedSheet(Program& p, const ActImage& image, Device& dev, const PrinterPage& page) {
+    const auto width = static_cast<std::uint32_t>(page.pageWidth);
+    dev.Rectangle(0, 0, page.pageWidth, page.pageHeight);
+    DrawAct(dev, p.ini, image, page.firstCopyTop, page.layout, page.fonts, width);
+    const PenId pen = dev.CreatePen(0);
+    const PenId previous = dev.SelectPen(pen);
+    dev.MoveTo(page.layout.tableLeft, static_cast<std::int32_t>(page.cutLineY));
+    dev.LineTo(page.layout.tableRight, static_cast<std::int32_t>(page.cutLineY));
+    dev.SelectPen(previous);
+    dev.DeletePen(pen);
+    DrawAct(dev, p.ini, image, page.secondCopyTop, page.layout, page.fonts, width);
+}
+
+namespace {
+
+// Command 104's steps for any document; `act`: the document is the current act's
+// sheet, whose print teaches the timeout and is recorded in the register.
+void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool act) {
     PrintSettings& s = Settings(p);
     Ui* ui = p.platform.ui;
     if (s.printerIndex == 0) {
@@ -244,7 +261,7 @@ void PrintAct(Program& p) {
     std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(*queue, error);
     if (!printer) {
         ShowPrintFailure(p, error);
-        RecordPrintFailure(p, error);
+        if (act) RecordPrintFailure(p, error);
         return;
     }
     const QueueDefaults defaults = printer->Defaults();
@@ -257,7 +274,7 @@ void PrintAct(Program& p) {
     std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
     if (!doc) {
         ShowPrintFailure(p, error);
-        RecordPrintFailure(p, error);
+        if (act) RecordPrintFailure(p, error);
         return;
     }
 
@@ -265,35 +282,24 @@ void PrintAct(Program& p) {
         ComputePrinterPage(p.render.printer, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
         s.printFlags |= kDeviceReady;
     }
-    const PrinterPage& page = p.render.printer;
 
     p.print.printing = true;
     p.platform.progress->Open();
     const std::uint32_t start = p.platform.clock->TickMs();
 
-    Device& dev = doc->Surface();
-    const auto width = static_cast<std::uint32_t>(page.pageWidth);
-    dev.Rectangle(0, 0, page.pageWidth, page.pageHeight);
-    DrawAct(dev, p.ini, p.act.image, page.firstCopyTop, page.layout, page.fonts, width);
-    const PenId pen = dev.CreatePen(0);
-    const PenId previous = dev.SelectPen(pen);
-    dev.MoveTo(page.layout.tableLeft, static_cast<std::int32_t>(page.cutLineY));
-    dev.LineTo(page.layout.tableRight, static_cast<std::int32_t>(page.cutLineY));
-    dev.SelectPen(previous);
-    dev.DeletePen(pen);
-    DrawAct(dev, p.ini, p.act.image, page.secondCopyTop, page.layout, page.fonts, width);
+    const bool drawn = draw(*doc);
 
     // End of the page: the sheet goes to the spooler now, while the window is open.
     std::string pdf;
     int jobId = 0;
-    if (doc->Finish(pdf)) jobId = printer->SubmitPdf(pdf, error);
+    if (drawn && doc->Finish(pdf)) jobId = printer->SubmitPdf(pdf, error);
     if (jobId == 0) {
         // Not printed: nothing of the timing changes.
         p.platform.progress->Close();
         p.print.printing = false;
         p.print.progressResult = -1;
         ShowPrintFailure(p, error);
-        RecordPrintFailure(p, error);
+        if (act) RecordPrintFailure(p, error);
         return;
     }
 
@@ -301,9 +307,24 @@ void PrintAct(Program& p) {
     p.print.printing = false;
     if (p.print.progressResult < 0) {
         printer->CancelJob(jobId);
-        RecordActEvent(p, RegisterEntryKind::PrintCancelled, QueueText(p));
+        if (act) RecordActEvent(p, RegisterEntryKind::PrintCancelled, QueueText(p));
         return;
     }
+    if (!act) return;
     ApplyTiming(s, p.print.elapsedMs);
     RecordActEvent(p, RegisterEntryKind::Printed, QueueText(p));
 }
+
+}  // namespace
+
+void PrintAct(Program& p) {
+    RunPrint(
+        p,
+        [&p](PrintPage& doc) {
+            DrawPrintedSheet(p, p.act.image, doc.Surface(), p.render.printer);
+            return true;
+        },
+        true);
+}
+
+void PrintDocument(Program& p, const std::function<bool(PrintPage& doc)>& draw) { RunPrint(p, draw, false); }

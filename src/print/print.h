@@ -1,8 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 struct Program;
 struct PrintSettings;
+struct PrinterPage;
+struct ActImage;
+class Device;
+class PrintPage;
 class DialogHost;
 struct DialogEvent;
 
@@ -12,6 +17,14 @@ void LoadPrinterList(Program& p);
 void ChoosePrinter(Program& p);
 // Command 104.
 void PrintAct(Program& p);
+// The printed sheet of an act: the page frame, the two copies and the cut line, on a
+// page of that geometry (the printed page and its PDF are the same).
+void DrawPrintedSheet(Program& p, const ActImage& image, Device& dev, const PrinterPage& page);
+// Prints another document on the chosen printer by the steps of command 104 (the
+// printer check, the driver step, SETPRINTER, the progress window, submitting and
+// cancelling); `draw` draws its pages on the document (false: nothing is printed).
+// The learned timeout stays as it is and the register is not told.
+void PrintDocument(Program& p, const std::function<bool(PrintPage& doc)>& draw);
 // Shutdown: writes the marked keys Printer, Used and Time of section Print into the
 // settings file (which becomes the current file).
 void WritePrintSettings(Program& p);

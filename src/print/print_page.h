@@ -22,6 +22,8 @@ public:
     virtual std::uint32_t Dpi() = 0;          // LOGPIXELSX, LOGPIXELSY
     virtual std::int32_t HorzRes() = 0;       // printable width in pixels
     virtual std::int32_t VertRes() = 0;       // printable height in pixels
+    // Ends the page and begins another of the same size; false when it cannot.
+    virtual bool NewPage() = 0;
     // Ends the page and the document; false when no document could be made.
     virtual bool Finish(std::string& pdf) = 0;
 };
@@ -29,6 +31,6 @@ public:
 class PrintPageMaker {
 public:
     virtual ~PrintPageMaker() = default;
-    // Starts a document of one page; null when that cannot be done.
+    // Starts a document at its first page; null when that cannot be done.
     virtual std::unique_ptr<PrintPage> Begin(const PrintPageSetup& setup) = 0;
 };

@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFocusEvent>
@@ -116,6 +120,9 @@ void FitTextInto(QLabel& label, QSize box) {
     }
     if (f != label.font()) label.setFont(f);
 }
+
+// How a date field shows and takes its day.
+constexpr char kDateFieldFormat[] = "dd.MM.yyyy";
 
 bool ReadUnsigned(const QString& text, unsigned* value) {
     QString t = text.trimmed();
@@ -286,13 +293,53 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
     case ControlKind::UpDown:
         w = new UpDownArrows(this, [this, id](int delta) { Deliver({DialogEventKind::Step, id, Notify::Clicked, delta}); });
         break;
+    case ControlKind::DateField: {
+        auto* d = new QDateEdit(this);
+        d->setDisplayFormat(QString::fromLatin1(kDateFieldFormat));
+        d->setCalendarPopup(true);
+        d->setMinimumDate(QDate(1, 1, 1));
+        d->setMaximumDate(QDate(9999, 12, 31));
+        connect(d, &QDateEdit::dateChanged, this, [this, id] { Deliver({DialogEventKind::Command, id, Notify::EditChange, 0}); });
+        w = d;
+        break;
+    }
+    case ControlKind::Table: {
+        auto* t = new QTableView(this);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setTabKeyNavigation(false);
+        t->setWordWrap(false);
+        t->setAlternatingRowColors(true);
+        t->verticalHeader()->hide();
+        // Rows of one height: the view asks only for the rows it shows.
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        t->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
+        t->horizontalHeader()->setHighlightSections(false);
+        t->horizontalHeader()->setStretchLastSection(true);
+        if (!(c.style & kBorder)) t->setFrameStyle(QFrame::NoFrame);
+        w = t;
+        break;
+    }
+    case ControlKind::TextBox: {
+        auto* e = new QPlainTextEdit(text, this);
+        e->setReadOnly(true);
+        e->setTabChangesFocus(true);
+        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        e->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        if (!(c.style & kBorder)) e->setFrameStyle(QFrame::NoFrame);
+        w = e;
+        break;
+    }
     }
     if (c.kind != ControlKind::ComboBox) w->setGeometry(r);
     const bool focusable = c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton ||
                            c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox ||
-                           c.kind == ControlKind::ListBox;
+                           c.kind == ControlKind::ListBox || c.kind == ControlKind::DateField ||
+                           c.kind == ControlKind::Table || c.kind == ControlKind::TextBox;
     w->setFocusPolicy(!focusable ? Qt::NoFocus : (c.style & kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
-    if (focusable) WatchKeys(w, id);
+    // A text box keeps its own keys (Esc still reaches the dialog).
+    if (focusable && c.kind != ControlKind::TextBox) WatchKeys(w, id);
     return w;
 }
 
@@ -430,6 +477,8 @@ std::string TemplateDialog::GetText(int id, std::size_t maxChars) {
     QWidget* w = Control(id);
     QString text;
     if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+    else if (auto* d = qobject_cast<QDateEdit*>(w)) text = d->date().toString(QString::fromLatin1(kDateFieldFormat));
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) text = box->toPlainText();
     else if (auto* cb = qobject_cast<QComboBox*>(w)) text = cb->currentText();
     else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
     else if (auto* b = qobject_cast<QPushButton*>(w)) text = b->text();
@@ -442,6 +491,11 @@ void TemplateDialog::SetText(int id, std::string_view text) {
     QWidget* w = Control(id);
     const QString t = ToUnicode(text);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
+    else if (auto* d = qobject_cast<QDateEdit*>(w)) {
+        const QDate day = QDate::fromString(t, QString::fromLatin1(kDateFieldFormat));
+        const QSignalBlocker quiet(d);  // as for an edit field, only the user's changes are told
+        if (day.isValid()) d->setDate(day);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) box->setPlainText(t);
     else if (auto* cb = qobject_cast<QComboBox*>(w)) cb->setEditText(t);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(t);
     else if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(t);

@@ -53,7 +53,10 @@ bool QtFileChooser::Run(FileDialogRecord& record, bool save) {
                          (record.flags & kFdPathMustExist) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode((record.flags & kFdFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode((record.flags & kFdFileMustExist)
+                           ? ((record.flags & kFdAllowMultiSelect) && !save ? QFileDialog::ExistingFiles
+                                                                             : QFileDialog::ExistingFile)
+                           : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(record.flags & kFdOverwritePrompt));
     // Only the description is shown, as in the Windows dialog.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
@@ -73,5 +76,11 @@ bool QtFileChooser::Run(FileDialogRecord& record, bool save) {
     if (files.isEmpty()) return false;
     record.fileName = QFile::encodeName(files.first()).toStdString();
     record.displayName = FromUnicode(QDir::toNativeSeparators(files.first()));
+    record.fileNames.clear();
+    record.displayNames.clear();
+    for (const QString& f : files) {
+        record.fileNames.push_back(QFile::encodeName(f).toStdString());
+        record.displayNames.push_back(FromUnicode(QDir::toNativeSeparators(f)));
+    }
     return true;
 }

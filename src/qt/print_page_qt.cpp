@@ -23,6 +23,8 @@ public:
     std::int32_t HorzRes() override { return device_.HorzRes(); }
     std::int32_t VertRes() override { return device_.VertRes(); }
 
+    bool NewPage() override { return device_.NewPage(); }
+
     bool Finish(std::string& pdf) override {
         if (!device_.Finish()) return false;
         buffer_.close();

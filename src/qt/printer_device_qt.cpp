@@ -32,6 +32,11 @@ void PrinterDeviceQt::Begin(const QMarginsF& marginsMm) {
 std::int32_t PrinterDeviceQt::HorzRes() const { return writer_->width(); }
 std::int32_t PrinterDeviceQt::VertRes() const { return writer_->height(); }
 
+bool PrinterDeviceQt::NewPage() {
+    if (finished_ || !painter_.isActive()) return false;
+    return writer_->newPage();
+}
+
 bool PrinterDeviceQt::Finish() {
     if (finished_) return false;
     finished_ = true;

@@ -31,6 +31,8 @@ public:
     // Printable width and height in pixels (HORZRES, VERTRES).
     std::int32_t HorzRes() const;
     std::int32_t VertRes() const;
+    // Ends the page and starts another; false when the document is not open.
+    bool NewPage();
     // Ends the page and the document; true when it was written. Later calls do nothing.
     bool Finish();
 

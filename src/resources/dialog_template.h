@@ -17,6 +17,9 @@ enum class ControlKind {
     EtchedLine,     // a 1-unit etched line (horizontal or vertical by its size)
     Icon,           // text names the icon resource
     UpDown,         // up-down arrows without a buddy
+    DateField,      // a calendar day, typed as DD.MM.YYYY or picked from a calendar
+    Table,          // a list view of rows and columns (the window supplies its rows)
+    TextBox,        // multi-line read-only text with a scroll bar
 };
 
 enum ControlStyle : unsigned {
@@ -68,3 +71,4 @@ std::span<const DialogTemplate> ActDialogs();
 std::span<const DialogTemplate> PrintDialogs();
 std::span<const DialogTemplate> ActFileDialogs();
 std::span<const DialogTemplate> RegisterDialogs();
+std::span<const DialogTemplate> RegisterWindowDialogs();

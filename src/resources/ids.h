@@ -18,6 +18,8 @@ enum Command : int {
     kCmdChoosePrinter = 103,  // the printer choice
     kCmdPrint = 104,          // F5: print the shown act
     kCmdExit = 105,           // F10
+    kCmdSavePdf = 106,        // the shown act as a PDF file (the printed sheet)
+    kCmdRegister = 107,       // F4: the register window "Журнал актов"
     kCmdNewNumber = 200,      // F3: NEWNUMBER
     kCmdOptionFirst = 201,    // 201..206: the option toggles, in the order of their bits
     kCmdAutoPrepare = 201,
@@ -80,4 +82,26 @@ enum PrintFailControl : int {
 enum RegisterNoticeControl : int {
     kRegisterReasonText = 100,
     kRegisterNumberText = 100,
+};
+
+// REGWINDOW, the register window "Журнал актов" (modeless). Its confirm key (Enter)
+// makes the selected act the current one; the cancel key (Esc) closes it.
+enum RegisterWindowControl : int {
+    kRegFromDate = 100,          // the period's first day
+    kRegToDate = 101,            // the period's last day
+    kRegSearchField = 102,       // filters as one types
+    kRegActList = 103,           // the acts, newest first
+    kRegCountText = 104,         // how many acts are shown
+    kRegSummaryButton = 105,
+    kRegExportButton = 106,
+    kRegPdfButton = 107,         // the selected act as a PDF file
+    kRegImportButton = 108,
+    kRegSummaryText = 109,       // the summary of the acts shown
+    kRegPrintSummaryButton = 110,
+    kRegSummaryPdfButton = 111,
+};
+
+// REGIMPORT: what "Импорт актов" did with each file.
+enum RegisterImportControl : int {
+    kRegImportReport = 100,
 };

@@ -10,6 +10,9 @@ constexpr MenuItem kOperations[] = {
     {0,                    nullptr, false},
     {kCmdRestore,          "&Восстановление документа\tF7", true},
     {kCmdSave,             "&Сохранение документа\tF8", true},
+    {kCmdSavePdf,          "Сохранение акта в P&DF", true},
+    {0,                    nullptr, false},
+    {kCmdRegister,         "&Журнал актов\tF4", false},
     {0,                    nullptr, false},
     {kCmdChoosePrinter,    "Вы&бор принтера", true},
     {kCmdPrint,            "&Печать документа\tF5", true},
@@ -41,7 +44,7 @@ constexpr MenuPopup kMainMenu[] = {
 };
 
 constexpr Accelerator kSkAccel[] = {
-    {kVkF1, kCmdHelp}, {kVkF2, kCmdPrepare}, {kVkF3, kCmdNewNumber}, {kVkF5, kCmdPrint},
+    {kVkF1, kCmdHelp}, {kVkF2, kCmdPrepare}, {kVkF3, kCmdNewNumber}, {kVkF4, kCmdRegister}, {kVkF5, kCmdPrint},
     {kVkF7, kCmdRestore}, {kVkF8, kCmdSave}, {kVkF10, kCmdExit},
 };
 // clang-format on

@@ -6,3 +6,24 @@ const char kHelpContentsButton[] = "&Содержание";
 const char kHelpIndexButton[] = "&Указатель";
 const char kHelpBackButton[] = "&Назад";
 const char kPrintJobTitle[] = "Распечатка акта";
+
+const char* const kRegisterColumns[7] = {"№", "Дата", "Поставщик", "Договор", "Автомашина", "Нетто (кг)",
+                                         "Напечатан"};
+const char kRegisterPrintedNo[] = "нет";
+const char kRegisterPrintedOnce[] = "да";
+const char kRegisterPrintedTimes[] = "да (%s)";
+const char kRegisterCount[] = "Актов: %s";
+const char kRegisterNotOpen[] = "Журнал актов не открыт.";
+const char kActPdfTitle[] = "Сохранение акта в PDF";
+const char kSummaryPdfTitle[] = "Сохранение сводки в PDF";
+const char kPdfFilterName[] = "Документы PDF";
+const char kPdfFilterPattern[] = "*.pdf";
+const char kPdfDefaultExt[] = "pdf";
+const char kCsvTitle[] = "Экспорт актов";
+const char kCsvFilterName[] = "Таблицы CSV";
+const char kCsvFilterPattern[] = "*.csv";
+const char kCsvDefaultExt[] = "csv";
+const char kImportTitle[] = "Импорт актов";
+const char kSummaryFilePrefix[] = "svodka_";
+const char kExportFilePrefix[] = "akty_";
+const char kSummarySheet[] = "Лист %s";

@@ -12,3 +12,28 @@ extern const char kHelpIndexButton[];     // &Указатель
 extern const char kHelpBackButton[];      // &Назад
 // Распечатка акта: the title of every print job.
 extern const char kPrintJobTitle[];
+
+// The register window "Журнал актов": the list's column headings, in their order.
+extern const char* const kRegisterColumns[7];  // №, Дата, Поставщик, Договор, Автомашина, Нетто (кг), Напечатан
+extern const char kRegisterPrintedNo[];        // нет
+extern const char kRegisterPrintedOnce[];      // да
+extern const char kRegisterPrintedTimes[];     // да (%s): printed %s times
+extern const char kRegisterCount[];            // Актов: %s
+// The register cannot be used this run (REGOPEN's reason).
+extern const char kRegisterNotOpen[];
+// The file dialogs of the register window and of "Сохранение акта в PDF"; the
+// proposed names are these prefixes with the act number or the period.
+extern const char kActPdfTitle[];        // Сохранение акта в PDF
+extern const char kSummaryPdfTitle[];    // Сохранение сводки в PDF
+extern const char kPdfFilterName[];      // Документы PDF
+extern const char kPdfFilterPattern[];   // *.pdf
+extern const char kPdfDefaultExt[];      // pdf
+extern const char kCsvTitle[];           // Экспорт актов
+extern const char kCsvFilterName[];      // Таблицы CSV
+extern const char kCsvFilterPattern[];   // *.csv
+extern const char kCsvDefaultExt[];      // csv
+extern const char kImportTitle[];        // Импорт актов
+extern const char kSummaryFilePrefix[];  // svodka_
+extern const char kExportFilePrefix[];   // akty_
+// The summary page's running foot: "Лист %s".
+extern const char kSummarySheet[];

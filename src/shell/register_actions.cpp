@@ -1,0 +1,233 @@
+#include "shell/register_actions.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "act/act_image.h"
+#include "actfile/actfile_check.h"
+#include "actfile/file_chooser.h"
+#include "actfile/file_io.h"
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "print/print.h"
+#include "print/print_page.h"
+#include "program/program.h"
+#include "register/register_cli.h"
+#include "register/text_utf8.h"
+#include "render/draw_lines.h"
+#include "render/geometry.h"
+#include "render/preview.h"
+#include "resources/actfile_texts.h"
+#include "resources/ids.h"
+#include "resources/register_texts.h"
+#include "resources/window_texts.h"
+
+namespace {
+
+// The PDF page: A4 at 300 dpi, the whole sheet drawable.
+PrintPageSetup PdfSetup() { return PrintPageSetup{}; }
+
+// A summary page keeps 15 mm free around its text (within the printable area).
+constexpr std::uint32_t kSummaryMarginHmm = 1500;
+
+std::string IsoDay(RegisterDay day) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", day / 10000, day / 100 % 100, day % 100);
+    return buffer;
+}
+
+// Runs the save dialog for a file of the register window; the chosen path, or empty.
+struct SaveChoice {
+    std::string path, shown;  // native path; Windows-1251 for messages
+};
+
+bool ChooseSave(Program& p, const char* titleUtf8, const char* filterNameUtf8, const char* pattern,
+                const char* ext, const std::string& proposed, SaveChoice& out) {
+    FileChooser* chooser = p.platform.fileChooser;
+    if (!chooser) return false;
+    const std::string title = Cp1251FromUtf8(titleUtf8), filterName = Cp1251FromUtf8(filterNameUtf8);
+    FileDialogRecord record;
+    record.title = title.c_str();
+    record.filterName = filterName.c_str();
+    record.filterPattern = pattern;
+    record.defaultExt = ext;
+    record.initialDir = p.shell.startDir;
+    record.flags = kFdHideReadOnly | kFdPathMustExist | kFdNoNetworkButton | kFdOverwritePrompt;
+    record.fileName = proposed;
+    if (!chooser->ChooseSaveFile(record)) return false;
+    out.path = record.fileName;
+    out.shown = record.displayName.empty() ? record.fileName : record.displayName;
+    return true;
+}
+
+// Writes the bytes through the one save facility; a failure is told with the system's text.
+void WriteChosen(Program& p, const SaveChoice& choice, const std::string& bytes) {
+    const int err = ReplaceFileContents(choice.path, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        bytes.size());
+    if (err != 0 && p.platform.ui) p.platform.ui->ShowSystemError(err, choice.shown);
+}
+
+void TellNoDocument(Program& p, const std::string& shown) {
+    if (p.platform.ui) p.platform.ui->ShowSystemError(EIO, shown);
+}
+
+// The summary's lines in Windows-1251, for drawing.
+std::vector<std::string> SummaryLines(Program& p, const RegisterFilter& filter) {
+    std::vector<std::string> lines;
+    std::istringstream in(RegisterSummaryText(p, filter));
+    for (std::string line; std::getline(in, line);) lines.push_back(Cp1251FromUtf8(line));
+    return lines;
+}
+
+bool DrawSummary(PrintPage& doc, const std::vector<std::string>& lines) {
+    TextPageSetup setup;
+    setup.dpi = doc.Dpi();
+    setup.width = doc.HorzRes();
+    setup.height = doc.VertRes();
+    setup.marginHmm = kSummaryMarginHmm;
+    const std::uint32_t pages = DrawTextPages(
+        doc.Surface(), lines, setup, [&doc] { return doc.NewPage(); },
+        [](std::uint32_t n) { return Cp1251FromUtf8(FillText(kSummarySheet, {std::to_string(n)})); });
+    return pages != 0;
+}
+
+}  // namespace
+
+bool TakeActFromRegister(Program& p, std::int64_t entry) {
+    ActRegister* reg = p.platform.actRegister;
+    if (!reg) return false;
+    ActImage image;
+    if (!reg->Fetch(entry, nullptr, &image)) return false;
+    DiscardPreview(p);
+    p.act.image = image;
+    BuildPreview(p);
+    return true;
+}
+
+bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf) {
+    if (!p.platform.pageMaker) return false;
+    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(PdfSetup());
+    if (!doc) return false;
+    PrinterPage page;
+    ComputePrinterPage(page, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
+    DrawPrintedSheet(p, image, doc->Surface(), page);
+    return doc->Finish(pdf);
+}
+
+void SaveActPdf(Program& p, const ActImage& image) {
+    SaveChoice choice;
+    const std::string proposed = std::string(kActFileNamePrefix) + std::to_string(ReadU32(image, kImageActNumber));
+    if (!ChooseSave(p, kActPdfTitle, kPdfFilterName, kPdfFilterPattern, kPdfDefaultExt, proposed, choice)) return;
+    std::string pdf;
+    if (!MakeActPdf(p, image, pdf)) {
+        TellNoDocument(p, choice.shown);
+        return;
+    }
+    WriteChosen(p, choice, pdf);
+}
+
+std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {
+    ActRegister* reg = p.platform.actRegister;
+    if (!reg) return {};
+    return SummaryText(filter, reg->Summarize(filter));
+}
+
+void PrintRegisterSummary(Program& p, const RegisterFilter& filter) {
+    if (!p.platform.actRegister) return;
+    const std::vector<std::string> lines = SummaryLines(p, filter);
+    PrintDocument(p, [&lines](PrintPage& doc) { return DrawSummary(doc, lines); });
+}
+
+bool MakeSummaryPdf(Program& p, const RegisterFilter& filter, std::string& pdf) {
+    if (!p.platform.pageMaker || !p.platform.actRegister) return false;
+    const std::vector<std::string> lines = SummaryLines(p, filter);
+    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(PdfSetup());
+    if (!doc || !DrawSummary(*doc, lines)) return false;
+    return doc->Finish(pdf);
+}
+
+void SaveSummaryPdf(Program& p, const RegisterFilter& filter) {
+    if (!p.platform.actRegister) return;
+    SaveChoice choice;
+    const std::string proposed = kSummaryFilePrefix + IsoDay(filter.fromDay) + "_" + IsoDay(filter.toDay);
+    if (!ChooseSave(p, kSummaryPdfTitle, kPdfFilterName, kPdfFilterPattern, kPdfDefaultExt, proposed, choice)) return;
+    std::string pdf;
+    if (!MakeSummaryPdf(p, filter, pdf)) {
+        TellNoDocument(p, choice.shown);
+        return;
+    }
+    WriteChosen(p, choice, pdf);
+}
+
+void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
+    ActRegister* reg = p.platform.actRegister;
+    if (!reg) return;
+    SaveChoice choice;
+    const std::string proposed = kExportFilePrefix + IsoDay(filter.fromDay) + "_" + IsoDay(filter.toDay);
+    if (!ChooseSave(p, kCsvTitle, kCsvFilterName, kCsvFilterPattern, kCsvDefaultExt, proposed, choice)) return;
+    std::ostringstream csv;
+    if (!WriteRegisterCsv(*reg, filter, csv)) {
+        // Read only in part: nothing is written, and the register says why.
+        if (p.platform.ui) {
+            const std::string reason = reg->LastError();
+            p.platform.ui->ShowDialog("REGOPEN", [&reason](DialogHost& host, const DialogEvent& ev) {
+                if (ev.kind == DialogEventKind::Init) {
+                    host.SetText(kRegisterReasonText, reason);
+                    return true;
+                }
+                return NoticeDialogProc(host, ev);
+            });
+        }
+        return;
+    }
+    WriteChosen(p, choice, csv.str());
+}
+
+std::string ImportActFiles(Program& p) {
+    ActRegister* reg = p.platform.actRegister;
+    FileChooser* chooser = p.platform.fileChooser;
+    if (!reg || !chooser) return {};
+    const std::string title = Cp1251FromUtf8(kImportTitle);
+    FileDialogRecord record;
+    record.title = title.c_str();
+    record.filterName = kActFileFilterName;
+    record.filterPattern = kActFileFilterPattern;
+    record.defaultExt = kActFileDefaultExt;
+    record.initialDir = p.shell.startDir;
+    record.flags = kFdHideReadOnly | kFdPathMustExist | kFdNoNetworkButton | kFdFileMustExist | kFdAllowMultiSelect;
+    if (!chooser->ChooseOpenFile(record)) return {};
+    if (record.fileNames.empty()) {
+        record.fileNames.push_back(record.fileName);
+        record.displayNames.push_back(record.displayName);
+    }
+    const LocalDateTime now = p.platform.clock ? p.platform.clock->Now() : LocalDateTime{};
+    std::string report;
+    for (std::size_t i = 0; i < record.fileNames.size(); ++i) {
+        const std::string& path = record.fileNames[i];
+        const std::string shown =
+            Utf8From1251(i < record.displayNames.size() && !record.displayNames[i].empty() ? record.displayNames[i]
+                                                                                           : path);
+        unsigned char bytes[kActImageSize] = {};
+        std::size_t size = 0;
+        std::string line;
+        if (ReadSmallFile(path, bytes, sizeof bytes, &size) != ReadResult::Ok ||
+            CheckActFile(bytes, size) != ActFileCheck::Ok) {
+            line = FillText(kCliImportBadFile, {shown});
+        } else {
+            ActImage image;
+            std::memcpy(image.bytes, bytes, sizeof bytes);
+            const std::string number = std::to_string(ReadU32(image, kImageActNumber));
+            if (reg->ContainsImage(image)) {
+                line = FillText(kCliImportKnown, {shown, number});
+            } else if (reg->RecordAct(RegisterEntryKind::Imported, image, std::string(), now, Cp1251FromUtf8(shown))) {
+                line = FillText(kCliImportAdded, {shown, number});
+            } else {
+                line = FillText(kCliImportFailed, {shown, Utf8From1251(reg->LastError())});
+            }
+        }
+        report += Cp1251FromUtf8(line) + "\n";
+    }
+    return report;
+}
