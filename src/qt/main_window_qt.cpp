@@ -16,6 +16,9 @@
 #include "resources/window_texts.h"
 #include "shell/commands.h"
 #include "qt/help_qt.h"
+#include "qt/register_window_qt.h"
+#include "register/text_utf8.h"
+#include "resources/ids.h"
 #include "program/program.h"
 
 namespace {
@@ -64,6 +67,7 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
 }
 
 MainWindow::~MainWindow() {
+    register_.reset();
     for (const auto& [command, action] : actions_) ui_.RegisterCommand(command, nullptr);
 }
 
@@ -105,6 +109,20 @@ void MainWindow::Dispatch(int command) {
         RunCommand(p_, command);
         --depth_;
     }
+    AfterCommand(command);
+}
+
+void MainWindow::RunAsCommand(const std::function<void()>& fn) {
+    if (destroyed_) return;
+    if (!p_.print.printing) {
+        ++depth_;
+        fn();
+        --depth_;
+    }
+    AfterCommand(0);
+}
+
+void MainWindow::AfterCommand(int command) {
     // A checkable item flips its own mark when chosen; the option bit decides it.
     if (const std::uint8_t bit = OptionBit(command); bit != 0 && !destroyed_) {
         if (QAction* action = Action(command)) action->setChecked((p_.shell.optionFlags & bit) != 0);
@@ -147,8 +165,28 @@ void MainWindow::CloseHelp() {
     help_.reset();
 }
 
+void MainWindow::OpenRegisterWindow() {
+    if (!p_.platform.actRegister) {
+        const std::string reason = Cp1251FromUtf8(kRegisterNotOpen);
+        ui_.ShowDialog("REGOPEN", [&reason](DialogHost& host, const DialogEvent& ev) {
+            if (ev.kind == DialogEventKind::Init) {
+                host.SetText(kRegisterReasonText, reason);
+                return true;
+            }
+            return NoticeDialogProc(host, ev);
+        });
+        return;
+    }
+    if (!register_) {
+        register_ = std::make_unique<RegisterWindow>(p_, ui_, this,
+                                                     [this](const std::function<void()>& fn) { RunAsCommand(fn); });
+    }
+    register_->Open();
+}
+
 void MainWindow::DestroyMainWindow() {
     destroyed_ = true;
+    if (register_) register_->Close();
     CloseHelp();
     hide();
     QCoreApplication::exit(0);

@@ -12,6 +12,7 @@ struct Program;
 class QtUi;
 class QAction;
 class HelpWindow;
+class RegisterWindow;
 
 class MainWindow final : public QMainWindow, public ShellWindow {
 public:
@@ -28,6 +29,10 @@ public:
 
     QAction* Action(int command) const;
     HelpWindow* Help() const { return help_.get(); }
+    RegisterWindow* Register() const { return register_.get(); }
+    // Runs fn as Dispatch runs a command: not while a print runs, and an exit asked
+    // meanwhile follows it. The register window's operations run so.
+    void RunAsCommand(const std::function<void()>& fn);
     bool Destroyed() const { return destroyed_; }
     int CommandDepth() const { return depth_; }
 
@@ -38,17 +43,21 @@ public:
     void OpenHelp() override;
     void CloseHelp() override;
     void DestroyMainWindow() override;
+    void OpenRegisterWindow() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenu();
+    // What follows every command: the option's check mark, a pending exit.
+    void AfterCommand(int command);
 
     Program& p_;
     QtUi& ui_;
     std::map<int, QAction*> actions_;
     std::unique_ptr<HelpWindow> help_;
+    std::unique_ptr<RegisterWindow> register_;
     int depth_ = 0;
     bool exitPending_ = false;
     bool destroyed_ = false;

@@ -15,6 +15,7 @@ void BuildPreview(Program& p) {
     p.shell.stateFlags |= kActShown;
     if (Ui* ui = p.platform.ui) {
         if (p.shell.optionFlags & kSaveRestore) ui->EnableCommand(kCmdSave);
+        ui->EnableCommand(kCmdSavePdf);
         if (p.shell.printerList.count != 0) {
             ui->EnableCommand(kCmdChoosePrinter);
             ui->EnableCommand(kCmdPrint);
@@ -58,6 +59,7 @@ void DiscardPreview(Program& p) {
     p.render.preview = MonoBitmap{};
     if (Ui* ui = p.platform.ui) {
         if (p.shell.optionFlags & kSaveRestore) ui->GrayCommand(kCmdSave);
+        ui->GrayCommand(kCmdSavePdf);
         ui->GrayCommand(kCmdChoosePrinter);
         ui->GrayCommand(kCmdPrint);
     }

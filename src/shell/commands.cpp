@@ -6,6 +6,7 @@
 #include "print/print.h"
 #include "render/preview.h"
 #include "program/program.h"
+#include "shell/register_actions.h"
 #include "shell/shell_window.h"
 
 namespace {
@@ -97,6 +98,12 @@ bool RunCommand(Program& p, int command) {
         return true;
     case kCmdSave:
         SaveActFile(p);
+        return true;
+    case kCmdSavePdf:
+        if (p.shell.stateFlags & kActShown) SaveActPdf(p, p.act.image);
+        return true;
+    case kCmdRegister:
+        if (window) window->OpenRegisterWindow();
         return true;
     case kCmdChoosePrinter:
         ChoosePrinter(p);

@@ -10,4 +10,6 @@ public:
     virtual void CloseHelp() = 0;
     // Destroys the main window; the message loop ends and the shutdown follows.
     virtual void DestroyMainWindow() = 0;
+    // Opens the register window "Журнал актов", or brings it to the front (command 107).
+    virtual void OpenRegisterWindow() = 0;
 };
