@@ -71,6 +71,19 @@ std::string Format(const char* pattern, const std::string& a, const std::string&
     return FillText(pattern, {a, b});
 }
 
+// Why a write failed, in the operator's words where SQLite's code says enough.
+std::string WriteFailure(const std::string& path, int code) {
+    switch (code & 0xFF) {
+    case SQLITE_READONLY: return Format(kRegisterReadOnly, path);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Format(kRegisterLocked, path);
+    case SQLITE_FULL: return Format(kRegisterWriteFailed, path, kRegisterDiskFull);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Format(kRegisterDamaged, path);
+    default: return Format(kRegisterWriteFailed, path, sqlite3_errstr(code));
+    }
+}
+
 bool IsActKind(RegisterEntryKind kind) {
     return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
            kind == RegisterEntryKind::Imported;
@@ -113,6 +126,21 @@ Header ReadHeader(const std::string& path) {
     return Header::Sqlite;
 }
 
+// A file: URI of the path that opens it immutable (read as it stands, no locks).
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", static_cast<unsigned char>(c));
+            uri += buffer;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 struct SqliteRegisterImpl {
@@ -121,6 +149,7 @@ struct SqliteRegisterImpl {
     RegisterSealStore seal;
     bool readOnly = false;
     bool pending = false;  // no file yet: it is made with the first entry
+    bool durable = true;
 };
 
 SqliteRegister::~SqliteRegister() = default;
@@ -159,9 +188,24 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (fresh) flags |= SQLITE_OPEN_CREATE;
     int rc = db.Open(dbPath, flags);
-    if (rc != SQLITE_OK && !fresh) {
+    // A file the process may not write is opened for reading alone, so that SQLite
+    // reads its WAL without a writable shared-memory file.
+    if (!fresh && (rc != SQLITE_OK || sqlite3_db_readonly(db.Handle(), "main") == 1)) {
         rc = db.Open(dbPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
         m.readOnly = rc == SQLITE_OK;
+        // In a folder it may not write either, SQLite cannot make the WAL's shared
+        // memory file; with no WAL left over, the file is read as it stands.
+        struct stat wal;
+        const auto probe = [&] {
+            Statement q(db, "PRAGMA application_id");
+            return q.Ok() ? q.Step() : q.PrepareCode();
+        };
+        int probed = SQLITE_OK;
+        if (m.readOnly && (::stat((dbPath + "-wal").c_str(), &wal) != 0 || wal.st_size == 0) &&
+            ((probed = probe() & 0xFF) == SQLITE_CANTOPEN || probed == SQLITE_READONLY)) {
+            rc = db.Open(ImmutableUri(dbPath), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+            m.readOnly = rc == SQLITE_OK;
+        }
     }
     if (rc != SQLITE_OK) {
         return fail(RegisterOpen::Failed, Format(kRegisterOpenFailed, dbPath, sqlite3_errstr(rc)));
@@ -267,6 +311,12 @@ std::unique_ptr<SqliteRegister> SqliteRegister::Open(const std::string& dbPath, 
     return reg;
 }
 
+void SqliteRegister::SetDurable(bool durable) {
+    SqliteRegisterImpl& m = *impl_;
+    m.durable = durable;
+    if (m.db.IsOpen()) m.db.Exec(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+}
+
 bool SqliteRegister::MakePending() {
     SqliteRegisterImpl& m = *impl_;
     if (!m.pending) return true;
@@ -278,6 +328,7 @@ bool SqliteRegister::MakePending() {
         return false;
     }
     m.pending = false;
+    if (!m.durable) m.db.Exec("PRAGMA synchronous=OFF");
     return true;
 }
 
@@ -417,7 +468,7 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
     if (!MakePending()) return false;
     const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, listed, &count, &seal);
     if (rc != SQLITE_OK) {
-        error_ = Cp1251FromUtf8(Format(kRegisterWriteFailed, m.path, sqlite3_errstr(rc)));
+        error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
         return false;
     }
     WriteSeal(m.seal, count, seal);
@@ -440,7 +491,7 @@ bool SqliteRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, 
     if (!MakePending()) return false;
     const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, false, &count, &seal);
     if (rc != SQLITE_OK) {
-        error_ = Cp1251FromUtf8(Format(kRegisterWriteFailed, m.path, sqlite3_errstr(rc)));
+        error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
         return false;
     }
     WriteSeal(m.seal, count, seal);
@@ -790,21 +841,23 @@ RegisterCheck SqliteRegister::Verify() {
         } else if (SealOf(previous, e) != stored) {
             failed = true;
             out.entry = expected;
-            // Renumbered after a removal: the entry is sealed as the one after it.
-            RegisterEntry shifted = e;
-            shifted.seq = e.seq + 1;
-            if (shifted.act == e.seq) shifted.act = shifted.seq;
-            if (SealOf(previous, shifted) == stored) {
+            out.result = RegisterCheck::Result::Changed;
+            // The entry after it tells more: sealed over this one's seal, this one is
+            // as written but renumbered after a removal; sealed as if this one were
+            // not there, this one was inserted.
+            const int nrc = reader.Next(next, nextStored);
+            const auto renumbered = [](RegisterEntry x, std::int64_t seq) {
+                if (x.act == x.seq) x.act = seq;
+                x.seq = seq;
+                return x;
+            };
+            if (nrc == SQLITE_ROW && SealOf(stored, renumbered(next, next.seq + 1)) == nextStored) {
                 out.result = RegisterCheck::Result::Removed;
-            } else {
-                // Inserted: the entry after it is sealed as if this one were not there.
-                const int nrc = reader.Next(next, nextStored);
-                RegisterEntry back = next;
-                back.seq = next.seq - 1;
-                if (back.act == next.seq) back.act = back.seq;
-                out.result = nrc == SQLITE_ROW && SealOf(previous, back) == nextStored
-                                 ? RegisterCheck::Result::Inserted
-                                 : RegisterCheck::Result::Changed;
+            } else if (nrc == SQLITE_ROW && SealOf(previous, renumbered(next, next.seq - 1)) == nextStored) {
+                out.result = RegisterCheck::Result::Inserted;
+            } else if (nrc == SQLITE_DONE && sealCount >= 0 && expected > sealCount) {
+                // A last entry the settings file's seal does not know was added from outside.
+                out.result = RegisterCheck::Result::Inserted;
             }
         }
         if (failed) {

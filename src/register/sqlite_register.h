@@ -64,6 +64,10 @@ public:
     std::int64_t EntryCount() override;
     std::string LastError() const override { return error_; }
 
+    // Off: commits are not flushed to the disk (for generated registers and fuzzing;
+    // the program never turns it off).
+    void SetDurable(bool durable);
+
     // Milliseconds a write waits for another process's lock before it fails.
     static constexpr int kBusyTimeoutMs = 2000;
 

@@ -7,6 +7,7 @@ const char kRegisterLocked[] = "Журнал актов %s занят друго
 const char kRegisterReadOnly[] = "Журнал актов %s доступен только для чтения.";
 const char kRegisterOpenFailed[] = "Не удалось открыть журнал актов %s: %s.";
 const char kRegisterWriteFailed[] = "Не удалось записать в журнал актов %s: %s.";
+const char kRegisterDiskFull[] = "на диске нет места";
 const char kRegisterReadFailed[] = "Не удалось прочитать журнал актов %s: %s.";
 
 const char kRegisterFileName[] = "skravel.db";

@@ -10,6 +10,7 @@ extern const char kRegisterLocked[];
 extern const char kRegisterReadOnly[];
 extern const char kRegisterOpenFailed[];
 extern const char kRegisterWriteFailed[];
+extern const char kRegisterDiskFull[];
 extern const char kRegisterReadFailed[];
 
 // The register's file name beside the settings file.
