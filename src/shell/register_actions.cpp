@@ -26,8 +26,13 @@
 
 namespace {
 
-// The PDF page: A4 at 300 dpi, the whole sheet drawable.
-PrintPageSetup PdfSetup() { return PrintPageSetup{}; }
+// The PDF page: A4 at 300 dpi with the unprintable margins of a common office
+// printer, a quarter inch on every side, so that it looks as the printed sheet.
+PrintPageSetup PdfSetup() {
+    PrintPageSetup setup;
+    setup.marginLeft = setup.marginTop = setup.marginRight = setup.marginBottom = 635;
+    return setup;
+}
 
 // A summary page keeps 15 mm free around its text (within the printable area).
 constexpr std::uint32_t kSummaryMarginHmm = 1500;

@@ -17,7 +17,7 @@ struct ActImage;
 bool TakeActFromRegister(Program& p, std::int64_t entry);
 
 // The printed sheet of the act (two copies and the cut line) as a PDF document, on a
-// 300 dpi A4 page without unprintable margins. False when none could be made.
+// 300 dpi A4 page with quarter-inch margins. False when none could be made.
 bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf);
 // Command 106 and the window's "Акт в PDF": the save dialog proposes akt<number>.pdf.
 void SaveActPdf(Program& p, const ActImage& image);

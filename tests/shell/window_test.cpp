@@ -109,7 +109,9 @@ TEST(MainWindow, MenuAsTheResourceLaysItOut) {
         {"&Основные операции", {
             {100, "Подготовка &документа\tF2", true, "F2"}, {0, "", false, ""},
             {101, "&Восстановление документа\tF7", false, "F7"},
-            {102, "&Сохранение документа\tF8", false, "F8"}, {0, "", false, ""},
+            {102, "&Сохранение документа\tF8", false, "F8"},
+            {106, "Сохранение акта в P&DF", false, ""}, {0, "", false, ""},
+            {107, "&Журнал актов\tF4", true, "F4"}, {0, "", false, ""},
             {103, "Вы&бор принтера", false, ""}, {104, "&Печать документа\tF5", false, "F5"},
             {0, "", false, ""}, {105, "В&ыход\tF10", true, "F10"}}},
         {"&Настройки", {
@@ -217,7 +219,7 @@ TEST(MainWindow, ShortcutsOfGrayedItemsDoNothing) {
         std::vector<int> ran;
         w.onCommand = [&ran](int c) { ran.push_back(c); };
         QWindow* win = w.windowHandle();
-        for (Qt::Key k : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F5, Qt::Key_F4, Qt::Key_F6, Qt::Key_F9}) {
+        for (Qt::Key k : {Qt::Key_F7, Qt::Key_F8, Qt::Key_F5, Qt::Key_F6, Qt::Key_F9}) {
             QTest::keyClick(win, k);
         }
         EXPECT_TRUE(ran.empty());

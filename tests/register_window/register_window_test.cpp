@@ -1,0 +1,505 @@
+// The register window "Журнал актов" in the whole program, driven by the keyboard
+// only: a real SQLite register in a temporary directory, the real dialogs, file
+// dialogs and progress window, prints onto a file queue of a private CUPS daemon,
+// and the files the window writes read back (PDF through pdftotext).
+#include <QApplication>
+#include <QFileDialog>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "act/act_image.h"
+#include "print/cups_server.h"
+#include "qt/register_window_qt.h"
+#include "register/register_fixture.h"
+#include "resources/ids.h"
+#include "shell/harness.h"
+
+namespace {
+
+CupsServer* gCups = nullptr;
+std::string gCupsSkip;
+
+using regtest::Row;
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+std::string PdfText(const std::string& path) {
+    std::string text;
+    RunCommand("pdftotext -layout '" + path + "' -", &text);
+    return text;
+}
+
+struct ActSpec {
+    std::uint32_t number;
+    int monthsBack;  // 0: this month
+    int day;
+    const char* supplier;
+    const char* contract;
+    const char* vehicle;
+    std::vector<Row> rows;
+};
+
+// clang-format off
+// Contamination 0 throughout: each row's net weight is gross - tare.
+const ActSpec kActs[] = {
+    {90,  1, 20, "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77", {{"3А", 9000, 4000, 0}}},
+    {101, 0, 1,  "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77", {{"3А", 15400, 5200, 0}}},
+    {102, 0, 2,  "ВТОРМЕТ-ЮГ",       nullptr,     "B777OP",    {{"5А", 8000, 3000, 0}, {"3А", 4000, 1000, 0}}},
+    {103, 0, 3,  "Металлобаза",      "K-7",       "a123bc",    {{"12А", 6000, 2000, 0}}},
+};
+// clang-format on
+
+LocalDateTime MonthsBack(LocalDateTime t, int back, int day) {
+    t.month -= back;
+    while (t.month < 1) {
+        t.month += 12;
+        --t.year;
+    }
+    t.day = day;
+    t.hour = 8;
+    t.minute = 0;
+    return t;
+}
+
+// A program directory with a register of the acts above (act 101 printed once) and
+// the queue `queue` chosen, with a learned timeout of 300 ms.
+struct Session {
+    testutil::TempDir dir;
+    shelltest::Harness h;
+    LocalDateTime now = SystemClock().Now();
+    std::map<std::uint32_t, ActImage> images;
+
+    explicit Session(const std::string& queue = "RegSheet") {
+        h.p.shell.useRegister = true;
+        testutil::WriteFile(dir.file("skravel.prm"),
+                            "[Common]\r\nGCnt=0\r\nExec=0\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n"
+                            "Nmb=500\r\nMode=4\r\n[Print]\r\nPrinter=" + queue + "\r\nUsed=0\r\nTime=300\r\n");
+        ProfileStore store;
+        IniAccess ini;
+        ini.store = &store;
+        RegisterSealStore seal;
+        seal.ini = &ini;
+        seal.settingsPath = dir.file("skravel.prm");
+        RegisterOpen result;
+        std::string error;
+        auto reg = SqliteRegister::Open(dir.file("skravel.db"), RegisterCreate::Now, seal, &result, &error);
+        if (!reg) ADD_FAILURE() << error;
+        for (const ActSpec& a : kActs) {
+            const LocalDateTime at = MonthsBack(now, a.monthsBack, a.day);
+            const ActImage image = regtest::MakeImage(a.number, Utf8From1251(ActDateText(at)).c_str(), a.supplier,
+                                                      a.contract, a.vehicle, a.rows);
+            images[a.number] = image;
+            EXPECT_TRUE(reg->RecordAct(RegisterEntryKind::Prepared, image, "", at, ""));
+            if (a.number == 101) {
+                EXPECT_TRUE(reg->RecordEvent(RegisterEntryKind::Printed, image, at, queue));
+            }
+        }
+        // Files chosen in the file dialogs are typed into their name field, over the
+        // name the dialog proposes.
+        h.services.fileChooser.onDialogShown = [this](QFileDialog& d) {
+            h.shown.emplace_back("FileDialog");
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit || nextFile.empty()) {
+                d.reject();
+                return;
+            }
+            proposed.push_back(edit->text().toStdString());
+            // Several names are picked in the dialog's list, which is read in the
+            // background: the folder's files are listed first.
+            if (nextFile.find('"') != std::string::npos) {
+                auto* view = d.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+                EXPECT_TRUE(view && QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }));
+            }
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, QString::fromStdString(nextFile));
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "the file dialog is still open";
+                d.reject();
+            }
+        };
+    }
+
+    // The names the file dialogs proposed.
+    std::vector<std::string> proposed;
+    // What the next file dialog is answered with (empty: cancelled).
+    std::string nextFile;
+
+    // Runs fn in the program's window; the program then ends by F10 (also after a
+    // failed assertion in fn).
+    void Run(const std::function<void(MainWindow&)>& fn) {
+        h.Run(dir.path(), [&fn](MainWindow& w) {
+            fn(w);
+            if (w.Destroyed()) return;
+            if (w.Register()) w.Register()->Close();
+            shelltest::PressF10(w);
+        });
+    }
+
+    // The register as the program left it.
+    std::unique_ptr<SqliteRegister> Reopen() {
+        return SqliteRegister::Open(dir.file("skravel.db"), RegisterCreate::Never, {}, nullptr, nullptr);
+    }
+};
+
+void WaitActive(QWidget* w) {
+    if (!w) return;
+    w->activateWindow();
+    [[maybe_unused]] bool active = QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000);
+}
+
+QWidget* Focus() { return QApplication::focusWidget(); }
+
+// Types text as the keyboard does, one key per character (Cyrillic included: a key
+// event with the character as its text, as a Russian layout sends it).
+void Type(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// F4 in the main window; the register window, active.
+TemplateDialog* OpenRegister(MainWindow& w) {
+    shelltest::PressKey(w, Qt::Key_F4);
+    TemplateDialog* d = w.Register() ? w.Register()->Dialog() : nullptr;
+    WaitActive(d);
+    return d;
+}
+
+// Moves the keyboard focus with Tab until it is on control `id`.
+bool TabTo(TemplateDialog& d, int id) {
+    if (!Focus() || Focus()->window() != &d) WaitActive(&d);
+    for (int i = 0; i < 40 && Focus() != d.Control(id); ++i) QTest::keyClick(Focus() ? Focus() : &d, Qt::Key_Tab);
+    return Focus() == d.Control(id);
+}
+
+// Presses a push button of the window from the keyboard: Tab to it, Enter.
+void Press(TemplateDialog& d, int id) {
+    ASSERT_TRUE(TabTo(d, id)) << id;
+    QTest::keyClick(Focus(), Qt::Key_Return);
+}
+
+// The act numbers the window lists, top to bottom.
+std::vector<std::uint32_t> Listed(MainWindow& w) {
+    std::vector<std::uint32_t> out;
+    RegisterListModel* m = w.Register()->Model();
+    for (int r = 0; r < m->rowCount(); ++r) out.push_back(m->index(r, 0).data().toString().toUInt());
+    return out;
+}
+
+std::string Cell(MainWindow& w, int row, int column) {
+    return w.Register()->Model()->index(row, column).data().toString().toStdString();
+}
+
+void TypeSearch(TemplateDialog& d, const QString& text) {
+    ASSERT_TRUE(TabTo(d, kRegSearchField));
+    auto* edit = qobject_cast<QLineEdit*>(d.Control(kRegSearchField));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    Type(edit, text);
+}
+
+}  // namespace
+
+TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        TemplateDialog* d = OpenRegister(w);
+        ASSERT_TRUE(d) << ::testing::PrintToString(s.h.shown);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(d->isModal());
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Журнал актов"));
+        EXPECT_EQ(Focus(), d->Control(kRegSearchField));
+        // The current month, newest first; act 90 of the month before is not shown.
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101}));
+        const char* headings[] = {"№", "Дата", "Поставщик", "Договор", "Автомашина", "Нетто (кг)", "Напечатан"};
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(w.Register()->Model()->headerData(c, Qt::Horizontal).toString().toStdString(), headings[c]);
+        }
+        char day[32];
+        std::snprintf(day, sizeof day, "01.%02d.%04d", s.now.month, s.now.year);
+        const std::vector<std::string> row101 = {"101", day, "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77", "10200", "да"};
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(Cell(w, 2, c), row101[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(Cell(w, 0, 6), "нет");
+        EXPECT_EQ(Cell(w, 1, 3), "");
+        EXPECT_EQ(d->GetText(kRegCountText), Cp1251FromUtf8("Актов: 3"));
+
+        // Each keystroke filters; Cyrillic and Latin letters in either case.
+        struct Case {
+            const char* typed;
+            std::vector<std::uint32_t> listed;
+        };
+        const Case cases[] = {
+            {"втор", {102, 101}}, {"ВТОР", {102, 101}}, {"вТоРмЕт-юг", {102}}, {"д-15", {101}},
+            {"A123BC", {103}},    {"а123вс", {101}},   {"10", {103, 102, 101}}, {"102", {102}},
+            {"k-7", {103}},       {"нет такого", {}},   {"", {103, 102, 101}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            TypeSearch(*d, QString::fromUtf8(c.typed));
+            EXPECT_EQ(Listed(w), c.listed);
+        }
+        // Letter by letter: the list follows every key.
+        TypeSearch(*d, QString());
+        auto* edit = qobject_cast<QLineEdit*>(d->Control(kRegSearchField));
+        for (const auto& [typed, listed] : std::vector<std::pair<QString, std::vector<std::uint32_t>>>{
+                 {QStringLiteral("в"), {102, 101}},
+                 {QStringLiteral("т"), {102, 101}},
+                 {QStringLiteral("о"), {102, 101}},
+                 {QStringLiteral("р"), {102, 101}},
+                 {QStringLiteral("м"), {102}}}) {
+            Type(edit, typed);
+            EXPECT_EQ(Listed(w), listed) << edit->text().toStdString();
+        }
+
+        // The period: from the first of the month before, act 90 appears (last, oldest).
+        TypeSearch(*d, QString());
+        ASSERT_TRUE(TabTo(*d, kRegFromDate));
+        const LocalDateTime before = MonthsBack(s.now, 1, 1);
+        char from[32];
+        std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
+        QTest::keyClick(Focus(), Qt::Key_Home);
+        QTest::keyClicks(Focus(), QString::fromLatin1(from));
+        EXPECT_EQ(d->GetText(kRegFromDate), from);
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101, 90}));
+        EXPECT_EQ(d->GetText(kRegCountText), Cp1251FromUtf8("Актов: 4"));
+
+        // Esc closes the window; F4 opens it again as it was left.
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+        d = OpenRegister(w);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101, 90}));
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(s.h.windowShown);
+}
+
+// Enter on an act makes it the current act as restoring its file would: the preview
+// shows it, F5 prints it (a reprint: the act's second print) and F8 saves it.
+TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
+    if (!gCups) GTEST_SKIP() << "cupsd cannot start: " << gCupsSkip;
+    ASSERT_TRUE(gCups->SetQueues({"RegSheet"}));
+    Session s;
+    std::string printed, summaryPrinted;
+    s.Run([&](MainWindow& w) {
+        TemplateDialog* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        TypeSearch(*d, QStringLiteral("вторч"));
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{101}));
+        QTest::keyClick(Focus(), Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(s.h.p.shell.stateFlags & kActShown);
+        EXPECT_EQ(std::memcmp(s.h.p.act.image.bytes, s.images[101].bytes, sizeof(ActImage)), 0);
+        EXPECT_EQ(s.h.p.shell.nextActNumber, 500u);
+        for (int c : {kCmdSave, kCmdSavePdf, kCmdChoosePrinter, kCmdPrint}) EXPECT_TRUE(w.Action(c)->isEnabled()) << c;
+        EXPECT_NE(s.h.p.render.preview.bits, nullptr);
+
+        shelltest::PressKey(w, Qt::Key_F5);
+        EXPECT_EQ(s.h.p.print.progressResult, 1);
+        if (gCups->WaitForOutput("RegSheet", 20000)) printed = PdfText(gCups->OutputOf("RegSheet"));
+        testutil::WriteFile(gCups->OutputOf("RegSheet"), "");
+
+        // The summary of the month on the same printer, through the same steps.
+        d = OpenRegister(w);
+        TypeSearch(*d, QString());
+        Press(*d, kRegPrintSummaryButton);
+        if (gCups->WaitForOutput("RegSheet", 20000)) summaryPrinted = PdfText(gCups->OutputOf("RegSheet"));
+        WaitActive(d);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(Count(printed, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 101"), 2u) << printed;
+    EXPECT_EQ(Count(printed, "Вторчермет"), 2u) << printed;
+    EXPECT_NE(summaryPrinted.find("Актов: 3, нетто: 22200 кг"), std::string::npos) << summaryPrinted;
+    EXPECT_EQ(s.h.Count("SETPRINTER"), 1);
+
+    // Recorded as a print of the act already kept: still four acts, act 101 printed twice.
+    auto reg = s.Reopen();
+    ASSERT_TRUE(reg);
+    RegisterFilter all;
+    EXPECT_EQ(reg->Count(all), 4u);
+    all.search = "101";
+    const std::vector<RegisterAct> acts = reg->Query(all, 0, 10);
+    ASSERT_EQ(acts.size(), 1u);
+    EXPECT_EQ(acts[0].printCount, 2u);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+
+// "Сводка" in the window, as PDF; the act as PDF (both copies); CSV of the acts shown.
+TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
+    Session s;
+    std::string summary;
+    s.Run([&](MainWindow& w) {
+        TemplateDialog* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        Press(*d, kRegSummaryButton);
+        summary = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText))->toPlainText().toStdString();
+
+        s.nextFile = "svodka.pdf";
+        Press(*d, kRegSummaryPdfButton);
+        WaitActive(d);
+
+        // Act 102 (second row) as PDF.
+        ASSERT_TRUE(TabTo(*d, kRegActList));
+        QTest::keyClick(Focus(), Qt::Key_Down);
+        s.nextFile = "akt102";  // the dialog adds .pdf
+        Press(*d, kRegPdfButton);
+        WaitActive(d);
+
+        // The acts shown: those of "втор", oldest first, one line per table row.
+        TypeSearch(*d, QStringLiteral("ВТОР"));
+        s.nextFile = "akty.csv";
+        Press(*d, kRegExportButton);
+        WaitActive(d);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    for (const char* line : {"Актов: 3, нетто: 22200 кг", "По маркам:", "  12А — актов: 1, нетто: 4000 кг",
+                             "  3А — актов: 2, нетто: 13200 кг", "  5А — актов: 1, нетто: 5000 кг", "По поставщикам:",
+                             "  ВТОРМЕТ-ЮГ — актов: 1, нетто: 8000 кг", "  Металлобаза — актов: 1, нетто: 4000 кг",
+                             "  ООО «Вторчермет» — актов: 1, нетто: 10200 кг"}) {
+        EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+    }
+    char period[64];
+    std::snprintf(period, sizeof period, "%04d-%02d-01_%04d-%02d-", s.now.year, s.now.month, s.now.year, s.now.month);
+    ASSERT_EQ(s.proposed.size(), 3u);
+    EXPECT_EQ(s.proposed[0].rfind(std::string("svodka_") + period, 0), 0u) << s.proposed[0];
+    EXPECT_EQ(s.proposed[1], "akt102");
+    EXPECT_EQ(s.proposed[2].rfind(std::string("akty_") + period, 0), 0u) << s.proposed[2];
+    const std::string summaryPdf = PdfText(s.dir.file("svodka.pdf"));
+    EXPECT_NE(summaryPdf.find("Актов: 3, нетто: 22200 кг"), std::string::npos) << summaryPdf;
+    EXPECT_NE(summaryPdf.find("ВТОРМЕТ-ЮГ"), std::string::npos) << summaryPdf;
+
+    const std::string act = PdfText(s.dir.file("akt102.pdf"));
+    EXPECT_EQ(Count(act, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 102"), 2u) << act;
+    EXPECT_EQ(Count(act, "ВТОРМЕТ-ЮГ"), 2u) << act;
+    EXPECT_EQ(Count(act, "Тальвира"), 2u) << act;
+    std::string info;
+    RunCommand("pdfinfo '" + s.dir.file("akt102.pdf") + "'", &info);
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+
+    char day[32];
+    std::snprintf(day, sizeof day, "%02d.%04d", s.now.month, s.now.year);
+    const std::string d = day;
+    EXPECT_EQ(testutil::ReadFile(s.dir.file("akty.csv")),
+              "\xEF\xBB\xBF" "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
+              "101;01." + d + ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
+              "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
+              "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
+}
+
+// Several act files at once: a new one is added, a damaged one named and skipped, one
+// already kept is not added twice.
+TEST(RegisterWindow, ImportOfSeveralActFiles) {
+    Session s;
+    const LocalDateTime at = MonthsBack(s.now, 0, 4);
+    const ActImage fresh = regtest::MakeImage(201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик", nullptr,
+                                              nullptr, {{"3А", 2000, 500, 0}});
+    testutil::WriteFile(s.dir.file("new._am"), regtest::ActFileBytes(fresh));
+    testutil::WriteFile(s.dir.file("bad._am"), "not an act");
+    testutil::WriteFile(s.dir.file("old._am"), regtest::ActFileBytes(s.images[103]));
+    std::string report;
+    s.h.answer = [&](QDialog& dlg, std::string_view name) {
+        if (name != "REGIMPORT") return false;
+        report = qobject_cast<QPlainTextEdit*>(FindControl(dlg, kRegImportReport))->toPlainText().toStdString();
+        return false;
+    };
+    std::vector<std::uint32_t> listed;
+    s.Run([&](MainWindow& w) {
+        TemplateDialog* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        s.nextFile = "\"new._am\" \"bad._am\" \"old._am\"";
+        Press(*d, kRegImportButton);
+        WaitActive(d);
+        listed = Listed(w);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    EXPECT_NE(report.find("new._am: акт № 201 добавлен в журнал актов."), std::string::npos) << report;
+    EXPECT_NE(report.find("bad._am: пропущен, это не файл акта"), std::string::npos) << report;
+    EXPECT_NE(report.find("old._am: акт № 103 уже есть в журнале актов."), std::string::npos) << report;
+    EXPECT_EQ(listed, (std::vector<std::uint32_t>{201, 103, 102, 101}));
+    auto reg = s.Reopen();
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->Count(RegisterFilter{}), 5u);
+}
+
+// The list reads only the rows on the screen: a month of 5000 acts is counted, and
+// one page of rows is read, at the top and again at the bottom.
+TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
+    Session s;
+    {
+        auto reg = SqliteRegister::Open(s.dir.file("skravel.db"), RegisterCreate::Never, {}, nullptr, nullptr);
+        ASSERT_TRUE(reg);
+        const LocalDateTime at = MonthsBack(s.now, 0, 5);
+        for (std::uint32_t n = 1000; n < 6000; ++n) {
+            const ActImage image = regtest::MakeImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик",
+                                                      nullptr, nullptr, {{"3А", 2000, 500, 0}});
+            ASSERT_TRUE(reg->RecordAct(RegisterEntryKind::Imported, image, "", at, ""));
+        }
+    }
+    s.Run([&](MainWindow& w) {
+        TemplateDialog* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        RegisterListModel* m = w.Register()->Model();
+        QApplication::processEvents();
+        EXPECT_EQ(m->rowCount(), 5003);
+        EXPECT_LE(m->PagesRead(), 2u);
+        ASSERT_TRUE(TabTo(*d, kRegActList));
+        QTest::keyClick(Focus(), Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(w.Register()->List()->currentIndex().row(), 5002);
+        EXPECT_EQ(Cell(w, 5002, 0), "101");  // the oldest of the month
+        EXPECT_LE(m->PagesRead(), 4u);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+}
+
+int main(int argc, char** argv) {
+    testutil::TempDir dir;
+    mkdir((dir.path() + "/home").c_str(), 0755);
+    mkdir((dir.path() + "/xdg").c_str(), 0700);
+    setenv("HOME", (dir.path() + "/home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir.path() + "/xdg").c_str(), 1);
+    unsetenv("PRINTER");
+    unsetenv("LPDEST");
+    mkdir((dir.path() + "/cups").c_str(), 0755);
+    CupsServer server;
+    if (server.Start(dir.path() + "/cups", gCupsSkip)) {
+        gCups = &server;
+    } else {
+        std::fprintf(stderr, "cupsd cannot start, the printing test skips: %s\n", gCupsSkip.c_str());
+        setenv("CUPS_SERVER", (dir.path() + "/none.sock").c_str(), 1);
+        setenv("CUPS_SERVERROOT", (dir.path() + "/cups").c_str(), 1);
+    }
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    server.Stop();
+    return rc;
+}
