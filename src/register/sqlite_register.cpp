@@ -9,6 +9,7 @@
 
 #include "act/act_image.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "register/register_entry.h"
 #include "register/sqlite_db.h"
 #include "register/text_utf8.h"
@@ -358,19 +359,78 @@ std::int64_t FindImage(SqliteDb& db, const ActImage& image) {
     return 0;
 }
 
+bool ParseHex(const std::string& text, EntryHash& out) {
+    if (text.size() != 64) return false;
+    for (std::size_t i = 0; i < 32; ++i) {
+        unsigned v = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = text[2 * i + static_cast<std::size_t>(k)];
+            unsigned d;
+            if (c >= '0' && c <= '9') {
+                d = static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                d = static_cast<unsigned>(c - 'a' + 10);
+            } else {
+                return false;
+            }
+            v = v * 16 + d;
+        }
+        out[i] = static_cast<unsigned char>(v);
+    }
+    return true;
+}
+
+// The seal in the settings file: count C and the hash of entry C; false when there is none.
+bool ReadSeal(const RegisterSealStore& seal, std::int64_t* count, EntryHash* hash) {
+    if (!seal.ini) return false;
+    IniAccess& ini = *seal.ini;
+    const std::string file = ini.currentFile, section = ini.currentSection;
+    ini.currentFile = seal.settingsPath;
+    bool have = ReadKey(ini, kKeyRegHash, kSecRegister) != 0 && ParseHex(ini.TextBuffer, *hash);
+    if (have) have = ReadKey(ini, kKeyRegCount, kSecRegister) != 0;
+    if (have) *count = ParseDecimal(ini.TextBuffer);
+    ini.currentFile = file;
+    ini.currentSection = section;
+    return have;
+}
+
+// Count and hash in one replacement of the settings file: they always agree.
 void WriteSeal(const RegisterSealStore& seal, std::int64_t count, const EntryHash& hash) {
     if (!seal.ini) return;
     IniAccess& ini = *seal.ini;
     const std::string file = ini.currentFile, section = ini.currentSection;
     const int lastError = ini.lastError;
     ini.currentFile = seal.settingsPath;
-    // The hash first: a crash between the two writes leaves a seal one entry ahead,
-    // which the check accepts.
+    if (ini.store) ini.store->BeginBatch();
     WriteKey(ini, kKeyRegHash, HexOf(hash).c_str(), kSecRegister);
     WriteKey(ini, kKeyRegCount, std::to_string(count).c_str(), kSecRegister);
+    if (ini.store) ini.store->EndBatch();
     ini.currentFile = file;
     ini.currentSection = section;
     ini.lastError = lastError;
+}
+
+// The hash stored with entry seq; false when there is no such entry.
+bool StoredHash(SqliteDb& db, std::int64_t seq, EntryHash* hash) {
+    Statement s(db, "SELECT hash FROM entries WHERE seq = ?1");
+    s.Bind(1, seq);
+    if (s.Step() != SQLITE_ROW) return false;
+    const std::string h = s.Blob(0);
+    if (h.size() != hash->size()) return false;
+    std::memcpy(hash->data(), h.data(), h.size());
+    return true;
+}
+
+// A run that ended between an entry and its seal left the seal one entry behind;
+// it is brought up to that entry before the next one, so that the register is never
+// more than one entry ahead of its seal, however many runs end that way.
+void CatchUpSeal(SqliteDb& db, const RegisterSealStore& seal) {
+    std::int64_t count = 0, last = 0;
+    EntryHash hash{}, lastHash{}, behind{};
+    if (!ReadSeal(seal, &count, &hash) || !LastSeal(db, &last, &lastHash) || count != last - 1) return;
+    // Written as one, or as hash then count by an earlier version.
+    if (hash == lastHash || (StoredHash(db, count, &behind) && hash == behind) || (count == 0 && hash == EntryHash{}))
+        WriteSeal(seal, last, lastHash);
 }
 
 // Appends the entry (its seq, act and seal filled here) in one transaction.
@@ -466,6 +526,7 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
     std::int64_t count = 0;
     EntryHash seal;
     if (!MakePending()) return false;
+    if (!m.readOnly) CatchUpSeal(m.db, m.seal);
     const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, listed, &count, &seal);
     if (rc != SQLITE_OK) {
         error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
@@ -489,6 +550,7 @@ bool SqliteRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, 
     std::int64_t count = 0;
     EntryHash seal;
     if (!MakePending()) return false;
+    if (!m.readOnly) CatchUpSeal(m.db, m.seal);
     const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, false, &count, &seal);
     if (rc != SQLITE_OK) {
         error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
@@ -778,26 +840,6 @@ private:
     int rowState_;
 };
 
-bool ParseHex(const std::string& text, EntryHash& out) {
-    if (text.size() != 64) return false;
-    for (std::size_t i = 0; i < 32; ++i) {
-        unsigned v = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = text[2 * i + static_cast<std::size_t>(k)];
-            unsigned d;
-            if (c >= '0' && c <= '9') {
-                d = static_cast<unsigned>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                d = static_cast<unsigned>(c - 'a' + 10);
-            } else {
-                return false;
-            }
-            v = v * 16 + d;
-        }
-        out[i] = static_cast<unsigned char>(v);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -807,16 +849,7 @@ RegisterCheck SqliteRegister::Verify() {
     // The seal in the settings file, read first: count C and hash H of entry C.
     std::int64_t sealCount = -1;
     EntryHash sealHash{};
-    if (m.seal.ini) {
-        IniAccess& ini = *m.seal.ini;
-        const std::string file = ini.currentFile, section = ini.currentSection;
-        ini.currentFile = m.seal.settingsPath;
-        bool haveHash = false;
-        if (ReadKey(ini, kKeyRegHash, kSecRegister) != 0) haveHash = ParseHex(ini.TextBuffer, sealHash);
-        if (haveHash && ReadKey(ini, kKeyRegCount, kSecRegister) != 0) sealCount = ParseDecimal(ini.TextBuffer);
-        ini.currentFile = file;
-        ini.currentSection = section;
-    }
+    if (!ReadSeal(m.seal, &sealCount, &sealHash)) sealCount = -1;
     bool sealAtCount = false, sealAtNext = false;
 
     // One read transaction: the entries do not move while they are checked.
