@@ -203,6 +203,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
                                              : Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
     const std::vector<std::string> typed = {W("в"), W("вт"), W("вто"), W("втор"), W("втормет"), W("втормет-1"),
                                             W("ВТОРМЕТ-19"), "7", "77", W("нет такого")};
+    // The acts' texts are read into memory at the first long search (BM_SearchFirst).
+    f.search = typed[0];
+    ListUpdate(*reg, f);
     std::size_t k = 0;
     for (auto _ : state) {
         f.search = typed[k++ % typed.size()];
@@ -220,10 +223,33 @@ void BM_SearchText(benchmark::State& state) {
     const std::vector<std::string> typed = {W("в"), W("втор"), W("втормет-1"), "77", W("нет такого")};
     RegisterFilter f = Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
     f.search = typed[static_cast<std::size_t>(state.range(0))];
-    for (auto _ : state) ListUpdate(*reg, f);
+    ListUpdate(*reg, f);
+    // The last day taken in and out, so that no iteration reuses the one before.
+    std::size_t k = 0;
+    for (auto _ : state) {
+        f.toDay = k++ % 2 ? static_cast<RegisterDay>((kFirstYear + 29) * 10000 + 1231)
+                          : static_cast<RegisterDay>((kFirstYear + 29) * 10000 + 1230);
+        ListUpdate(*reg, f);
+    }
     state.SetLabel("all 30 years, \"" + Utf8From1251(f.search) + "\"");
 }
 BENCHMARK(BM_SearchText)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The first search over a long period: the acts' texts are read into memory.
+void BM_SearchFirst(benchmark::State& state) {
+    RegisterFilter f = Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
+    f.search = W("втор");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProfileStore store;
+        IniAccess ini;
+        auto reg = OpenBig(store, ini);
+        state.ResumeTiming();
+        ListUpdate(*reg, f);
+    }
+    state.SetLabel("all 30 years, \"втор\"");
+}
+BENCHMARK(BM_SearchFirst)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A period change without search text: a month, a year, everything.
 void BM_PeriodChange(benchmark::State& state) {

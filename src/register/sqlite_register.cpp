@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -192,7 +193,41 @@ struct SearchCache {
     std::vector<std::size_t> starts;   // of each act's text in `text`; one more at the end
     std::string text;                  // each act's folded text followed by '\x1E'
 
+    // The acts found by the last search, so that the count and the rows on screen of
+    // one keystroke take one pass.
+    struct Found {
+        std::string needle;
+        std::size_t lo = 0, hi = 0;
+        std::int64_t lastSeq = -1;
+        std::vector<std::uint32_t> acts;  // indexes, in order
+    };
+    Found found;
+
     void Clear() { *this = SearchCache{}; }
+
+    const std::vector<std::uint32_t>& Find(std::size_t lo, std::size_t hi, const std::string& needle) {
+        if (found.lastSeq != lastSeq || found.lo != lo || found.hi != hi || found.needle != needle) {
+            found.acts.clear();
+            // Long ranges in parts on up to four threads, joined in order.
+            const std::size_t parts =
+                hi - lo < 200000 ? 1 : std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+            std::vector<std::vector<std::uint32_t>> partial(parts);
+            const auto run = [&](std::size_t k) {
+                const std::size_t from = lo + (hi - lo) * k / parts, to = lo + (hi - lo) * (k + 1) / parts;
+                Matches(from, to, needle, [&](std::size_t i) { partial[k].push_back(static_cast<std::uint32_t>(i)); });
+            };
+            std::vector<std::thread> threads;
+            for (std::size_t k = 1; k < parts; ++k) threads.emplace_back(run, k);
+            run(0);
+            for (std::thread& t : threads) t.join();
+            for (const auto& p : partial) found.acts.insert(found.acts.end(), p.begin(), p.end());
+            found.needle = needle;
+            found.lo = lo;
+            found.hi = hi;
+            found.lastSeq = lastSeq;
+        }
+        return found.acts;
+    }
 
     // Reads the acts after lastSeq; false when the file could not be read.
     bool Refresh(SqliteDb& db) {
@@ -254,9 +289,14 @@ struct SearchCache {
             const void* hit = memmem(base + p, end - p, needle.data(), needle.size());
             if (!hit) return;
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-            i = static_cast<std::size_t>(std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(i),
-                                                          starts.begin() + static_cast<std::ptrdiff_t>(hi) + 1, at) -
-                                         starts.begin()) - 1;
+            // The act holding the hit: mostly the one at hand or the next few.
+            int steps = 0;
+            while (starts[i + 1] <= at && ++steps < 8) ++i;
+            if (starts[i + 1] <= at) {
+                i = static_cast<std::size_t>(std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(i),
+                                                              starts.begin() + static_cast<std::ptrdiff_t>(hi) + 1, at) -
+                                             starts.begin()) - 1;
+            }
             each(i);
             ++i;
             p = starts[i];
@@ -785,7 +825,7 @@ std::int64_t PeriodActs(SqliteRegisterImpl& m, const RegisterFilter& f) {
 }
 
 // The held texts, when a search over this period is better made in them.
-const SearchCache* CacheFor(SqliteRegisterImpl& m, const RegisterFilter& f, const FilterSql& sql) {
+SearchCache* CacheFor(SqliteRegisterImpl& m, const RegisterFilter& f, const FilterSql& sql) {
     if (sql.folded.empty() || PeriodActs(m, f) <= m.memorySearchFrom) return nullptr;
     return m.cache.Refresh(m.db) ? &m.cache : nullptr;
 }
@@ -817,25 +857,13 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
     SqliteRegisterImpl& m = *impl_;
     const FilterSql f = MakeFilter(filter);
     std::vector<RegisterAct> out;
-    if (const SearchCache* cache = CacheFor(m, filter, f)) {
-        // Newest first: the period's acts are searched from its end, a block at a time.
+    if (SearchCache* cache = CacheFor(m, filter, f)) {
+        // Newest first: from the end of the period's acts found.
         const auto [lo, hi] = cache->Range(filter.fromDay, filter.toDay);
+        const std::vector<std::uint32_t>& found = cache->Find(lo, hi, f.folded);
         std::vector<std::int64_t> seqs;
-        std::uint64_t skipped = 0;
-        std::vector<std::size_t> block;
-        for (std::size_t end = hi; end > lo && seqs.size() < limit;) {
-            const std::size_t begin = end - std::min<std::size_t>(end - lo, 4096);
-            block.clear();
-            cache->Matches(begin, end, f.folded, [&](std::size_t i) { block.push_back(i); });
-            for (auto it = block.rbegin(); it != block.rend() && seqs.size() < limit; ++it) {
-                if (skipped < offset) {
-                    ++skipped;
-                } else {
-                    seqs.push_back(cache->seqs[*it]);
-                }
-            }
-            end = begin;
-        }
+        for (std::size_t k = offset; k < found.size() && seqs.size() < limit; ++k)
+            seqs.push_back(cache->seqs[found[found.size() - 1 - k]]);
         const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE e.seq = ?1";
         Statement s(m.db, sql.c_str());
         for (const std::int64_t seq : seqs) {
@@ -850,11 +878,28 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
         }
         return out;
     }
+    RegisterFilter window = filter;
+    std::int64_t skip = offset;
+    if (f.folded.empty() && m.totals && offset > 1000) {
+        // Far down the list: the day totals tell on which day the screen begins, so
+        // that only that day's acts before it are passed over.
+        Statement d(m.db, "SELECT day, acts FROM day_totals WHERE day BETWEEN ?1 AND ?2 ORDER BY day DESC");
+        d.Bind(1, static_cast<std::int64_t>(filter.fromDay)).Bind(2, static_cast<std::int64_t>(filter.toDay));
+        std::int64_t before = 0;
+        while (d.Step() == SQLITE_ROW) {
+            if (before + d.Int(1) > skip) {
+                window.toDay = static_cast<RegisterDay>(d.Int(0));
+                skip -= before;
+                break;
+            }
+            before += d.Int(1);
+        }
+    }
     const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where +
                             " ORDER BY e.day DESC, e.seq DESC LIMIT ?5 OFFSET ?6";
     Statement s(m.db, sql.c_str());
-    BindFilter(s, filter, f);
-    s.Bind(5, static_cast<std::int64_t>(limit)).Bind(6, static_cast<std::int64_t>(offset));
+    BindFilter(s, window, f);
+    s.Bind(5, static_cast<std::int64_t>(limit)).Bind(6, skip);
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         out.emplace_back();
@@ -871,11 +916,9 @@ std::uint64_t SqliteRegister::Count(const RegisterFilter& filter) {
         const std::int64_t n = PeriodActs(m, filter);
         if (n >= 0) return static_cast<std::uint64_t>(n);
     }
-    if (const SearchCache* cache = CacheFor(m, filter, f)) {
+    if (SearchCache* cache = CacheFor(m, filter, f)) {
         const auto [lo, hi] = cache->Range(filter.fromDay, filter.toDay);
-        std::uint64_t n = 0;
-        cache->Matches(lo, hi, f.folded, [&](std::size_t) { ++n; });
-        return n;
+        return cache->Find(lo, hi, f.folded).size();
     }
     const std::string sql = "SELECT count(*) FROM entries e WHERE " + f.where;
     Statement s(m.db, sql.c_str());

@@ -584,3 +584,33 @@ TEST(RegisterQuery, ARegisterWithoutDayTotalsGetsThemOnOpening) {
     EXPECT_EQ(d.reg->Count(march), 6u);
     EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
 }
+
+TEST(RegisterQuery, PagesFarDownTheListAreTheListsOwn) {
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    d.reg->SetDurable(false);
+    // 1,500 acts over 40 days, several a day.
+    for (std::uint32_t k = 1; k <= 1500; ++k) {
+        const int day = 1 + static_cast<int>(k % 40) % 28;
+        const int month = 1 + static_cast<int>(k % 40) / 28;
+        const std::string date = std::to_string(day) + (month == 1 ? " января" : " февраля") + " 2006 г. (9:05)";
+        ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, OneRow(k, "ИП Петров", date.c_str()), "",
+                                     At(2006, month, day), ""));
+    }
+    RegisterFilter all;
+    const std::vector<RegisterAct> list = d.reg->Query(all, 0, 2000);
+    ASSERT_EQ(list.size(), 1500u);
+    for (std::uint32_t offset : {999u, 1001u, 1234u, 1480u, 1499u, 1500u}) {
+        const std::vector<RegisterAct> page = d.reg->Query(all, offset, 30);
+        ASSERT_EQ(page.size(), std::min<std::size_t>(30, 1500 - offset)) << offset;
+        for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(page[i].entry, list[offset + i].entry) << offset;
+    }
+    RegisterFilter january;
+    january.fromDay = 20060101;
+    january.toDay = 20060131;
+    const std::vector<RegisterAct> jan = d.reg->Query(january, 0, 2000);
+    const std::vector<RegisterAct> page = d.reg->Query(january, 1010, 5);
+    ASSERT_EQ(page.size(), 5u);
+    EXPECT_EQ(page[0].entry, jan[1010].entry);
+}
+
