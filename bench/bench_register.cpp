@@ -235,18 +235,34 @@ void BM_SearchText(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchText)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// Resident memory of this process, MB.
+double ResidentMb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
 // The first search over a long period: the acts' texts are read into memory.
 void BM_SearchFirst(benchmark::State& state) {
     RegisterFilter f = Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
     f.search = W("втор");
+    double grown = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ProfileStore store;
         IniAccess ini;
         auto reg = OpenBig(store, ini);
+        const double before = ResidentMb();
         state.ResumeTiming();
         ListUpdate(*reg, f);
+        state.PauseTiming();
+        grown = ResidentMb() - before;
+        reg.reset();
+        state.ResumeTiming();
     }
+    state.counters["resident_MB_added"] = grown;
     state.SetLabel("all 30 years, \"втор\"");
 }
 BENCHMARK(BM_SearchFirst)->Unit(benchmark::kMillisecond)->Iterations(3);
