@@ -3,12 +3,19 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "act/act_image.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "register/register_entry.h"
 #include "register/sqlite_db.h"
 #include "register/text_utf8.h"
@@ -52,8 +59,6 @@ CREATE TABLE act_rows(
 CREATE INDEX acts_by_day ON entries(day, seq, search) WHERE search IS NOT NULL;
 CREATE INDEX acts_by_number ON entries(number, day) WHERE search IS NOT NULL;
 CREATE INDEX events_by_act ON entries(act, kind) WHERE search IS NULL;
-CREATE VIRTUAL TABLE act_search USING fts5(search, content='entries', content_rowid='seq',
-  tokenize='trigram', detail='none');
 CREATE TRIGGER entries_append_only_u BEFORE UPDATE ON entries
   BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
 CREATE TRIGGER entries_append_only_d BEFORE DELETE ON entries
@@ -64,7 +69,40 @@ CREATE TRIGGER rows_append_only_d BEFORE DELETE ON act_rows
   BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
 )sql";
 
-// Periods with more acts than this are searched through the trigram index.
+
+// Totals per day of the acts, derived from the entries in the same transaction (not
+// sealed: the check covers the entries, from which these can always be made again).
+// They answer the count of a period and a summary without reading every act.
+const char kTotalsSchema[] = R"sql(
+CREATE TABLE IF NOT EXISTS day_totals(
+  day INTEGER PRIMARY KEY,
+  acts INTEGER NOT NULL,
+  net INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS day_grades(
+  day INTEGER NOT NULL,
+  grade TEXT NOT NULL,
+  acts INTEGER NOT NULL,
+  net INTEGER NOT NULL,
+  PRIMARY KEY(day, grade)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS day_suppliers(
+  day INTEGER NOT NULL,
+  supplier TEXT NOT NULL,
+  acts INTEGER NOT NULL,
+  net INTEGER NOT NULL,
+  PRIMARY KEY(day, supplier)) WITHOUT ROWID;
+)sql";
+
+// The totals made from the entries, for a register written before they were kept.
+const char kTotalsFill[] = R"sql(
+INSERT INTO day_totals SELECT day, count(*), sum(total_net) FROM entries WHERE search IS NOT NULL GROUP BY day;
+INSERT INTO day_grades SELECT e.day, r.grade, count(DISTINCT r.entry), sum(r.net)
+  FROM entries e JOIN act_rows r ON r.entry = e.seq WHERE e.search IS NOT NULL GROUP BY e.day, r.grade;
+INSERT INTO day_suppliers SELECT day, supplier, count(*), sum(total_net) FROM entries WHERE search IS NOT NULL
+  GROUP BY day, supplier;
+)sql";
+
+// Periods with more acts than this are searched in the folded texts held in memory
+// (SQL reads some 250,000 acts a second; a year of a busy yard is about 33,000).
 constexpr std::int64_t kScanLimit = 60000;
 
 std::string Format(const char* pattern, const std::string& a, const std::string& b = {}) {
@@ -141,6 +179,131 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
+
+// The folded search texts of every act in order of (day, seq), held in memory once a
+// search runs over a long period: a substring search of a million acts is then one
+// pass over some 50 MB, where SQL would take a quarter of a second per keystroke.
+// It follows the file: entries added since (by this or another process) are read in
+// at the next search.
+struct SearchCache {
+    bool built = false;
+    std::int64_t lastSeq = 0;          // every entry up to this one is in
+    std::vector<RegisterDay> days;      // per act, in order
+    std::vector<std::int64_t> seqs;
+    std::vector<std::size_t> starts;   // of each act's text in `text`; one more at the end
+    std::string text;                  // each act's folded text followed by '\x1E'
+
+    // The acts found by the last search, so that the count and the rows on screen of
+    // one keystroke take one pass.
+    struct Found {
+        std::string needle;
+        std::size_t lo = 0, hi = 0;
+        std::int64_t lastSeq = -1;
+        std::vector<std::uint32_t> acts;  // indexes, in order
+    };
+    Found found;
+
+    void Clear() { *this = SearchCache{}; }
+
+    const std::vector<std::uint32_t>& Find(std::size_t lo, std::size_t hi, const std::string& needle) {
+        if (found.lastSeq != lastSeq || found.lo != lo || found.hi != hi || found.needle != needle) {
+            found.acts.clear();
+            // Long ranges in parts on up to four threads, joined in order.
+            const std::size_t parts =
+                hi - lo < 200000 ? 1 : std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+            std::vector<std::vector<std::uint32_t>> partial(parts);
+            const auto run = [&](std::size_t k) {
+                const std::size_t from = lo + (hi - lo) * k / parts, to = lo + (hi - lo) * (k + 1) / parts;
+                Matches(from, to, needle, [&](std::size_t i) { partial[k].push_back(static_cast<std::uint32_t>(i)); });
+            };
+            std::vector<std::thread> threads;
+            for (std::size_t k = 1; k < parts; ++k) threads.emplace_back(run, k);
+            run(0);
+            for (std::thread& t : threads) t.join();
+            for (const auto& p : partial) found.acts.insert(found.acts.end(), p.begin(), p.end());
+            found.needle = needle;
+            found.lo = lo;
+            found.hi = hi;
+            found.lastSeq = lastSeq;
+        }
+        return found.acts;
+    }
+
+    // Reads the acts after lastSeq; false when the file could not be read.
+    bool Refresh(SqliteDb& db) {
+        std::int64_t last = 0;
+        {
+            Statement s(db, "SELECT coalesce(max(seq), 0) FROM entries");
+            if (s.Step() != SQLITE_ROW) return false;
+            last = s.Int(0);
+        }
+        if (built && last == lastSeq) return true;
+        // At first every act in the order of the day index; later the ones added since.
+        Statement s(db, built ? "SELECT day, seq, search FROM entries WHERE seq > ?1 AND seq <= ?2 "
+                                "AND search IS NOT NULL ORDER BY day, seq"
+                              : "SELECT day, seq, search FROM entries WHERE search IS NOT NULL ORDER BY day, seq");
+        if (built) s.Bind(1, lastSeq).Bind(2, last);
+        if (starts.empty()) starts.push_back(0);
+        bool ordered = true;
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) {
+            const RegisterDay day = static_cast<RegisterDay>(s.Int(0));
+            const std::int64_t seq = s.Int(1);
+            if (seq > last) continue;
+            // An act dated before the newest held (an old file imported) goes in its place.
+            if (!days.empty() && (day < days.back() || (day == days.back() && seq < seqs.back()))) ordered = false;
+            days.push_back(day);
+            seqs.push_back(seq);
+            text += s.Text(2);
+            text += '\x1E';
+            starts.push_back(text.size());
+        }
+        if (rc != SQLITE_DONE) {
+            Clear();
+            return false;
+        }
+        if (!ordered) {
+            Clear();
+            return Refresh(db);
+        }
+        built = true;
+        lastSeq = last;
+        return true;
+    }
+
+    // The acts of [from, to] as indexes [lo, hi).
+    std::pair<std::size_t, std::size_t> Range(RegisterDay from, RegisterDay to) const {
+        const auto lo = std::lower_bound(days.begin(), days.end(), from);
+        const auto hi = std::upper_bound(lo, days.end(), to);
+        return {static_cast<std::size_t>(lo - days.begin()), static_cast<std::size_t>(hi - days.begin())};
+    }
+
+    // Calls each(i) for every act i in [lo, hi) whose text holds `needle`, in order.
+    template <typename Each>
+    void Matches(std::size_t lo, std::size_t hi, const std::string& needle, Each&& each) const {
+        const char* base = text.data();
+        std::size_t p = starts[lo];
+        const std::size_t end = starts[hi];
+        std::size_t i = lo;
+        while (p < end) {
+            const void* hit = memmem(base + p, end - p, needle.data(), needle.size());
+            if (!hit) return;
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+            // The act holding the hit: mostly the one at hand or the next few.
+            int steps = 0;
+            while (starts[i + 1] <= at && ++steps < 8) ++i;
+            if (starts[i + 1] <= at) {
+                i = static_cast<std::size_t>(std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(i),
+                                                              starts.begin() + static_cast<std::ptrdiff_t>(hi) + 1, at) -
+                                             starts.begin()) - 1;
+            }
+            each(i);
+            ++i;
+            p = starts[i];
+        }
+    }
+};
+
 }  // namespace
 
 struct SqliteRegisterImpl {
@@ -150,11 +313,20 @@ struct SqliteRegisterImpl {
     bool readOnly = false;
     bool pending = false;  // no file yet: it is made with the first entry
     bool durable = true;
+    bool totals = false;   // the day totals are kept in the file
+    std::int64_t memorySearchFrom = kScanLimit;
+    SearchCache cache;
 };
 
 SqliteRegister::~SqliteRegister() = default;
 
 namespace {
+
+bool HasTotals(SqliteDb& db) {
+    Statement q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                    "name IN ('day_totals', 'day_grades', 'day_suppliers')");
+    return q.Step() == SQLITE_ROW && q.Int(0) == 3;
+}
 
 // Opens (or, with `create`, makes) the database of m.path into m.db; the reason of
 // a failure in *error (UTF-8).
@@ -252,7 +424,7 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
         if (rc != SQLITE_OK) return classify(db.ExtendedCode());
         Transaction t(db);
         if (t.BeginCode() != SQLITE_OK) return classify(t.BeginCode());
-        const std::string setup = std::string(kSchema) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
+        const std::string setup = std::string(kSchema) + kTotalsSchema + "PRAGMA application_id=" + std::to_string(kApplicationId) +
                                   "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
         rc = db.Exec(setup.c_str());
         if (rc != SQLITE_OK) return classify(db.ExtendedCode());
@@ -275,6 +447,15 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
         *error = Format(kRegisterReadOnly, dbPath);
     }
     db.Exec("PRAGMA synchronous=FULL");
+    m.totals = HasTotals(db);
+    if (!m.totals && !m.readOnly) {
+        // A register from before the day totals: they are made once, in one transaction.
+        Transaction t(db);
+        if (t.BeginCode() == SQLITE_OK && db.Exec(kTotalsSchema) == SQLITE_OK && db.Exec(kTotalsFill) == SQLITE_OK &&
+            t.Commit() == SQLITE_OK) {
+            m.totals = true;
+        }
+    }
     return result;
 }
 
@@ -310,6 +491,8 @@ std::unique_ptr<SqliteRegister> SqliteRegister::Open(const std::string& dbPath, 
     if (*result != RegisterOpen::ReadOnly) error->clear();
     return reg;
 }
+
+void SqliteRegister::SetMemorySearchFrom(std::int64_t acts) { impl_->memorySearchFrom = acts; }
 
 void SqliteRegister::SetDurable(bool durable) {
     SqliteRegisterImpl& m = *impl_;
@@ -358,23 +541,121 @@ std::int64_t FindImage(SqliteDb& db, const ActImage& image) {
     return 0;
 }
 
+bool ParseHex(const std::string& text, EntryHash& out) {
+    if (text.size() != 64) return false;
+    for (std::size_t i = 0; i < 32; ++i) {
+        unsigned v = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = text[2 * i + static_cast<std::size_t>(k)];
+            unsigned d;
+            if (c >= '0' && c <= '9') {
+                d = static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                d = static_cast<unsigned>(c - 'a' + 10);
+            } else {
+                return false;
+            }
+            v = v * 16 + d;
+        }
+        out[i] = static_cast<unsigned char>(v);
+    }
+    return true;
+}
+
+// The seal in the settings file: count C and the hash of entry C; false when there is none.
+bool ReadSeal(const RegisterSealStore& seal, std::int64_t* count, EntryHash* hash) {
+    if (!seal.ini) return false;
+    IniAccess& ini = *seal.ini;
+    const std::string file = ini.currentFile, section = ini.currentSection;
+    ini.currentFile = seal.settingsPath;
+    bool have = ReadKey(ini, kKeyRegHash, kSecRegister) != 0 && ParseHex(ini.TextBuffer, *hash);
+    if (have) have = ReadKey(ini, kKeyRegCount, kSecRegister) != 0;
+    if (have) *count = ParseDecimal(ini.TextBuffer);
+    ini.currentFile = file;
+    ini.currentSection = section;
+    return have;
+}
+
+// Count and hash in one replacement of the settings file: they always agree.
 void WriteSeal(const RegisterSealStore& seal, std::int64_t count, const EntryHash& hash) {
     if (!seal.ini) return;
     IniAccess& ini = *seal.ini;
     const std::string file = ini.currentFile, section = ini.currentSection;
     const int lastError = ini.lastError;
     ini.currentFile = seal.settingsPath;
-    // The hash first: a crash between the two writes leaves a seal one entry ahead,
-    // which the check accepts.
+    if (ini.store) ini.store->BeginBatch();
     WriteKey(ini, kKeyRegHash, HexOf(hash).c_str(), kSecRegister);
     WriteKey(ini, kKeyRegCount, std::to_string(count).c_str(), kSecRegister);
+    if (ini.store) ini.store->EndBatch();
     ini.currentFile = file;
     ini.currentSection = section;
     ini.lastError = lastError;
 }
 
+// The hash stored with entry seq; false when there is no such entry.
+bool StoredHash(SqliteDb& db, std::int64_t seq, EntryHash* hash) {
+    Statement s(db, "SELECT hash FROM entries WHERE seq = ?1");
+    s.Bind(1, seq);
+    if (s.Step() != SQLITE_ROW) return false;
+    const std::string h = s.Blob(0);
+    if (h.size() != hash->size()) return false;
+    std::memcpy(hash->data(), h.data(), h.size());
+    return true;
+}
+
+// A run that ended between an entry and its seal left the seal one entry behind;
+// it is brought up to that entry before the next one, so that the register is never
+// more than one entry ahead of its seal, however many runs end that way.
+void CatchUpSeal(SqliteDb& db, const RegisterSealStore& seal) {
+    std::int64_t count = 0, last = 0;
+    EntryHash hash{}, lastHash{}, behind{};
+    if (!ReadSeal(seal, &count, &hash) || !LastSeal(db, &last, &lastHash) || count != last - 1) return;
+    // Written as one, or as hash then count by an earlier version.
+    if (hash == lastHash || (StoredHash(db, count, &behind) && hash == behind) || (count == 0 && hash == EntryHash{}))
+        WriteSeal(seal, last, lastHash);
+}
+
+// The act's share of its day's totals; SQLITE_DONE when added.
+int AddToTotals(SqliteDb& db, const RegisterEntry& e) {
+    const auto day = static_cast<std::int64_t>(e.day);
+    const auto net = static_cast<std::int64_t>(e.totalNet);
+    {
+        Statement s(db, "INSERT INTO day_totals(day, acts, net) VALUES(?1, 1, ?2) "
+                        "ON CONFLICT(day) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
+        s.Bind(1, day).Bind(2, net);
+        const int rc = s.Step();
+        if (rc != SQLITE_DONE) return rc;
+    }
+    {
+        Statement s(db, "INSERT INTO day_suppliers(day, supplier, acts, net) VALUES(?1, ?2, 1, ?3) "
+                        "ON CONFLICT(day, supplier) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
+        s.Bind(1, day).Bind(2, e.supplier).Bind(3, net);
+        const int rc = s.Step();
+        if (rc != SQLITE_DONE) return rc;
+    }
+    // Each grade once per act, with the net of all its rows.
+    std::vector<std::pair<std::string, std::int64_t>> grades;
+    for (const RegisterRow& r : e.rows) {
+        auto it = std::find_if(grades.begin(), grades.end(), [&](const auto& g) { return g.first == r.grade; });
+        if (it == grades.end()) {
+            grades.emplace_back(r.grade, static_cast<std::int64_t>(r.net));
+        } else {
+            it->second += static_cast<std::int64_t>(r.net);
+        }
+    }
+    Statement s(db, "INSERT INTO day_grades(day, grade, acts, net) VALUES(?1, ?2, 1, ?3) "
+                    "ON CONFLICT(day, grade) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
+    for (const auto& [grade, gradeNet] : grades) {
+        s.Reset();
+        s.Bind(1, day).Bind(2, grade).Bind(3, gradeNet);
+        const int rc = s.Step();
+        if (rc != SQLITE_DONE) return rc;
+    }
+    return SQLITE_DONE;
+}
+
 // Appends the entry (its seq, act and seal filled here) in one transaction.
-int Append(SqliteDb& db, RegisterEntry& e, bool listed, std::int64_t* count, EntryHash* seal) {
+int Append(SqliteDb& db, RegisterEntry& e, bool listed, bool totals, std::int64_t* count, EntryHash* seal) {
     Transaction t(db);
     if (t.BeginCode() != SQLITE_OK) return t.BeginCode();
     EntryHash previous;
@@ -415,10 +696,10 @@ int Append(SqliteDb& db, RegisterEntry& e, bool listed, std::int64_t* count, Ent
             const int rc = r.Step();
             if (rc != SQLITE_DONE) return rc;
         }
-        Statement f(db, "INSERT INTO act_search(rowid, search) VALUES(?1, ?2)");
-        f.Bind(1, e.seq).Bind(2, search);
-        const int rc = f.Step();
-        if (rc != SQLITE_DONE) return rc;
+        if (totals) {
+            const int rc = AddToTotals(db, e);
+            if (rc != SQLITE_DONE) return rc;
+        }
     }
     const int rc = t.Commit();
     if (rc != SQLITE_OK) return rc;
@@ -466,7 +747,8 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
     std::int64_t count = 0;
     EntryHash seal;
     if (!MakePending()) return false;
-    const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, listed, &count, &seal);
+    if (!m.readOnly) CatchUpSeal(m.db, m.seal);
+    const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, listed, m.totals, &count, &seal);
     if (rc != SQLITE_OK) {
         error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
         return false;
@@ -489,7 +771,8 @@ bool SqliteRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, 
     std::int64_t count = 0;
     EntryHash seal;
     if (!MakePending()) return false;
-    const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, false, &count, &seal);
+    if (!m.readOnly) CatchUpSeal(m.db, m.seal);
+    const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, false, m.totals, &count, &seal);
     if (rc != SQLITE_OK) {
         error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
         return false;
@@ -519,48 +802,37 @@ void ReadAct(const Statement& s, RegisterAct& a) {
     a.printCount = static_cast<std::uint32_t>(s.Int(11));
 }
 
-// The filter as SQL over entries e: parameters ?1 from, ?2 to, ?3 the folded text,
-// ?4 its LIKE pattern (for the trigram index).
+// The filter as SQL over entries e: parameters ?1 from, ?2 to, ?3 the folded text.
 struct FilterSql {
     std::string where;
     std::string folded;
-    std::string pattern;
 };
 
-FilterSql MakeFilter(SqliteDb& db, const RegisterFilter& f) {
+FilterSql MakeFilter(const RegisterFilter& f) {
     FilterSql out;
     out.folded = FoldedUtf8(f.search);
     out.where = "e.search IS NOT NULL AND e.day BETWEEN ?1 AND ?2";
-    if (out.folded.empty()) return out;
-    out.where += " AND instr(e.search, ?3) > 0";
-    // Long periods are narrowed by the trigram index first, when the text has three
-    // characters or more and no LIKE wildcard.
-    std::size_t chars = 0;
-    for (const char c : out.folded) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (chars < 3 || out.folded.find_first_of("%_") != std::string::npos) return out;
-    std::int64_t lo = 0, hi = 0;
-    {
-        Statement s(db, "SELECT seq FROM entries WHERE search IS NOT NULL AND day >= ?1 ORDER BY day, seq LIMIT 1");
-        s.Bind(1, static_cast<std::int64_t>(f.fromDay));
-        if (s.Step() == SQLITE_ROW) lo = s.Int(0);
-    }
-    {
-        Statement s(db,
-                    "SELECT seq FROM entries WHERE search IS NOT NULL AND day <= ?1 ORDER BY day DESC, seq DESC LIMIT 1");
-        s.Bind(1, static_cast<std::int64_t>(f.toDay));
-        if (s.Step() == SQLITE_ROW) hi = s.Int(0);
-    }
-    if (hi - lo > kScanLimit) {
-        out.pattern = "%" + out.folded + "%";
-        out.where += " AND e.seq IN (SELECT rowid FROM act_search WHERE act_search.search LIKE ?4)";
-    }
+    if (!out.folded.empty()) out.where += " AND instr(e.search, ?3) > 0";
     return out;
+}
+
+// The number of acts dated in the filter's period, whatever the search.
+std::int64_t PeriodActs(SqliteRegisterImpl& m, const RegisterFilter& f) {
+    Statement s(m.db, m.totals ? "SELECT coalesce(sum(acts), 0) FROM day_totals WHERE day BETWEEN ?1 AND ?2"
+                               : "SELECT count(*) FROM entries WHERE search IS NOT NULL AND day BETWEEN ?1 AND ?2");
+    s.Bind(1, static_cast<std::int64_t>(f.fromDay)).Bind(2, static_cast<std::int64_t>(f.toDay));
+    return s.Step() == SQLITE_ROW ? s.Int(0) : -1;
+}
+
+// The held texts, when a search over this period is better made in them.
+SearchCache* CacheFor(SqliteRegisterImpl& m, const RegisterFilter& f, const FilterSql& sql) {
+    if (sql.folded.empty() || PeriodActs(m, f) <= m.memorySearchFrom) return nullptr;
+    return m.cache.Refresh(m.db) ? &m.cache : nullptr;
 }
 
 void BindFilter(Statement& s, const RegisterFilter& f, const FilterSql& sql) {
     s.Bind(1, static_cast<std::int64_t>(f.fromDay)).Bind(2, static_cast<std::int64_t>(f.toDay));
     if (!sql.folded.empty()) s.Bind(3, sql.folded);
-    if (!sql.pattern.empty()) s.Bind(4, sql.pattern);
 }
 
 }  // namespace
@@ -583,13 +855,51 @@ bool SqliteRegister::ContainsImage(const ActImage& image) { return FindImage(imp
 std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std::uint32_t offset,
                                                std::uint32_t limit) {
     SqliteRegisterImpl& m = *impl_;
-    const FilterSql f = MakeFilter(m.db, filter);
+    const FilterSql f = MakeFilter(filter);
+    std::vector<RegisterAct> out;
+    if (SearchCache* cache = CacheFor(m, filter, f)) {
+        // Newest first: from the end of the period's acts found.
+        const auto [lo, hi] = cache->Range(filter.fromDay, filter.toDay);
+        const std::vector<std::uint32_t>& found = cache->Find(lo, hi, f.folded);
+        std::vector<std::int64_t> seqs;
+        for (std::size_t k = offset; k < found.size() && seqs.size() < limit; ++k)
+            seqs.push_back(cache->seqs[found[found.size() - 1 - k]]);
+        const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE e.seq = ?1";
+        Statement s(m.db, sql.c_str());
+        for (const std::int64_t seq : seqs) {
+            s.Reset();
+            s.Bind(1, seq);
+            if (s.Step() != SQLITE_ROW) {
+                error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+                break;
+            }
+            out.emplace_back();
+            ReadAct(s, out.back());
+        }
+        return out;
+    }
+    RegisterFilter window = filter;
+    std::int64_t skip = offset;
+    if (f.folded.empty() && m.totals && offset > 1000) {
+        // Far down the list: the day totals tell on which day the screen begins, so
+        // that only that day's acts before it are passed over.
+        Statement d(m.db, "SELECT day, acts FROM day_totals WHERE day BETWEEN ?1 AND ?2 ORDER BY day DESC");
+        d.Bind(1, static_cast<std::int64_t>(filter.fromDay)).Bind(2, static_cast<std::int64_t>(filter.toDay));
+        std::int64_t before = 0;
+        while (d.Step() == SQLITE_ROW) {
+            if (before + d.Int(1) > skip) {
+                window.toDay = static_cast<RegisterDay>(d.Int(0));
+                skip -= before;
+                break;
+            }
+            before += d.Int(1);
+        }
+    }
     const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where +
                             " ORDER BY e.day DESC, e.seq DESC LIMIT ?5 OFFSET ?6";
     Statement s(m.db, sql.c_str());
-    BindFilter(s, filter, f);
-    s.Bind(5, static_cast<std::int64_t>(limit)).Bind(6, static_cast<std::int64_t>(offset));
-    std::vector<RegisterAct> out;
+    BindFilter(s, window, f);
+    s.Bind(5, static_cast<std::int64_t>(limit)).Bind(6, skip);
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         out.emplace_back();
@@ -601,7 +911,15 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
 
 std::uint64_t SqliteRegister::Count(const RegisterFilter& filter) {
     SqliteRegisterImpl& m = *impl_;
-    const FilterSql f = MakeFilter(m.db, filter);
+    const FilterSql f = MakeFilter(filter);
+    if (f.folded.empty() && m.totals) {
+        const std::int64_t n = PeriodActs(m, filter);
+        if (n >= 0) return static_cast<std::uint64_t>(n);
+    }
+    if (SearchCache* cache = CacheFor(m, filter, f)) {
+        const auto [lo, hi] = cache->Range(filter.fromDay, filter.toDay);
+        return cache->Find(lo, hi, f.folded).size();
+    }
     const std::string sql = "SELECT count(*) FROM entries e WHERE " + f.where;
     Statement s(m.db, sql.c_str());
     BindFilter(s, filter, f);
@@ -648,7 +966,7 @@ bool SqliteRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image
 
 bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) {
     SqliteRegisterImpl& m = *impl_;
-    const FilterSql f = MakeFilter(m.db, filter);
+    const FilterSql f = MakeFilter(filter);
     const std::string sql =
         std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where + " ORDER BY e.day, e.seq";
     Statement s(m.db, sql.c_str());
@@ -682,7 +1000,31 @@ bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<b
 RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
     SqliteRegisterImpl& m = *impl_;
     RegisterSummary out;
-    const FilterSql f = MakeFilter(m.db, filter);
+    const FilterSql f = MakeFilter(filter);
+    if (f.folded.empty() && m.totals) {
+        // A whole period: from the day totals.
+        const auto bind = [&](Statement& s) {
+            s.Bind(1, static_cast<std::int64_t>(filter.fromDay)).Bind(2, static_cast<std::int64_t>(filter.toDay));
+        };
+        Statement t(m.db, "SELECT coalesce(sum(acts), 0), coalesce(sum(net), 0) FROM day_totals WHERE day BETWEEN ?1 AND ?2");
+        bind(t);
+        if (t.Step() == SQLITE_ROW) {
+            out.acts = static_cast<std::uint64_t>(t.Int(0));
+            out.net = static_cast<std::uint64_t>(t.Int(1));
+        }
+        for (auto [table, list] : {std::pair{"day_grades", &out.grades}, std::pair{"day_suppliers", &out.suppliers}}) {
+            const std::string column = list == &out.grades ? "grade" : "supplier";
+            const std::string sql = "SELECT " + column + ", sum(acts), sum(net) FROM " + table +
+                                    " WHERE day BETWEEN ?1 AND ?2 GROUP BY " + column + " ORDER BY " + column;
+            Statement s(m.db, sql.c_str());
+            bind(s);
+            while (s.Step() == SQLITE_ROW) {
+                list->push_back({Cp1251FromUtf8(s.Text(0)), static_cast<std::uint64_t>(s.Int(1)),
+                                 static_cast<std::uint64_t>(s.Int(2))});
+            }
+        }
+        return out;
+    }
     {
         const std::string sql = "SELECT count(*), coalesce(sum(e.total_net), 0) FROM entries e WHERE " + f.where;
         Statement s(m.db, sql.c_str());
@@ -778,26 +1120,6 @@ private:
     int rowState_;
 };
 
-bool ParseHex(const std::string& text, EntryHash& out) {
-    if (text.size() != 64) return false;
-    for (std::size_t i = 0; i < 32; ++i) {
-        unsigned v = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = text[2 * i + static_cast<std::size_t>(k)];
-            unsigned d;
-            if (c >= '0' && c <= '9') {
-                d = static_cast<unsigned>(c - '0');
-            } else if (c >= 'a' && c <= 'f') {
-                d = static_cast<unsigned>(c - 'a' + 10);
-            } else {
-                return false;
-            }
-            v = v * 16 + d;
-        }
-        out[i] = static_cast<unsigned char>(v);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -807,16 +1129,7 @@ RegisterCheck SqliteRegister::Verify() {
     // The seal in the settings file, read first: count C and hash H of entry C.
     std::int64_t sealCount = -1;
     EntryHash sealHash{};
-    if (m.seal.ini) {
-        IniAccess& ini = *m.seal.ini;
-        const std::string file = ini.currentFile, section = ini.currentSection;
-        ini.currentFile = m.seal.settingsPath;
-        bool haveHash = false;
-        if (ReadKey(ini, kKeyRegHash, kSecRegister) != 0) haveHash = ParseHex(ini.TextBuffer, sealHash);
-        if (haveHash && ReadKey(ini, kKeyRegCount, kSecRegister) != 0) sealCount = ParseDecimal(ini.TextBuffer);
-        ini.currentFile = file;
-        ini.currentSection = section;
-    }
+    if (!ReadSeal(m.seal, &sealCount, &sealHash)) sealCount = -1;
     bool sealAtCount = false, sealAtNext = false;
 
     // One read transaction: the entries do not move while they are checked.

@@ -68,6 +68,10 @@ public:
     // the program never turns it off).
     void SetDurable(bool durable);
 
+    // A search over a period of more acts than this runs in the acts' folded texts,
+    // read into memory at the first such search (the default suits a million acts).
+    void SetMemorySearchFrom(std::int64_t acts);
+
     // Milliseconds a write waits for another process's lock before it fails.
     static constexpr int kBusyTimeoutMs = 2000;
 

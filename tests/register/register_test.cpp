@@ -493,35 +493,124 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
         {0, 99991231, "нет такого", {}},
         {20060301, 20060331, "%", {}},             // a LIKE wildcard is a plain character
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.search);
-        RegisterFilter f;
-        f.fromDay = c.from;
-        f.toDay = c.to;
-        f.search = W(c.search);
-        std::vector<std::uint32_t> numbers;
-        for (const RegisterAct& a : r.Query(f, 0, 100)) numbers.push_back(a.number);
-        EXPECT_EQ(numbers, c.numbers);
-        EXPECT_EQ(r.Count(f), c.numbers.size());
+    // Through SQL, and through the texts held in memory (as for long periods); acts
+    // added after the texts were read, one of them dated earlier, are found too.
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "SQL");
+        r.SetMemorySearchFrom(inMemory ? 0 : 1000000);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.search);
+            RegisterFilter f;
+            f.fromDay = c.from;
+            f.toDay = c.to;
+            f.search = W(c.search);
+            std::vector<std::uint32_t> numbers;
+            for (const RegisterAct& a : r.Query(f, 0, 100)) numbers.push_back(a.number);
+            EXPECT_EQ(numbers, c.numbers);
+            EXPECT_EQ(r.Count(f), c.numbers.size());
+            // Pages of the list.
+            std::vector<std::uint32_t> paged;
+            for (std::uint32_t offset = 0; offset < 8; offset += 2)
+                for (const RegisterAct& a : r.Query(f, offset, 2)) paged.push_back(a.number);
+            EXPECT_EQ(paged, c.numbers);
+        }
     }
-    // Pages of the list.
-    std::vector<std::uint32_t> paged;
-    for (std::uint32_t offset = 0; offset < 7; offset += 3)
-        for (const RegisterAct& a : r.Query(RegisterFilter{}, offset, 3)) paged.push_back(a.number);
-    EXPECT_EQ(paged, (std::vector<std::uint32_t>{3, 6, 5, 4, 3, 2, 1}));
+    RegisterFilter vtor;
+    vtor.search = W("ВТОР");
+    EXPECT_EQ(r.Count(vtor), 3u);
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, OneRow(90, "Вторчермет", "1 января 2006 г. (8:00)"), "",
+                            At(2007, 2, 1), ""));
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared, OneRow(91, "Вторчермет"), "", At(2007, 2, 2), ""));
+    std::vector<std::uint32_t> numbers;
+    for (const RegisterAct& a : r.Query(vtor, 0, 100)) numbers.push_back(a.number);
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{91, 3, 6, 2, 90}));
+    EXPECT_EQ(r.Count(vtor), 5u);
+    r.SetMemorySearchFrom(1000000);
+    EXPECT_EQ(r.Count(vtor), 5u);
 
     RegisterFilter march;
     march.fromDay = 20060301;
     march.toDay = 20060331;
+    // From the day totals, and from the acts themselves (a search that every act of
+    // March matches: each supplier has an "о"); a grade counts once per act.
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
+                            MakeImage(95, "7 марта 2006 г. (9:05)", "ИП Петров", nullptr, nullptr,
+                                      {{"3А", 1000, 0, 0}, {"3А", 2000, 0, 0}, {"5А", 300, 0, 0}}),
+                            "", At(2006, 3, 7), ""));
     const RegisterSummary s = r.Summarize(march);
+    RegisterFilter marchSearched = march;
+    marchSearched.search = W("О");
+    const RegisterSummary scanned = r.Summarize(marchSearched);
+    const auto same = [](const std::vector<RegisterTotal>& a, const std::vector<RegisterTotal>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].name != b[i].name || a[i].acts != b[i].acts || a[i].net != b[i].net) return false;
+        return true;
+    };
+    EXPECT_EQ(scanned.acts, s.acts);
+    EXPECT_EQ(scanned.net, s.net);
+    EXPECT_TRUE(same(scanned.grades, s.grades));
+    EXPECT_TRUE(same(scanned.suppliers, s.suppliers));
     const std::uint64_t net = NetWeight(4870, 1320, 2);
-    EXPECT_EQ(s.acts, 6u);
-    EXPECT_EQ(s.net, 6 * net);
-    ASSERT_EQ(s.grades.size(), 1u);
+    EXPECT_EQ(s.acts, 7u);
+    EXPECT_EQ(s.net, 6 * net + 3300);
+    ASSERT_EQ(s.grades.size(), 2u);
     EXPECT_EQ(s.grades[0].name, W("3А"));
-    EXPECT_EQ(s.grades[0].acts, 6u);
+    EXPECT_EQ(s.grades[0].acts, 7u);
+    EXPECT_EQ(s.grades[0].net, 6 * net + 3000);
+    EXPECT_EQ(s.grades[1].acts, 1u);
     ASSERT_EQ(s.suppliers.size(), 4u);
     EXPECT_EQ(s.suppliers[0].name, W("Вторчермет"));
     EXPECT_EQ(s.suppliers[0].acts, 2u);
     EXPECT_EQ(s.suppliers[0].net, 2 * net);
 }
+
+TEST(RegisterQuery, ARegisterWithoutDayTotalsGetsThemOnOpening) {
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    RecordSix(*d.reg);
+    RegisterFilter march;
+    march.fromDay = 20060301;
+    march.toDay = 20060331;
+    const RegisterSummary before = d.reg->Summarize(march);
+    d.reg.reset();
+    ASSERT_EQ(RawDb(d.Db()).Exec("DROP TABLE day_totals; DROP TABLE day_grades; DROP TABLE day_suppliers"), SQLITE_OK);
+    ASSERT_TRUE(d.Open(RegisterCreate::Never));
+    EXPECT_EQ(RawDb(d.Db()).One("SELECT sum(acts) FROM day_totals"), "6");
+    const RegisterSummary after = d.reg->Summarize(march);
+    EXPECT_EQ(after.acts, before.acts);
+    EXPECT_EQ(after.net, before.net);
+    EXPECT_EQ(after.suppliers.size(), before.suppliers.size());
+    EXPECT_EQ(d.reg->Count(march), 6u);
+    EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
+}
+
+TEST(RegisterQuery, PagesFarDownTheListAreTheListsOwn) {
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    d.reg->SetDurable(false);
+    // 1,500 acts over 40 days, several a day.
+    for (std::uint32_t k = 1; k <= 1500; ++k) {
+        const int day = 1 + static_cast<int>(k % 40) % 28;
+        const int month = 1 + static_cast<int>(k % 40) / 28;
+        const std::string date = std::to_string(day) + (month == 1 ? " января" : " февраля") + " 2006 г. (9:05)";
+        ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, OneRow(k, "ИП Петров", date.c_str()), "",
+                                     At(2006, month, day), ""));
+    }
+    RegisterFilter all;
+    const std::vector<RegisterAct> list = d.reg->Query(all, 0, 2000);
+    ASSERT_EQ(list.size(), 1500u);
+    for (std::uint32_t offset : {999u, 1001u, 1234u, 1480u, 1499u, 1500u}) {
+        const std::vector<RegisterAct> page = d.reg->Query(all, offset, 30);
+        ASSERT_EQ(page.size(), std::min<std::size_t>(30, 1500 - offset)) << offset;
+        for (std::size_t i = 0; i < page.size(); ++i) EXPECT_EQ(page[i].entry, list[offset + i].entry) << offset;
+    }
+    RegisterFilter january;
+    january.fromDay = 20060101;
+    january.toDay = 20060131;
+    const std::vector<RegisterAct> jan = d.reg->Query(january, 0, 2000);
+    const std::vector<RegisterAct> page = d.reg->Query(january, 1010, 5);
+    ASSERT_EQ(page.size(), 5u);
+    EXPECT_EQ(page[0].entry, jan[1010].entry);
+}
+
