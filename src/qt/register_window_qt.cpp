@@ -157,6 +157,7 @@ void RegisterWindow::Build() {
         }
     }
     if (QWidget* search = dialog_->Control(kRegSearchField)) search->installEventFilter(this);
+    list->installEventFilter(this);
     dialog_->Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0});
 
     // The period: the current month.
@@ -285,6 +286,20 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
             if (QTableView* list = List()) QApplication::sendEvent(list, event);
+            return true;
+        }
+    }
+    // Typing in the list goes on in the search field.
+    if (event->type() == QEvent::KeyPress && dialog_ && watched == List()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (printable || key->key() == Qt::Key_Backspace) {
+            if (QWidget* search = dialog_->Control(kRegSearchField)) {
+                search->setFocus(Qt::OtherFocusReason);
+                QApplication::sendEvent(search, event);
+            }
             return true;
         }
     }

@@ -1,4 +1,5 @@
-// The register window REGWINDOW "Журнал актов" (modeless) and its notice REGIMPORT.
+// The register window REGWINDOW "Журнал актов" (modeless) and its notices REGIMPORT
+// (what the import did) and REGREAD (the register could not be read for a file).
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -36,10 +37,20 @@ constexpr ControlTemplate kImportReport[] = {
     {kIdOk,            ControlKind::PushButton, 110, 120, 80, 14, "Принято к сведению", kTabStop},
 };
 
+// The reason text gets the register's own reason.
+constexpr ControlTemplate kReadFailed[] = {
+    {-1,                  ControlKind::CenterText,  10,  8, 200, 10, "Журнал актов прочитан не до конца,", 0},
+    {-1,                  ControlKind::CenterText,  10, 18, 200, 10, "файл не записан.", 0},
+    {kRegisterReasonText, ControlKind::CenterText,  10, 32, 200, 30, "", kBorder},
+    {kIdOk,               ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
+};
+
 const DialogTemplate kRegisterWindowDialogs[] = {
     {"REGWINDOW", "Журнал актов",       kArial,   10, 0, 0, 460, 260, kDlgCentered, kRegisterWindow},
     {"REGIMPORT", "    Импорт актов",   kCourier, 10, 0, 0, 300, 140, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
      kImportReport},
+    {"REGREAD",   "    Журнал актов",   kCourier, 10, 0, 0, 220, 92, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
+     kReadFailed},
 };
 // clang-format on
 

@@ -78,7 +78,7 @@ enum PrintFailControl : int {
     kFailErrorText = 101,  // the spooler's own reason
 };
 
-// REGFAIL and REGOPEN: the register's own reason. REGNUMBER: the earlier act named.
+// REGFAIL, REGOPEN and REGREAD: the register's own reason. REGNUMBER: the earlier act named.
 enum RegisterNoticeControl : int {
     kRegisterReasonText = 100,
     kRegisterNumberText = 100,

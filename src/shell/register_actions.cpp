@@ -177,7 +177,7 @@ void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
         // Read only in part: nothing is written, and the register says why.
         if (p.platform.ui) {
             const std::string reason = reg->LastError();
-            p.platform.ui->ShowDialog("REGOPEN", [&reason](DialogHost& host, const DialogEvent& ev) {
+            p.platform.ui->ShowDialog("REGREAD", [&reason](DialogHost& host, const DialogEvent& ev) {
                 if (ev.kind == DialogEventKind::Init) {
                     host.SetText(kRegisterReasonText, reason);
                     return true;

@@ -278,6 +278,13 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
             EXPECT_EQ(Listed(w), listed) << edit->text().toStdString();
         }
 
+        // Letters typed in the list go on in the search field.
+        TypeSearch(*d, QString());
+        ASSERT_TRUE(TabTo(*d, kRegActList));
+        Type(Focus(), QStringLiteral("МЕТА"));
+        EXPECT_EQ(Focus(), d->Control(kRegSearchField));
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103}));
+
         // The period: from the first of the month before, act 90 appears (last, oldest).
         TypeSearch(*d, QString());
         ASSERT_TRUE(TabTo(*d, kRegFromDate));
