@@ -228,3 +228,76 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
     if (code == -1) Stop(pid);
     EXPECT_EQ(code, 0);
 }
+
+namespace {
+
+// An act file of one row ("3A", 10000 kg gross, 2000 kg tare) with an ASCII supplier.
+std::string ActFile(std::uint32_t number, const std::string& supplier) {
+    std::string b(28 + 16, '\0');
+    const auto put32 = [&b](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k) & 0xFF);
+    };
+    const auto text = [&b](const std::string& s) {
+        const auto at = static_cast<std::uint32_t>(b.size());
+        b += s;
+        b.push_back('\0');
+        return at;
+    };
+    const std::uint32_t date = text("22.12.2026"), supp = text(supplier), grade = text("3A");
+    put32(0, static_cast<std::uint32_t>(b.size()));
+    put32(4, number);
+    put32(8, date);
+    put32(12, supp);
+    put32(24, 1);
+    put32(28, grade);
+    put32(32, 10000);
+    put32(36, 2000);
+    return b + std::string("_am\0", 4);
+}
+
+}  // namespace
+
+// The register window in the real program with the keyboard alone: F4 opens it, the
+// search follows the typed text, Enter makes the act found the current one, and F8
+// saves exactly that act.
+TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=42\r\nMode=4\r\n");
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    WriteFile(dir.file("a._am"), ActFile(7, "OOO Metall"));
+    WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
+    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
+    const std::string program = std::string(bin ? bin : ".") + "/skravel";
+    // Acts whose date text names no day are kept under the day they were imported.
+    ASSERT_EQ(std::system(("cd '" + dir.path() + "' && '" + program + "' register import a._am b._am >/dev/null").c_str()), 0);
+    ::unlink(dir.file("b._am").c_str());
+
+    const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+    const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
+    if (window.empty()) Stop(pid);
+    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
+    Capture(x + "windowfocus --sync " + window + " key F4 2>&1");
+    std::string list;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while ((list = Capture(x + "search --onlyvisible --name '^Журнал актов$' 2>/dev/null")).empty() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(list.empty()) << "the register window did not open";
+    const std::string registerWindow = list.substr(0, list.find('\n'));
+    // The search field has the keyboard; Enter takes the act found, then F8 saves it
+    // under the proposed name akt8._am.
+    Capture(x + "windowfocus --sync " + registerWindow + " type --delay 20 vtor 2>&1");
+    Capture(x + "key Return 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Capture(x + "windowfocus --sync " + window + " key F8 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the file dialog opens and takes the focus
+    Capture(x + "key Return 2>&1");
+    const auto saved = Clock::now() + std::chrono::seconds(20);
+    while (!testutil::FileExists(dir.file("akt8._am")) && Clock::now() < saved)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ReadFile(dir.file("akt8._am")), ActFile(8, "Vtormet"));
+    Capture(x + "windowfocus --sync " + window + " key F10 2>&1");
+    int code = WaitFor(pid, std::chrono::seconds(20));
+    if (code == -1) Stop(pid);
+    EXPECT_EQ(code, 0);
+}
