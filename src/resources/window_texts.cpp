@@ -26,4 +26,5 @@ const char kCsvDefaultExt[] = "csv";
 const char kImportTitle[] = "Импорт актов";
 const char kSummaryFilePrefix[] = "svodka_";
 const char kExportFilePrefix[] = "akty_";
+const char kSummarySearch[] = "Поиск: «%s»";
 const char kSummarySheet[] = "Лист %s";

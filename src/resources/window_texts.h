@@ -35,5 +35,7 @@ extern const char kCsvDefaultExt[];      // csv
 extern const char kImportTitle[];        // Импорт актов
 extern const char kSummaryFilePrefix[];  // svodka_
 extern const char kExportFilePrefix[];   // akty_
+// The summary's line naming the search it was made with: "Поиск: «%s»".
+extern const char kSummarySearch[];
 // The summary page's running foot: "Лист %s".
 extern const char kSummarySheet[];

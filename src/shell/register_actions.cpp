@@ -136,7 +136,14 @@ void SaveActPdf(Program& p, const ActImage& image) {
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return {};
-    return SummaryText(filter, reg->Summarize(filter));
+    std::string text = SummaryText(filter, reg->Summarize(filter));
+    // The acts shown may be those of a search too: it is named under the period.
+    if (!filter.search.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end != std::string::npos)
+            text.insert(end + 1, FillText(kSummarySearch, {Utf8From1251(filter.search)}) + "\n");
+    }
+    return text;
 }
 
 void PrintRegisterSummary(Program& p, const RegisterFilter& filter) {

@@ -23,7 +23,7 @@ bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf);
 void SaveActPdf(Program& p, const ActImage& image);
 
 // The summary of the acts of the filter as lines of text (UTF-8), as the command line
-// gives it; empty without a register.
+// gives it, with the search named under the period; empty without a register.
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter);
 // The summary printed on the chosen printer (A4) by the steps of the act's print.
 void PrintRegisterSummary(Program& p, const RegisterFilter& filter);

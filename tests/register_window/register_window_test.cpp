@@ -361,7 +361,7 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
 // "Сводка" in the window, as PDF; the act as PDF (both copies); CSV of the acts shown.
 TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     Session s;
-    std::string summary;
+    std::string summary, searched;
     s.Run([&](MainWindow& w) {
         TemplateDialog* d = OpenRegister(w);
         ASSERT_TRUE(d);
@@ -381,6 +381,8 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
 
         // The acts shown: those of "втор", oldest first, one line per table row.
         TypeSearch(*d, QStringLiteral("ВТОР"));
+        Press(*d, kRegSummaryButton);
+        searched = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText))->toPlainText().toStdString();
         s.nextFile = "akty.csv";
         Press(*d, kRegExportButton);
         WaitActive(d);
@@ -392,6 +394,8 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
                              "  ООО «Вторчермет» — актов: 1, нетто: 10200 кг"}) {
         EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
     }
+    EXPECT_EQ(summary.find("Поиск"), std::string::npos) << summary;
+    EXPECT_NE(searched.find("\nПоиск: «ВТОР»\nАктов: 2, нетто: 18200 кг\n"), std::string::npos) << searched;
     char period[64];
     std::snprintf(period, sizeof period, "%04d-%02d-01_%04d-%02d-", s.now.year, s.now.month, s.now.year, s.now.month);
     ASSERT_EQ(s.proposed.size(), 3u);
