@@ -1,5 +1,6 @@
 #include "print/print.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "print/spooler.h"
 #include "render/device.h"
 #include "render/draw_act.h"
+#include "render/geometry.h"
 #include "program/program.h"
 
 namespace {
@@ -18,6 +20,11 @@ constexpr const char* kPrintSection = "Print";
 constexpr int kPrinterListBox = 100;
 constexpr int kFailQueueText = 100;
 constexpr int kFailErrorText = 101;
+// Commands whose state follows the printer list while an act is shown.
+constexpr int kCmdChoosePrinter = 103;
+constexpr int kCmdPrint = 104;
+// The lowest resolution the sheet is drawn at when the queue's own is halved.
+constexpr std::uint32_t kLowestPageDpi = 75;
 
 PrintSettings& Settings(Program& p) { return p.print.settings; }
 
@@ -60,6 +67,22 @@ bool PrepareDriver(Program& p, const std::string& queue) {
     return true;
 }
 
+// Begins the printed page at the queue's resolution, or at that resolution halved
+// until both copies and the cut line fit in the printable height: a device unit
+// rounded down from 2540 / dpi (1 at 1271 to 2540 dpi) can make the act taller than
+// half a sheet.
+std::unique_ptr<PrintPage> BeginPage(Program& p, PrintPageSetup setup) {
+    for (;;) {
+        std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+        if (!doc || setup.dpi / 2 < kLowestPageDpi) return doc;
+        PrinterPage probe;
+        ComputePrinterPage(probe, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
+        const std::uint64_t bottom = std::uint64_t{probe.secondCopyTop} + probe.cutLineY;
+        if (bottom <= static_cast<std::uint64_t>(std::max(doc->VertRes(), 0))) return doc;
+        setup.dpi /= 2;
+    }
+}
+
 }  // namespace
 
 void LoadPrinterList(Program& p) {
@@ -73,9 +96,14 @@ void LoadPrinterList(Program& p) {
     // A server that cannot be reached says nothing about the queues: the stored
     // choice and its learned timeout are kept as they are.
     std::vector<SpoolerQueue> queues;
-    if (!p.platform.spooler || p.platform.spooler->ListQueues(queues) == ListStatus::Unreachable) {
-        return;
-    }
+    if (!p.platform.spooler) return;
+    const ListStatus status = p.platform.spooler->ListQueues(queues);
+    FillPrinterList(p, status, queues);
+}
+
+void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    PrintSettings& s = Settings(p);
+    if (status == ListStatus::Unreachable) return;
     if (queues.empty()) {
         s.printFlags |= kSavePrinter;
         return;
@@ -104,6 +132,30 @@ void LoadPrinterList(Program& p) {
     s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
     ReadKey(p.ini, "Time", kPrintSection);
     s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
+}
+
+bool PrinterListWanted(const Program& p) { return p.shell.printerList.count == 0 && !p.print.printing; }
+
+bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    if (!PrinterListWanted(p) || status != ListStatus::Listed || queues.empty()) return false;
+    // As at start-up: the list, then the stored choice from the settings file, which
+    // is made the current file for that and given back afterwards.
+    PrintSettings& s = Settings(p);
+    p.heap.FreeBlock(s.driverName);
+    s = PrintSettings{};
+    p.print.queueNames.clear();
+    const std::string file = p.ini.currentFile;
+    const std::string section = p.ini.currentSection;
+    p.ini.currentFile = p.shell.settingsPath;
+    FillPrinterList(p, status, queues);
+    p.ini.currentFile = file;
+    p.ini.currentSection = section;
+    if (p.shell.printerList.count == 0) return false;
+    if ((p.shell.stateFlags & kActShown) && p.platform.ui) {
+        p.platform.ui->EnableCommand(kCmdChoosePrinter);
+        p.platform.ui->EnableCommand(kCmdPrint);
+    }
+    return true;
 }
 
 bool PrinterSelectProc(Program& p, DialogHost& host, const DialogEvent& ev) {
@@ -244,7 +296,7 @@ void PrintAct(Program& p) {
     setup.marginTop = defaults.marginTop;
     setup.marginRight = defaults.marginRight;
     setup.marginBottom = defaults.marginBottom;
-    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+    std::unique_ptr<PrintPage> doc = BeginPage(p, setup);
     if (!doc) {
         ShowPrintFailure(p, error);
         return;
@@ -288,7 +340,9 @@ void PrintAct(Program& p) {
     RunProgress(p, start);
     p.print.printing = false;
     if (p.print.progressResult < 0) {
-        printer->CancelJob(jobId);
+        // Too late when the spooler has already finished the job: the operator is told
+        // that the sheet went out.
+        if (printer->CancelJob(jobId) == CancelResult::AlreadyFinished) ui->ShowDialog("PRINTSENT", NoticeDialogProc);
         return;
     }
     ApplyTiming(s, p.print.elapsedMs);
