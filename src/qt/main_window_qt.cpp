@@ -6,15 +6,20 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 
+#include "qt/codepage_qt.h"
 #include "qt/dialog_qt.h"
 #include "qt/preview_qt.h"
 #include "print/progress.h"
 #include "resources/menu.h"
+#include "resources/print_texts.h"
 #include "shell/commands.h"
 #include "qt/help_qt.h"
+#include "qt/spooler_cups_watch.h"
 #include "program/program.h"
 
 namespace {
@@ -59,7 +64,14 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setWindowTitle(QStringLiteral("Подготовка акта сдачи-приема металлолома"));
     setWindowIcon(ProgramIcon());
     setCentralWidget(new ClientArea(p, this));
+    printers_ = new PrinterWatch(p, this);
+    printerStatus_ = new QLabel(ToUnicode(kNoPrinterStatus), this);
+    printerStatus_->setObjectName(QStringLiteral("PrinterStatus"));
+    statusBar()->addWidget(printerStatus_);
+    statusBar()->setSizeGripEnabled(false);
+    printers_->onChanged = [this](bool known) { statusBar()->setVisible(!known); };
     BuildMenu();
+    printers_->Start();
 }
 
 MainWindow::~MainWindow() {
@@ -69,6 +81,7 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildMenu() {
     for (const MenuPopup& popup : MainMenu()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
+        connect(menu, &QMenu::aboutToShow, printers_, [this] { printers_->Look(); });
         for (const MenuItem& item : popup.items) {
             if (item.command == 0) {
                 menu->addSeparator();
