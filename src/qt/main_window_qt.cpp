@@ -16,7 +16,7 @@
 #include "qt/preview_qt.h"
 #include "print/progress.h"
 #include "resources/menu.h"
-#include "resources/print_texts.h"
+#include "resources/window_texts.h"
 #include "shell/commands.h"
 #include "qt/help_qt.h"
 #include "qt/spooler_cups_watch.h"
@@ -61,11 +61,11 @@ QIcon ProgramIcon() {
 
 MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setObjectName(QStringLiteral("Vardelin"));
-    setWindowTitle(QStringLiteral("Подготовка акта сдачи-приема металлолома"));
+    setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(ProgramIcon());
     setCentralWidget(new ClientArea(p, this));
     printers_ = new PrinterWatch(p, this);
-    printerStatus_ = new QLabel(ToUnicode(kNoPrinterStatus), this);
+    printerStatus_ = new QLabel(QString::fromUtf8(kNoPrinterStatus), this);
     printerStatus_->setObjectName(QStringLiteral("PrinterStatus"));
     statusBar()->addWidget(printerStatus_);
     statusBar()->setSizeGripEnabled(false);

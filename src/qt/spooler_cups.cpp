@@ -7,13 +7,9 @@
 #include "qt/codepage_qt.h"
 #include "qt/spooler_cups_lpoptions.h"
 #include "resources/print_texts.h"
+#include "resources/window_texts.h"
 
 namespace {
-
-// UTF-8 "Распечатка акта": the title of every job.
-constexpr const char* kJobTitle =
-    "\xD0\xA0\xD0\xB0\xD1\x81\xD0\xBF\xD0\xB5\xD1\x87\xD0\xB0\xD1\x82\xD0\xBA\xD0\xB0 "
-    "\xD0\xB0\xD0\xBA\xD1\x82\xD0\xB0";
 
 std::string To1251(const char* utf8, bool* lossless = nullptr) {
     return FromUnicode(QString::fromUtf8(utf8 ? utf8 : ""), lossless);
@@ -114,14 +110,15 @@ public:
         int count = cupsAddOption("media", "A4", 0, &options);
         count = cupsAddOption("orientation-requested", "3", count, &options);
         int job = 0;
-        ipp_status_t status = cupsCreateDestJob(link.Http(), dest_, info_, &job, kJobTitle, count, options);
+        ipp_status_t status =
+            cupsCreateDestJob(link.Http(), dest_, info_, &job, kPrintJobTitle, count, options);
         cupsFreeOptions(count, options);
         if (Failed(status) || job <= 0) {
             error = link.Reason();
             return 0;
         }
-        bool sent = cupsStartDestDocument(link.Http(), dest_, info_, job, kJobTitle, CUPS_FORMAT_PDF, 0,
-                                          nullptr, 1) == HTTP_STATUS_CONTINUE;
+        bool sent = cupsStartDestDocument(link.Http(), dest_, info_, job, kPrintJobTitle,
+                                          CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
         if (sent) {
             sent = cupsWriteRequestData(link.Http(), pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
         }

@@ -5,5 +5,3 @@
 extern const char kServerNotAnswering[];
 // No print server could be reached: сервер печати недоступен
 extern const char kServerUnreachable[];
-// The main window's status while no printer is known: Нет доступного принтера: печать акта невозможна
-extern const char kNoPrinterStatus[];

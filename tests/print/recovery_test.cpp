@@ -26,6 +26,7 @@
 #include "qt/spooler_cups_lpoptions.h"
 #include "qt/spooler_cups_watch.h"
 #include "resources/print_texts.h"
+#include "resources/window_texts.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(LatePrinters, ServerStartedAfterTheProgramIsFoundWhenAMenuOpens) {
         auto* label = w.findChild<QLabel*>(QStringLiteral("PrinterStatus"));
         ASSERT_TRUE(label);
         EXPECT_TRUE(w.statusBar()->isVisible());
-        status = FromUnicode(label->text());
+        status = label->text().toUtf8().toStdString();
         // An act is shown; the print commands stay grayed while no printer is known.
         h.p.act.image = FixedActImage();
         BuildPreview(h.p);
