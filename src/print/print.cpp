@@ -1,6 +1,5 @@
 #include "print/print.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,6 @@
 
 namespace {
 
-// The lowest resolution the sheet is drawn at when the queue's own is halved.
-constexpr std::uint32_t kLowestPageDpi = 75;
 
 PrintSettings& Settings(Program& p) { return p.print.settings; }
 
@@ -63,17 +60,14 @@ bool PrepareDriver(Program& p, const std::string& queue) {
 }
 
 // Begins the printed page at the queue's resolution, or at that resolution halved
-// until both copies and the cut line fit in the printable height: a device unit
-// rounded down from 2540 / dpi (1 at 1271 to 2540 dpi) can make the act taller than
-// half a sheet.
+// until both copies and the cut line fit in the printable height.
 std::unique_ptr<PrintPage> BeginPage(Program& p, PrintPageSetup setup) {
     for (;;) {
         std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
-        if (!doc || setup.dpi / 2 < kLowestPageDpi) return doc;
+        if (!doc || setup.dpi / 2 < kLowestSheetDpi) return doc;
         PrinterPage probe;
         ComputePrinterPage(probe, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
-        const std::uint64_t bottom = std::uint64_t{probe.secondCopyTop} + probe.cutLineY;
-        if (bottom <= static_cast<std::uint64_t>(std::max(doc->VertRes(), 0))) return doc;
+        if (BothCopiesFit(probe)) return doc;
         setup.dpi /= 2;
     }
 }

@@ -24,6 +24,7 @@ public:
     // Starts a listing unless printers are known or one is under way.
     void Look();
     bool Looking() const { return looking_; }
+    int IntervalMs() const { return timer_.interval(); }
 
     // Told after each listing has been taken, and at the start, with whether a printer
     // is known.

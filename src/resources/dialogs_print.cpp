@@ -54,7 +54,7 @@ constexpr ControlTemplate kPrintFailure[] = {
 constexpr ControlTemplate kPrintSent[] = {
     {-1, ControlKind::CenterText,  10, 10, 160, 36,
      "Отменить распечатку акта уже нельзя: лист передан на принтер.", kBorder},
-    {1,  ControlKind::PushButton,  50, 56,  80, 14, "Принято к сведению", kTabStop},
+    {kIdOk, ControlKind::PushButton,  50, 56,  80, 14, "Принято к сведению", kTabStop},
 };
 
 const DialogTemplate kPrintDialogs[] = {
