@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -19,6 +21,8 @@
 #include "qt/print_page_qt.h"
 #include "qt/progress_qt.h"
 #include "qt/spooler_cups.h"
+#include "qt/text_judge_qt.h"
+#include "act/act_image.h"
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
@@ -68,6 +72,30 @@ std::size_t Count(const std::string& text, const std::string& word) {
     std::size_t n = 0;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
     return n;
+}
+
+// The length of the shortest supplier name of W's that the judge on the chosen
+// printer finds too long to print legibly; 0 when every name that fits the act is
+// legible.
+std::uint32_t ShortestIllegibleSupplier(Program& p) {
+    ActImage image = FixedActImage();
+    const std::uint32_t at = ReadU32(image, ImageRowField(1, kRowGrade)) + 4;  // past the last text, "12A"
+    const std::uint32_t room = kActImageSize - at - 1;
+    WriteU32(image, kImageSupplier, at);
+    TextJudgeQt judge;
+    auto illegible = [&](std::uint32_t n) {
+        std::memset(image.bytes + at, 'W', n);
+        image.bytes[at + n] = 0;
+        return judge.Judge(p, image, "X").label != nullptr;
+    };
+    if (!illegible(room)) return 0;
+    std::uint32_t lo = 1, hi = room;  // illegible(hi)
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (illegible(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return hi;
 }
 
 }  // namespace
@@ -351,6 +379,7 @@ TEST(FullPrint, BothCopiesOnTheSheetAtAnyResolution) {
     struct Case {
         std::uint32_t queueDpi, drawnDpi;
     } cases[] = {{300, 300}, {720, 720}, {1000, 500}, {1440, 720}, {2400, 2400}};
+    std::map<std::uint32_t, std::uint32_t> boundary;  // queue dpi: shortest illegible supplier
     ASSERT_TRUE(TestCups()->SetQueues({}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.queueDpi);
@@ -378,6 +407,8 @@ TEST(FullPrint, BothCopiesOnTheSheetAtAnyResolution) {
         f.p.platform.pageMaker = &pages;
         LoadPrinterList(f.p);
         ASSERT_GT(f.p.print.settings.printerIndex, 0u);
+        // The texts are judged at prepare time on the sheet as it is drawn.
+        boundary[c.queueDpi] = ShortestIllegibleSupplier(f.p);
         PrintAct(f.p);
         EXPECT_EQ(f.p.print.progressResult, 1);
         const PrinterPage& page = f.p.render.printer;
@@ -417,4 +448,7 @@ TEST(FullPrint, BothCopiesOnTheSheetAtAnyResolution) {
         EXPECT_LT(bottom2, g.height - kOrigin);  // inside the printable area of the sheet
         EXPECT_LT(cut, top2);
     }
+    // 1440 dpi is judged as the 720 dpi sheet it is printed on.
+    EXPECT_GT(boundary[720], 0u);
+    EXPECT_EQ(boundary[1440], boundary[720]);
 }
