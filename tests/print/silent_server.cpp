@@ -61,6 +61,7 @@ void SilentServer::Run() {
         }
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
         if (fds[0].revents) break;
+        const std::size_t polled = pairs.size();  // a pair accepted below waits for the next poll
         if (fds[1].revents & POLLIN) {
             const int client = accept(listen_, nullptr, nullptr);
             if (client >= 0) {
@@ -84,6 +85,10 @@ void SilentServer::Run() {
         // Bytes both ways; a side that ends ends its pair.
         std::vector<std::pair<int, int>> kept;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (i >= polled) {
+                kept.push_back(pairs[i]);
+                continue;
+            }
             bool open = true;
             for (int side = 0; side < 2 && open; ++side) {
                 const pollfd& f = fds[2 + 2 * i + static_cast<std::size_t>(side)];
