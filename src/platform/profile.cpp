@@ -297,6 +297,24 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     return 0;
 }
 
+namespace {
+
+// The value as a read into a buffer of size bytes (size >= 1) gives it: a value in a
+// matching pair of quotes loses them and is cut to size - 1 bytes. As the Windows
+// functions do, the closing quote is dropped after the value is cut to the buffer.
+std::string_view ReadValue(std::string_view v, std::uint32_t size) {
+    bool quoted = false;
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
+        quoted = true;
+        v.remove_prefix(1);
+    }
+    std::size_t n = std::min<std::size_t>(v.size(), size - 1);
+    if (quoted && size >= v.size() && n > 0) --n;
+    return v.substr(0, n);
+}
+
+}  // namespace
+
 std::uint32_t ProfileStore::Read(const std::string& path, std::string_view section, std::string_view key,
                                  char* buffer, std::uint32_t size) {
     ++counters_.reads;
@@ -305,18 +323,19 @@ std::uint32_t ProfileStore::Read(const std::string& path, std::string_view secti
     File& f = Access(path);
     std::string_view v;
     if (!f.text.Find(section, key, v)) return 0;
-    // A value in a matching pair of quotes loses them. As the Windows functions do,
-    // the closing quote is dropped after the value is cut to the buffer.
-    bool quoted = false;
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
-        quoted = true;
-        v.remove_prefix(1);
-    }
-    std::size_t n = std::min<std::size_t>(v.size(), size - 1);
-    if (quoted && size >= v.size() && n > 0) --n;
-    std::memcpy(buffer, v.data(), n);
-    buffer[n] = '\0';
-    return static_cast<std::uint32_t>(n);
+    v = ReadValue(v, size);
+    std::memcpy(buffer, v.data(), v.size());
+    buffer[v.size()] = '\0';
+    return static_cast<std::uint32_t>(v.size());
+}
+
+void ProfileStore::WalkSection(const std::string& path, std::string_view section, std::uint32_t size,
+                               const KeyVisitor& visit) {
+    ++counters_.sectionWalks;
+    if (size == 0) return;
+    IniText::KeyWalk walk = Access(path).text.Walk(section);
+    std::string_view name, value;
+    while (walk.Next(name, value)) visit(name, ReadValue(value, size));
 }
 
 int ProfileStore::Write(const std::string& path, std::string_view section, std::string_view key,

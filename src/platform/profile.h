@@ -33,6 +33,7 @@ public:
         std::uint64_t deletes = 0;         // Delete calls
         std::uint64_t sectionDeletes = 0;  // DeleteSection calls
         std::uint64_t keyListings = 0;     // NumericKeys calls
+        std::uint64_t sectionWalks = 0;    // WalkSection calls
         std::uint64_t loads = 0;           // files read and parsed from disk
         std::uint64_t commits = 0;         // files replaced on disk
     };
@@ -59,6 +60,14 @@ public:
     // canonical decimal digits of k (no sign, no leading zero), ascending, each once.
     std::vector<std::uint32_t> NumericKeys(const std::string& path, std::string_view section,
                                            std::uint32_t first, std::uint32_t last);
+
+    // Each key line of the first section of that name, in file order and duplicates
+    // included (the first of a name is the one Read finds): its name without blanks
+    // and its value as Read gives it into a buffer of size bytes. One pass over the
+    // section's lines; the texts stay valid until the next call on the store.
+    using KeyVisitor = std::function<void(std::string_view name, std::string_view value)>;
+    void WalkSection(const std::string& path, std::string_view section, std::uint32_t size,
+                     const KeyVisitor& visit);
 
     // Between BeginBatch and the matching EndBatch, the files are checked against
     // the disk once and changes are kept in memory; EndBatch writes each changed

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -473,6 +475,25 @@ void TemplateDialog::AddItem(int id, std::string_view text) {
         if (current < 0) { cb->setCurrentIndex(-1); cb->setEditText(edit); }
     } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
         lb->addItem(ToUnicode(text));
+    }
+}
+
+void TemplateDialog::AddItems(int id, const std::vector<std::string_view>& texts) {
+    QWidget* w = Control(id);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string_view text : texts) items.push_back(ToUnicode(text));
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        // One insertion for the whole list, the selection and edit text restored once.
+        const QString edit = cb->currentText();
+        const int current = cb->currentIndex();
+        {
+            const QSignalBlocker quiet(cb);
+            cb->addItems(items);
+        }
+        if (current < 0) { cb->setCurrentIndex(-1); cb->setEditText(edit); }
+    } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
+        lb->addItems(items);
     }
 }
 

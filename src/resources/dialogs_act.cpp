@@ -114,6 +114,17 @@ constexpr ControlTemplate kNoRoom[] = {
     {kIdOk, ControlKind::PushButton,  60, 58,  60, 14, "Всё ясно", kTabStop},
 };
 
+// A text that even condensed to half its width does not fit its place on the act:
+// kTooLongField gets the field's name.
+constexpr ControlTemplate kTooLong[] = {
+    {-1,            ControlKind::LeftText,    8,  4, 164, 18,
+     "Подготовка акта для печати невозможна: текст поля", 0},
+    {kTooLongField, ControlKind::CenterText,  8, 24, 164, 10, "", 0},
+    {-1,            ControlKind::LeftText,    8, 36, 164, 26,
+     "слишком длинен и не поместится в акте даже сжатым вдвое. Сократите его и повторите подготовку.", 0},
+    {kIdOk,         ControlKind::PushButton, 60, 70,  60, 14, "Всё ясно", kTabStop},
+};
+
 constexpr ControlTemplate kAppend[] = {
     {-1,        ControlKind::LeftText,     8,  4, 174, 48,
      "Была начата подготовка информации в текущей строке, но она не была завершена.  Проигнорировать подготовленную информацию или же Вы  продолжите подготовку строки таблицы?", 0},
@@ -133,7 +144,9 @@ constexpr unsigned kCentredNotice = kDlgModalFrame | kDlgCentered;
 constexpr unsigned kQuestion = kDlgCentered | kDlgSizable;
 
 const DialogTemplate kActDialogs[] = {
-    {"INPUTBOX",  "",                             kArial,   10, 0,   0, 340, 220,
+    // No caption bar: the caption is the window's name for the window system and
+    // its task switcher, in the words of the menu entry that opens the dialog.
+    {"INPUTBOX",  "Подготовка документа",         kArial,   10, 0,   0, 340, 220,
      kDlgCentered | kDlgNoCaption, kInputBox},
     {"BRLIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kBrLimit},
     {"TALIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kTaLimit},
@@ -141,6 +154,7 @@ const DialogTemplate kActDialogs[] = {
     {"REFUSE",    "    Недостаточно информации",  kCourier, 10, 0,   0, 180,  68, kCentredNotice, kRefuse},
     {"REFUSETAB", "    Недостаточно информации",  kCourier, 10, 0,   0, 180,  80, kCentredNotice, kRefuseTab},
     {"NOROOM",    "    Недостаточно места",       kCourier, 10, 0,   0, 180,  80, kCentredNotice, kNoRoom},
+    {"TOOLONG",   "    Недостаточно места",       kCourier, 10, 0,   0, 180,  92, kCentredNotice, kTooLong},
     {"APPEND",    "Ваш выбор?",                   kCourier, 10, 0,   0, 190,  96, kQuestion, kAppend},
     {"TRANSFER",  "Ваш выбор?",                   kCourier, 10, 0,   0, 170,  96, kQuestion, kTransfer},
 };

@@ -60,6 +60,11 @@ enum InputControl : int {
 // Cell of table row r (1..5), column c (0 grade, 1 gross, 2 tare, 3 contamination).
 constexpr int CellId(std::uint32_t r, int c) { return 200 + 10 * static_cast<int>(r) + c; }
 
+// TOOLONG.
+enum TooLongControl : int {
+    kTooLongField = 100,  // the name of the field whose text is too long
+};
+
 // PSELECT.
 enum PrinterSelectControl : int {
     kPrinterListBox = 100,
