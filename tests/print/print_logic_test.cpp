@@ -251,7 +251,7 @@ TEST(PrintAct, TimingThroughThePrintCommand) {
         PrintSettings& s = f.p.print.settings;
         s.learnCount = c.learn;
         s.timeoutMs = c.timeout;
-        f.clock.now = 0xFFFFF000u;  // the tick counter wraps during the print
+        f.clock.ms = 0xFFFFF000u;  // the tick counter wraps during the print
         f.progress.answer = c.answer;
         f.progress.answerAtMs = c.at;
         PrintAct(f.p);
