@@ -38,13 +38,28 @@ bool HasCancelButton(const DialogTemplate& t) {
 }
 }  // namespace
 
-int QtUi::ShowDialog(std::string_view templateName, const DialogProc& proc) {
+const DialogTemplate* QtUi::FindTemplate(std::string_view templateName) const {
     for (auto group : extra_) {
         for (const DialogTemplate& t : group) {
-            if (t.name == templateName) return ShowDialog(t, proc);
+            if (t.name == templateName) return &t;
         }
     }
-    const DialogTemplate* t = FindDialogTemplate(templateName);
+    return FindDialogTemplate(templateName);
+}
+
+void QtUi::Present(QDialog& dialog, std::string_view name) {
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    if (onDialogShown) {
+        WaitUntilActive(dialog);
+        onDialogShown(dialog, name);
+    }
+}
+
+int QtUi::ShowDialog(std::string_view templateName, const DialogProc& proc) {
+    const DialogTemplate* t = FindTemplate(templateName);
     return t ? ShowDialog(*t, proc) : -1;
 }
 
@@ -60,14 +75,7 @@ int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
     ++shown_;
     if (dialog.Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0})) dialog.FocusFirstTabStop();
     if (!dialog.Ended()) {
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.show();
-        dialog.raise();
-        dialog.activateWindow();
-        if (onDialogShown) {
-            WaitUntilActive(dialog);
-            onDialogShown(dialog, templateName);
-        }
+        Present(dialog, templateName);
         if (!dialog.Ended()) loop.exec();
     }
     open_.pop_back();
@@ -78,7 +86,7 @@ int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
 
 std::unique_ptr<TemplateDialog> QtUi::BuildDialog(std::string_view templateName, const DialogProc& proc,
                                                   QWidget* owner) {
-    const DialogTemplate* t = FindDialogTemplate(templateName);
+    const DialogTemplate* t = FindTemplate(templateName);
     if (!t) return nullptr;
     return std::make_unique<TemplateDialog>(*t, owner ? owner : owner_, this, proc);
 }
@@ -105,12 +113,7 @@ void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
     QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
     ++shown_;
     if (shuttingDown_) return;
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    if (onDialogShown) {
-        WaitUntilActive(box);
-        onDialogShown(box, "MessageBox");
-    }
+    Present(box, "MessageBox");
     if (box.isVisible()) box.exec();
 }
 

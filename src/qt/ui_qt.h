@@ -56,6 +56,12 @@ public:
     std::function<void(QDialog& dialog, std::string_view name)> onDialogShown;
 
 private:
+    // The templates added by AddTemplates first, then those of the resources.
+    const DialogTemplate* FindTemplate(std::string_view templateName) const;
+    // Shows a dialog or message box application-modal and active, then hands it to
+    // onDialogShown.
+    void Present(QDialog& dialog, std::string_view name);
+
     QWidget* owner_ = nullptr;
     ShellWindow* window_ = nullptr;
     std::map<int, QAction*> commands_;
