@@ -18,11 +18,11 @@ void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQue
 bool PrinterListWanted(const Program& p);
 // A listing made after start-up while no printer was known: when it has queues, the
 // list and the stored choice are taken as start-up would have taken them, and with an
-// act shown commands 103 and 104 are enabled. True when printers became known.
+// act shown kCmdChoosePrinter and kCmdPrint are enabled. True when printers became known.
 bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues);
-// Command 103.
+// kCmdChoosePrinter.
 void ChoosePrinter(Program& p);
-// Command 104.
+// kCmdPrint.
 void PrintAct(Program& p);
 // Shutdown: writes the marked keys Printer, Used and Time of section Print into the
 // settings file (which becomes the current file).
