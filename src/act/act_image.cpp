@@ -7,6 +7,7 @@
 #include "resources/act_date_texts.h"
 #include "resources/shell_texts.h"
 #include "program/program.h"
+#include "program/list_saves.h"
 #include "program/program_writes.h"
 #include "storage/ini_access.h"
 
@@ -39,16 +40,17 @@ std::string ActDateText(const LocalDateTime& t) {
 namespace {
 
 // Nmb is written at once, so that a crash after printing never re-issues the number.
-// A failed write is told once per run: the system's text under the caption
-// "Не удалось записать файл skravel.prm".
+// Every act whose write fails is told so at once (NMBNOTSAVED): the next start may
+// give its number again.
 void WriteNextActNumber(Program& p) {
     IniAccess& ini = p.ini;
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    WriteKeyChecked(p, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
+    const int error = WriteKey(ini, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
     ini.currentFile = file;
     ini.currentSection = section;
+    if (error != 0 && p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);
 }
 
 }  // namespace
@@ -110,5 +112,8 @@ bool AssembleImage(Program& p) {
     p.act.image = image;
     ++p.shell.nextActNumber;
     WriteNextActNumber(p);
+    // The suppliers, vehicles and grades typed for this act go to their files now,
+    // not only at the exit.
+    SaveAddedEntries(p);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "program/act_state.h"
 #include "platform/heap.h"
+#include "platform/run_lock.h"
 #include "program/print_state.h"
 #include "program/render_state.h"
 #include "storage/ini_access.h"
@@ -48,6 +49,7 @@ struct ShellState {
     StringList gostList, supplierList, vehicleList, printerList;
     // Keys each load left above its list; removed by the list's save at exit.
     StaleKeys gostStale, supplierStale, vehicleStale;
+    RunLock runLock;               // held from before the running-marker check to the end of the run
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
     bool firstStart = false;       // there was no settings file at start
     // Set just before the running marker is written: from then on a termination

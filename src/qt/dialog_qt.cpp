@@ -260,6 +260,11 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         lb->setSortingEnabled(false);
         lb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         lb->installEventFilter(this);
+        if (!(c.style & kNoNotify)) {
+            connect(lb, &QListWidget::currentRowChanged, this,
+                    [this, id] { Deliver({DialogEventKind::Command, id, Notify::SelChange, 0}); });
+        }
+        if (c.style & kWantKeys) lb->setProperty("wantKeys", true);
         w = lb;
         break;
     }
@@ -364,6 +369,20 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (QApplication::activePopupWidget()) return false;
+        // A list box that wants keys offers Enter, Del and F2 to the procedure first.
+        if (auto* lb = qobject_cast<QListWidget*>(watched); lb && lb->property("wantKeys").toBool()) {
+            int vk = 0;
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: vk = kListKeyReturn; break;
+            case Qt::Key_Delete: vk = kListKeyDelete; break;
+            case Qt::Key_F2: vk = kListKeyF2; break;
+            default: break;
+            }
+            if (vk != 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                Deliver({DialogEventKind::Key, id, Notify::Clicked, vk}))
+                return true;
+        }
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -16,6 +16,8 @@ enum Command : int {
     kCmdNewNumber = 200,      // F3: NEWNUMBER
     kCmdOptionFirst = 201,    // 201..206: the option toggles
     kCmdOptionLast = 206,
+    kCmdRecipient = 207,      // RECIPIENT: the recipient Dst
+    kCmdEditLists = 208,      // LISTEDIT: the three lists corrected
     kCmdHelp = 300,           // F1
     kCmdAbout = 301,
 };
