@@ -41,13 +41,14 @@ namespace {
 
 // Nmb is written at once, so that a crash after printing never re-issues the number.
 // Every act whose write fails is told so at once (NMBNOTSAVED): the next start may
-// give its number again.
+// give its number again. The system's text for the failure is shown once per run,
+// under the caption "Не удалось записать файл skravel.prm".
 void WriteNextActNumber(Program& p) {
     IniAccess& ini = p.ini;
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    const int error = WriteKey(ini, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
+    const int error = WriteKeyChecked(p, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
     ini.currentFile = file;
     ini.currentSection = section;
     if (error != 0 && p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);

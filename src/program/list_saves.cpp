@@ -49,6 +49,18 @@ int Save(Program& p, ListKind kind, const StringList& list, SaveMode mode, const
     return error;
 }
 
+// The list written when it holds entries its file has not had from a save before the
+// exit; the stale keys go with the first such save.
+void SaveIfGrown(Program& p, ListKind kind, SaveMode mode) {
+    const StringList& list = ListOf(p, kind);
+    std::uint32_t& written = p.shell.writtenCount[static_cast<int>(kind)];
+    if (list.count == written) return;
+    StaleKeys& stale = StaleOf(p, kind);
+    if (Save(p, kind, list, mode, &stale, false) != 0) return;
+    written = list.count;
+    stale = StaleKeys{};
+}
+
 }  // namespace
 
 const ListPlace& PlaceOf(ListKind kind) { return kPlaces[static_cast<int>(kind)]; }
@@ -78,10 +90,10 @@ void SaveAddedEntries(Program& p) {
         // additions out, and then nothing is due before the exit.
         if (p.shell.optionFlags & place.noSaveBit) continue;
         const auto mode = static_cast<SaveMode>(((flags & place.rewriteBit) ? kRepair : 0) | kAppendNew);
-        Save(p, kind, ListOf(p, kind), mode, &StaleOf(p, kind), false);
+        SaveIfGrown(p, kind, mode);
     }
     // The grade list is always rewritten whole, as at the exit.
-    if (flags & kGostChanged) Save(p, ListKind::kGrades, p.shell.gostList, kRewrite, &p.shell.gostStale, false);
+    if (flags & kGostChanged) SaveIfGrown(p, ListKind::kGrades, kRewrite);
 }
 
 int SaveEditedList(Program& p, ListKind kind, const StringList& list, std::uint32_t previousCount) {
@@ -92,6 +104,9 @@ int SaveEditedList(Program& p, ListKind kind, const StringList& list, std::uint3
     const std::uint32_t top = std::max(previousCount, stale.from != 0 ? stale.to : 0u);
     if (top > list.count) above = StaleKeys{list.count + 1, top};
     const int error = Save(p, kind, list, kRewrite, &above, true);
-    if (error == 0) stale = StaleKeys{};
+    if (error == 0) {
+        stale = StaleKeys{};
+        p.shell.writtenCount[static_cast<int>(kind)] = list.count;
+    }
     return error;
 }

@@ -49,6 +49,10 @@ struct ShellState {
     StringList gostList, supplierList, vehicleList, printerList;
     // Keys each load left above its list; removed by the list's save at exit.
     StaleKeys gostStale, supplierStale, vehicleStale;
+    // Entries of each list (in ListKind order) that its file holds: set by the load, by
+    // the save when an act is prepared and by the list editor. Entries past it were
+    // typed in this run and not yet written (or kept out by NoSaveSuppliers/Vehicles).
+    std::uint32_t writtenCount[3] = {};
     RunLock runLock;               // held from before the running-marker check to the end of the run
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
     bool firstStart = false;       // there was no settings file at start

@@ -15,6 +15,7 @@
 #include "render/preview.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
+#include "program/list_saves.h"
 #include "program/program.h"
 #include "program/program_writes.h"
 #include "storage/ini_access.h"
@@ -158,6 +159,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     }
 
     LoadListInto(p, s.gostList, s.gostStale, "GOST", "GCnt", kGostChanged);
+    s.writtenCount[static_cast<int>(ListKind::kGrades)] = s.gostList.count;
 
     if (ReadKey(p.ini, "Mode", kCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
@@ -171,6 +173,8 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     } else {
         LoadListInto(p, s.supplierList, s.supplierStale, "Postav", "pCount", kSuppliersRewrite);
         LoadListInto(p, s.vehicleList, s.vehicleStale, "Autosp", "aCount", kVehiclesRewrite);
+        s.writtenCount[static_cast<int>(ListKind::kSuppliers)] = s.supplierList.count;
+        s.writtenCount[static_cast<int>(ListKind::kVehicles)] = s.vehicleList.count;
     }
     p.ini.currentFile = s.settingsPath;
 
