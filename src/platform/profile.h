@@ -1,17 +1,11 @@
 #pragma once
 // INI files read and written the way the Windows profile functions do
 // (GetPrivateProfileStringA / WritePrivateProfileStringA), for Windows-1251 files
-// shared with the Windows version of the program.
+// shared with the Windows version of the program. The text rules are IniText's
+// (platform/ini_text.h); this is the store that reads and writes the files.
 //
-// Reading: names are matched without regard to letter case (ASCII and Cyrillic
-// Windows-1251 letters), blanks around names and values are dropped, a value in a
-// matching pair of quotes loses them, the first of duplicate sections or keys wins;
-// blank lines, comments (";") and lines without "=" are not keys.
-// Writing: an existing key is replaced on its own line, a new key goes after the
-// last key of its section (after the header when it has none), a new section at
-// the end of the file, a missing file is created. Every line an operation does not
-// touch keeps its bytes; new lines end with CRLF. Nothing is written when nothing
-// changes.
+// Reading: a value in a matching pair of quotes loses them. Writing: a missing file
+// is created; nothing is written when nothing changes.
 //
 // The store keeps a parsed copy of each file and refreshes it when the file changes
 // on disk. A file is replaced atomically and durably: a temporary file beside it,
@@ -39,6 +33,7 @@ public:
         std::uint64_t deletes = 0;         // Delete calls
         std::uint64_t sectionDeletes = 0;  // DeleteSection calls
         std::uint64_t keyListings = 0;     // NumericKeys calls
+        std::uint64_t sectionWalks = 0;    // WalkSection calls
         std::uint64_t loads = 0;           // files read and parsed from disk
         std::uint64_t commits = 0;         // files replaced on disk
     };
@@ -65,6 +60,14 @@ public:
     // canonical decimal digits of k (no sign, no leading zero), ascending, each once.
     std::vector<std::uint32_t> NumericKeys(const std::string& path, std::string_view section,
                                            std::uint32_t first, std::uint32_t last);
+
+    // Each key line of the first section of that name, in file order and duplicates
+    // included (the first of a name is the one Read finds): its name without blanks
+    // and its value as Read gives it into a buffer of size bytes. One pass over the
+    // section's lines; the texts stay valid until the next call on the store.
+    using KeyVisitor = std::function<void(std::string_view name, std::string_view value)>;
+    void WalkSection(const std::string& path, std::string_view section, std::uint32_t size,
+                     const KeyVisitor& visit);
 
     // Between BeginBatch and the matching EndBatch, the files are checked against
     // the disk once and changes are kept in memory; EndBatch writes each changed

@@ -5,15 +5,16 @@
 
 #include "program/program.h"
 #include "program/program_writes.h"
+#include "resources/ini_names.h"
 #include "storage/ini_access.h"
 
 namespace {
 
 // clang-format off
 constexpr ListPlace kPlaces[] = {
-    {false, "Postav", "pCount", kSuppliersRewrite, kSuppliersAdded, kNoSaveSuppliers},
-    {false, "Autosp", "aCount", kVehiclesRewrite, kVehiclesAdded, kNoSaveVehicles},
-    {true,  "GOST",   "GCnt",   kGostChanged,      kGostChanged,    0},
+    {false, kSecPostav, kKeyPCount, kSuppliersRewrite, kSuppliersAdded, kNoSaveSuppliers},
+    {false, kSecAutosp, kKeyACount, kVehiclesRewrite,  kVehiclesAdded,  kNoSaveVehicles},
+    {true,  kSecGost,   kKeyGCnt,   kGostChanged,      kGostChanged,    0},
 };
 // clang-format on
 

@@ -9,12 +9,12 @@
 #include "platform/ui.h"
 #include "program/program.h"
 #include "program/program_writes.h"
+#include "resources/ini_names.h"
 #include "storage/ini_access.h"
 #include "storage/string_list.h"
 
 namespace {
 
-constexpr const char* kCommon = "Common";
 constexpr std::size_t kMaxValue = 255;  // what a read gives back of a value
 
 bool Clicked(const DialogEvent& ev, int id) {
@@ -47,21 +47,30 @@ private:
     std::string file_, section_;
 };
 
-// The list as it is to be, written first; the program's list follows only once its
-// file holds it, so a failed write changes nothing.
-ListChange Commit(Program& p, ListKind kind, const std::vector<std::string>& texts) {
-    StringList& list = ListOf(p, kind);
+// The entries of the list that its file may hold: with NoSaveSuppliers or
+// NoSaveVehicles on, those typed in this run stay out of it.
+std::uint32_t FileEntries(const Program& p, ListKind kind, const StringList& list) {
+    const ListPlace& place = PlaceOf(kind);
+    if (place.noSaveBit != 0 && (p.shell.optionFlags & place.noSaveBit) != 0)
+        return std::min(list.count, p.shell.writtenCount[static_cast<int>(kind)]);
+    return list.count;
+}
+
+// The file's part of the list as it is to be, written first; the program's list
+// follows only once its file holds it, so a failed write changes nothing.
+ListChange Commit(Program& p, ListKind kind, const std::vector<std::string>& texts, std::uint32_t previousCount) {
     Heap scratch;
     StringList contents;
     if (AppendAll(scratch, contents, texts) != texts.size()) return ListChange::kFailed;
-    if (SaveEditedList(p, kind, contents, list.count) != 0) return ListChange::kFailed;
+    if (SaveEditedList(p, kind, contents, previousCount) != 0) return ListChange::kFailed;
     return ListChange::kDone;
 }
 
-std::vector<std::string> TextsOf(const StringList& list) {
+// The first `count` entries of the list.
+std::vector<std::string> TextsOf(const StringList& list, std::uint32_t count) {
     std::vector<std::string> texts;
-    texts.reserve(list.count);
-    for (std::uint32_t i = 0; i < list.count; ++i) texts.emplace_back(list.At(i));
+    texts.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) texts.emplace_back(list.At(i));
     return texts;
 }
 
@@ -141,22 +150,22 @@ void DeleteChosen(ListEditor& e, DialogHost& host) {
 bool RecipientProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
         SettingsAddress address(p);
-        ReadKey(p.ini, "Dst", kCommon);
-        host.SetText(100, p.ini.TextBuffer);
+        ReadKey(p.ini, kKeyDst, kSecCommon);
+        host.SetText(kRecipientField, p.ini.TextBuffer);
         return true;  // the focus goes to the field
     }
-    if (Clicked(ev, 1)) {
-        const std::string text = host.GetText(100, kMaxValue);
+    if (Clicked(ev, kIdOk)) {
+        const std::string text = host.GetText(kRecipientField, kMaxValue);
         int error = 0;
         {
             SettingsAddress address(p);
-            error = WriteKey(p.ini, "Dst", text.c_str(), kCommon);
+            error = WriteKey(p.ini, kKeyDst, text.c_str(), kSecCommon);
             TellWriteError(p, error);
         }
         if (error == 0) host.End(0);
         return true;
     }
-    if (Clicked(ev, 2)) {
+    if (Clicked(ev, kIdCancel)) {
         host.End(1);
         return true;
     }
@@ -174,23 +183,28 @@ ListChange ChangeListEntry(Program& p, ListKind kind, std::uint32_t index, const
     for (std::uint32_t i = 0; i < list.count; ++i) {
         if (i != index && EqualIgnoringCase1251(list.At(i), text)) return ListChange::kDuplicate;
     }
-    std::vector<std::string> texts = TextsOf(list);
-    texts[index] = text;
-    const ListChange result = Commit(p, kind, texts);
-    if (result == ListChange::kDone && Replace(p.heap, list, index, text.c_str()) == nullptr) {
-        return ListChange::kFailed;
+    const std::uint32_t inFile = FileEntries(p, kind, list);
+    if (index < inFile) {
+        std::vector<std::string> texts = TextsOf(list, inFile);
+        texts[index] = text;
+        const ListChange result = Commit(p, kind, texts, inFile);
+        if (result != ListChange::kDone) return result;
     }
-    return result;
+    return Replace(p.heap, list, index, text.c_str()) != nullptr ? ListChange::kDone : ListChange::kFailed;
 }
 
 ListChange DeleteListEntry(Program& p, ListKind kind, std::uint32_t index) {
     StringList& list = ListOf(p, kind);
     if (index >= list.count) return ListChange::kUnchanged;
-    std::vector<std::string> texts = TextsOf(list);
-    texts.erase(texts.begin() + index);
-    const ListChange result = Commit(p, kind, texts);
-    if (result == ListChange::kDone) Remove(list, index);
-    return result;
+    const std::uint32_t inFile = FileEntries(p, kind, list);
+    if (index < inFile) {
+        std::vector<std::string> texts = TextsOf(list, inFile);
+        texts.erase(texts.begin() + index);
+        const ListChange result = Commit(p, kind, texts, inFile);
+        if (result != ListChange::kDone) return result;
+    }
+    Remove(list, index);
+    return ListChange::kDone;
 }
 
 bool ListEditorProc(ListEditor& e, DialogHost& host, const DialogEvent& ev) {
@@ -225,12 +239,12 @@ bool ListEditorProc(ListEditor& e, DialogHost& host, const DialogEvent& ev) {
         DeleteChosen(e, host);
         return true;
     }
-    if (Clicked(ev, 1)) {
+    if (Clicked(ev, kIdOk)) {
         // Enter in the field writes its text to the entry.
         if (e.editing) ApplyEdit(e, host);
         return true;
     }
-    if (Clicked(ev, 2)) {
+    if (Clicked(ev, kIdCancel)) {
         if (e.editing) EndEdit(e, host);  // Esc while typing: the entry keeps its text
         else host.End(0);
         return true;

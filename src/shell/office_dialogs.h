@@ -5,20 +5,11 @@
 #include <string>
 
 #include "program/list_saves.h"
+#include "resources/ids.h"
 
 struct Program;
 class DialogHost;
 struct DialogEvent;
-
-// Controls of LISTEDIT.
-enum ListEditControl : int {
-    kSupplierBox = 101,
-    kVehicleBox = 102,
-    kGradeBox = 103,
-    kEntryField = 104,
-    kChangeButton = 105,
-    kDeleteButton = 106,
-};
 
 // RECIPIENT: shows Dst; "Готово" writes the field to Dst at once (a failed write is
 // told and the dialog stays), "Отмена" and Esc change nothing.

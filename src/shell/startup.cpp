@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "print/print.h"
 #include "render/preview.h"
+#include "resources/ini_names.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
 #include "program/list_saves.h"
@@ -21,8 +22,6 @@
 #include "storage/ini_access.h"
 
 namespace {
-
-constexpr const char* kCommon = "Common";
 
 bool FileExists(const std::string& path) {
     struct stat st;
@@ -129,13 +128,13 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         // normal shutdown, so the new file gets its complete first-start content.
         s.running = true;
     } else {
-        if (ReadKey(p.ini, "Exec", kCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
+        if (ReadKey(p.ini, kKeyExec, kSecCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
             if (p.platform.ui && p.platform.ui->ShowDialog("DOUBLERUN", ChoiceDialogProc) != 0) {
                 s.runLock.Release();
                 return StartResult::Cancelled;
             }
         }
-        if (ReadKey(p.ini, "Nmb", kCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
+        if (ReadKey(p.ini, kKeyNmb, kSecCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
         // A termination request that came before the marker ends the run writing nothing.
         if (s.terminationPending && s.terminationPending()) {
             s.runLock.Release();
@@ -150,18 +149,18 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         // The whole initial settings file in one replacement, which also creates it:
         // a crash cannot leave a settings file without the recipient.
         if (p.ini.store) p.ini.store->BeginBatch();
-        WriteKey(p.ini, "GCnt", "0", kCommon);
-        WriteKey(p.ini, "Exec", "1", kCommon);
-        WriteKey(p.ini, "Dst", kDefaultRecipient, kCommon);
+        WriteKey(p.ini, kKeyGCnt, "0", kSecCommon);
+        WriteKey(p.ini, kKeyExec, "1", kSecCommon);
+        WriteKey(p.ini, kKeyDst, kDefaultRecipient, kSecCommon);
         ReportWriteError(p, p.ini.store ? p.ini.store->EndBatch() : 0);
     } else {
-        WriteKeyChecked(p, "Exec", "1", kCommon);
+        WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
     }
 
-    LoadListInto(p, s.gostList, s.gostStale, "GOST", "GCnt", kGostChanged);
+    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
     s.writtenCount[static_cast<int>(ListKind::kGrades)] = s.gostList.count;
 
-    if (ReadKey(p.ini, "Mode", kCommon) != 0) {
+    if (ReadKey(p.ini, kKeyMode, kSecCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
         if (mode <= 127) s.optionFlags = static_cast<std::uint8_t>(mode);
     }
@@ -169,10 +168,10 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     p.ini.currentFile = s.listsPath;
     if (!FileExists(s.listsPath)) {
         // Created by its first write, in one replacement.
-        WriteKeyChecked(p, "pCount", "0", kCommon);
+        WriteKeyChecked(p, kKeyPCount, "0", kSecCommon);
     } else {
-        LoadListInto(p, s.supplierList, s.supplierStale, "Postav", "pCount", kSuppliersRewrite);
-        LoadListInto(p, s.vehicleList, s.vehicleStale, "Autosp", "aCount", kVehiclesRewrite);
+        LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
+        LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
         s.writtenCount[static_cast<int>(ListKind::kSuppliers)] = s.supplierList.count;
         s.writtenCount[static_cast<int>(ListKind::kVehicles)] = s.vehicleList.count;
     }
@@ -199,10 +198,10 @@ void ShutDown(Program& p) {
         p.ini.currentFile = s.listsPath;
         std::uint8_t mode = s.stateFlags & 0x03;
         if (s.optionFlags & kNoSaveSuppliers) mode &= kRepair;
-        SaveListChecked(p, s.supplierList, s.supplierStale, "Postav", "pCount", mode);
+        SaveListChecked(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, mode);
         mode = static_cast<std::uint8_t>((s.stateFlags & 0x0C) >> 2);
         if (s.optionFlags & kNoSaveVehicles) mode &= kRepair;
-        SaveListChecked(p, s.vehicleList, s.vehicleStale, "Autosp", "aCount", mode);
+        SaveListChecked(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, mode);
     }
 
     p.ini.currentFile = s.settingsPath;
@@ -211,13 +210,13 @@ void ShutDown(Program& p) {
     ReportWriteError(p, p.ini.lastError);
     p.ini.currentFile = s.settingsPath;
 
-    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, "GOST", "GCnt", kRewrite);
+    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kRewrite);
 
-    WriteKeyChecked(p, "Nmb", FormatDecimal(p.ini, s.nextActNumber), kCommon);
+    WriteKeyChecked(p, kKeyNmb, FormatDecimal(p.ini, s.nextActNumber), kSecCommon);
     if (s.optionFlags & kModeChanged) {
-        WriteKeyChecked(p, "Mode", FormatDecimal(p.ini, s.optionFlags & 0x7F), kCommon);
+        WriteKeyChecked(p, kKeyMode, FormatDecimal(p.ini, s.optionFlags & 0x7F), kSecCommon);
     }
-    WriteKeyChecked(p, "Exec", "0", kCommon);
+    WriteKeyChecked(p, kKeyExec, "0", kSecCommon);
     s.running = false;
     s.runLock.Release();
 }

@@ -353,7 +353,7 @@ TEST_P(HostileFiles, ReadAsTheRulesSayAndSurviveARun) {
         Office run;
         ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
         const auto& n = run.store.counters();
-        const std::uint64_t ops = n.reads + n.writes + n.deletes + n.keyListings;
+        const std::uint64_t ops = n.reads + n.writes + n.deletes + n.keyListings + n.sectionWalks;
         EXPECT_LE(ops, c.maxOperations);
         EXPECT_EQ(Texts(run.p.shell.gostList), c.gost);
         EXPECT_EQ(Texts(run.p.shell.supplierList), c.suppliers);
