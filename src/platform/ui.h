@@ -25,6 +25,7 @@ enum class Notify {
     EditChange,  // the user changed the text of an edit field or a combo's edit field
     SelChange,   // the user picked an entry from a combo's list; a list box's selection moved
     KillFocus,   // the control lost the keyboard focus
+    SetFocus,    // a list box that wants keys got the keyboard focus (LBN_SETFOCUS)
 };
 
 struct DialogEvent {

@@ -369,6 +369,11 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
             OnKillFocus(id);
         return false;
     }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* lb = qobject_cast<QListWidget*>(watched); lb && lb->property("wantKeys").toBool() && !ended_)
+            Deliver({DialogEventKind::Command, id, Notify::SetFocus, 0});
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (QApplication::activePopupWidget()) return false;

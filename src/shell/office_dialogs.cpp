@@ -222,7 +222,8 @@ bool ListEditorProc(ListEditor& e, DialogHost& host, const DialogEvent& ev) {
         return true;
     }
     if (ev.kind != DialogEventKind::Command) return false;
-    if (IsListBox(ev.id) && ev.code == Notify::SelChange) {
+    // The field shows the chosen entry of the list that has the focus.
+    if (IsListBox(ev.id) && (ev.code == Notify::SelChange || (ev.code == Notify::SetFocus && ev.id != e.activeBox))) {
         e.activeBox = ev.id;
         ShowChosen(e, host);
         return true;
