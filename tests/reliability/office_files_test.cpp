@@ -220,3 +220,38 @@ TEST(RunLock, SecondRunInTheFolderEndsAtOnce) {
     EXPECT_EQ(third.Start(dir.path()), StartResult::Run);
     EXPECT_TRUE(third.ui.shown.empty()) << "no marker left, no question";
 }
+
+// With NoSaveSuppliers on, the suppliers typed in this run stay out of the file also
+// when the list editor rewrites it; editing or deleting such an entry writes nothing.
+TEST(ListEditing, EntriesKeptOutByTheOptionStayOut) {
+    TempDir dir;
+    std::string settings = kSettings;
+    settings.replace(settings.find("Mode=0"), 6, "Mode=16");
+    WriteFile(dir.file("skravel.prm"), settings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    OfficeRun run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    run.Type("Typed", "A1", "3A");
+    ASSERT_TRUE(AssembleImage(run.p));
+    ASSERT_EQ(ReadFile(dir.file("skravel.l")), kLists);
+    StringList& suppliers = run.p.shell.supplierList;
+    ASSERT_EQ(suppliers.count, 3u);
+
+    run.store.ResetCounters();
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 2, "Typed2"), ListChange::kDone);
+    EXPECT_EQ(DeleteListEntry(run.p, ListKind::kSuppliers, 2), ListChange::kDone);
+    EXPECT_EQ(run.store.counters().commits, 0u) << "the typed entry is not in the file";
+    EXPECT_EQ(suppliers.count, 2u);
+
+    run.Type("Typed", "A1", "3A");
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 0, "Q1"), ListChange::kDone);
+    const char* const afterEdit = "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=Q1\r\n2=P2\r\n[Autosp]\r\n1=A1\r\n";
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), afterEdit);
+    EXPECT_EQ(DeleteListEntry(run.p, ListKind::kSuppliers, 1), ListChange::kDone);
+    const char* const afterDelete = "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=Q1\r\n[Autosp]\r\n1=A1\r\n";
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), afterDelete);
+    ASSERT_EQ(suppliers.count, 2u);
+    EXPECT_STREQ(suppliers.At(1), "Typed");
+    ShutDown(run.p);
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), afterDelete);
+}
