@@ -320,8 +320,11 @@ TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
         Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x + "key Tab && " + x +
                 "type B777 && " + x + "key Tab Tab && " + x + "type 3A && " + x + "key Tab && " + x + "type 10000 && " +
                 x + "key Tab Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+        // The act is prepared once its number is written and the input dialog has closed.
         const auto end = Clock::now() + std::chrono::seconds(20);
-        while (ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos && Clock::now() < end)
+        while ((ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos ||
+                !Windows(x_.Display(), "Подготовка документа").empty()) &&
+               Clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
