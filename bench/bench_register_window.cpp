@@ -13,6 +13,7 @@
 #include "big_register.h"
 #include "program/program.h"
 #include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/register_window_qt.h"
 #include "resources/ids.h"
 

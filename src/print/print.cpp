@@ -11,6 +11,7 @@
 #include "print/spooler.h"
 #include "render/device.h"
 #include "render/draw_act.h"
+#include "render/geometry.h"
 #include "program/program.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
@@ -53,11 +54,13 @@ const std::string* ChosenQueue(Program& p) {
 }
 
 // Driver step: the queue's make and model is kept, portrait A4 stored as its default.
-bool PrepareDriver(Program& p, const std::string& queue) {
+// A failure is recorded in the register when the document is the act (`act`).
+bool PrepareDriver(Program& p, const std::string& queue, bool act) {
     std::string error;
     std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(queue, error);
     if (!printer) {
         ShowPrintFailure(p, error);
+        if (act) RecordPrintFailure(p, error);
         return false;
     }
     const std::string driver = printer->DriverName();
@@ -67,6 +70,19 @@ bool PrepareDriver(Program& p, const std::string& queue) {
     if (s.driverName) MoveBytes(s.driverName, driver.c_str(), driver.size());
     printer->StoreA4Portrait();  // a queue that keeps its own defaults prints with them
     return true;
+}
+
+// Begins the printed page at the queue's resolution, or at that resolution halved
+// until both copies and the cut line fit in the printable height.
+std::unique_ptr<PrintPage> BeginPage(Program& p, PrintPageSetup setup) {
+    for (;;) {
+        std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+        if (!doc || setup.dpi / 2 < kLowestSheetDpi) return doc;
+        PrinterPage probe;
+        ComputePrinterPage(probe, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
+        if (BothCopiesFit(probe)) return doc;
+        setup.dpi /= 2;
+    }
 }
 
 }  // namespace
@@ -82,9 +98,14 @@ void LoadPrinterList(Program& p) {
     // A server that cannot be reached says nothing about the queues: the stored
     // choice and its learned timeout are kept as they are.
     std::vector<SpoolerQueue> queues;
-    if (!p.platform.spooler || p.platform.spooler->ListQueues(queues) == ListStatus::Unreachable) {
-        return;
-    }
+    if (!p.platform.spooler) return;
+    const ListStatus status = p.platform.spooler->ListQueues(queues);
+    FillPrinterList(p, status, queues);
+}
+
+void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    PrintSettings& s = Settings(p);
+    if (status == ListStatus::Unreachable) return;
     if (queues.empty()) {
         s.printFlags |= kSavePrinter;
         return;
@@ -113,6 +134,30 @@ void LoadPrinterList(Program& p) {
     s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
     ReadKey(p.ini, kKeyTime, kSecPrint);
     s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
+}
+
+bool PrinterListWanted(const Program& p) { return p.shell.printerList.count == 0 && !p.print.printing; }
+
+bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    if (!PrinterListWanted(p) || status != ListStatus::Listed || queues.empty()) return false;
+    // As at start-up: the list, then the stored choice from the settings file, which
+    // is made the current file for that and given back afterwards.
+    PrintSettings& s = Settings(p);
+    p.heap.FreeBlock(s.driverName);
+    s = PrintSettings{};
+    p.print.queueNames.clear();
+    const std::string file = p.ini.currentFile;
+    const std::string section = p.ini.currentSection;
+    p.ini.currentFile = p.shell.settingsPath;
+    FillPrinterList(p, status, queues);
+    p.ini.currentFile = file;
+    p.ini.currentSection = section;
+    if (p.shell.printerList.count == 0) return false;
+    if ((p.shell.stateFlags & kActShown) && p.platform.ui) {
+        p.platform.ui->EnableCommand(kCmdChoosePrinter);
+        p.platform.ui->EnableCommand(kCmdPrint);
+    }
+    return true;
 }
 
 bool PrinterSelectProc(Program& p, DialogHost& host, const DialogEvent& ev) {
@@ -248,7 +293,7 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
         return;
     }
 
-    if (!(s.printFlags & kDeviceReady) && !PrepareDriver(p, *queue)) return;
+    if (!(s.printFlags & kDeviceReady) && !PrepareDriver(p, *queue, act)) return;
 
     if (!(s.printFlags & kPrinterConfirmed)) {
         if (ui->ShowDialog("SETPRINTER", ChoiceDialogProc) != 0) return;
@@ -271,7 +316,7 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
     setup.marginTop = defaults.marginTop;
     setup.marginRight = defaults.marginRight;
     setup.marginBottom = defaults.marginBottom;
-    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+    std::unique_ptr<PrintPage> doc = BeginPage(p, setup);
     if (!doc) {
         ShowPrintFailure(p, error);
         if (act) RecordPrintFailure(p, error);
@@ -306,8 +351,14 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
     RunProgress(p, start);
     p.print.printing = false;
     if (p.print.progressResult < 0) {
-        printer->CancelJob(jobId);
-        if (act) RecordActEvent(p, RegisterEntryKind::PrintCancelled, QueueText(p));
+        // Too late when the spooler has already finished the job: the operator is told
+        // that the sheet went out, and the register keeps it as printed.
+        if (printer->CancelJob(jobId) == CancelResult::AlreadyFinished) {
+            ui->ShowDialog("PRINTSENT", NoticeDialogProc);
+            if (act) RecordActEvent(p, RegisterEntryKind::Printed, QueueText(p));
+        } else if (act) {
+            RecordActEvent(p, RegisterEntryKind::PrintCancelled, QueueText(p));
+        }
         return;
     }
     if (!act) return;

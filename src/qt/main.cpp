@@ -2,6 +2,7 @@
 // kept. It keeps its files in the current directory. Without arguments it runs its
 // window; "skravel register ..." works on the act register without a display.
 #include <QApplication>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -15,6 +16,9 @@
 #include "register/register_cli.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail with EFBIG, which is reported like any
+    // failed write, instead of killing the program in the middle of its shutdown.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc >= 2 && std::string(argv[1]) == "register") {
         std::error_code dirError;
         const std::string dir = std::filesystem::current_path(dirError).string();

@@ -12,6 +12,8 @@ struct Program;
 class QtUi;
 class QAction;
 class HelpWindow;
+class PrinterWatch;
+class QLabel;
 class RegisterWindow;
 
 class MainWindow final : public QMainWindow, public ShellWindow {
@@ -24,11 +26,12 @@ public:
     // runs. An exit requested meanwhile follows once the outermost command returned.
     void Dispatch(int command);
     // Ending by a signal or the window system: open dialogs end by their cancel
-    // answer, a running print as by "Отмена", then command 105 runs.
+    // answer, a running print as by "Отмена", then kCmdExit runs.
     void RequestTermination();
 
     QAction* Action(int command) const;
     HelpWindow* Help() const { return help_.get(); }
+    PrinterWatch* Printers() const { return printers_; }
     RegisterWindow* Register() const { return register_.get(); }
     // Runs fn as Dispatch runs a command: not while a print runs, and an exit asked
     // meanwhile follows it. The register window's operations run so.
@@ -43,6 +46,7 @@ public:
     void OpenHelp() override;
     void CloseHelp() override;
     void DestroyMainWindow() override;
+    void RepaintClientArea() override;
     void OpenRegisterWindow() override;
 
 protected:
@@ -50,13 +54,20 @@ protected:
 
 private:
     void BuildMenu();
+    // Runs a command counting it as running (depth_), so that a termination request
+    // meanwhile waits for it to return.
+    void Run(int command);
     // What follows every command: the option's check mark, a pending exit.
     void AfterCommand(int command);
 
     Program& p_;
     QtUi& ui_;
+    QWidget* client_ = nullptr;
     std::map<int, QAction*> actions_;
     std::unique_ptr<HelpWindow> help_;
+    // Looks for printers while none is known; the status line says so meanwhile.
+    PrinterWatch* printers_ = nullptr;
+    QLabel* printerStatus_ = nullptr;
     std::unique_ptr<RegisterWindow> register_;
     int depth_ = 0;
     bool exitPending_ = false;

@@ -12,6 +12,7 @@
 #include "program/program.h"
 #include "qt/codepage_qt.h"
 #include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "register/text_utf8.h"
 #include "resources/ids.h"
 #include "resources/window_texts.h"

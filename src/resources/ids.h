@@ -29,6 +29,8 @@ enum Command : int {
     kCmdNoSaveSuppliers = 205,
     kCmdNoSaveVehicles = 206,
     kCmdOptionLast = 206,
+    kCmdRecipient = 207,      // RECIPIENT: the recipient Dst
+    kCmdEditLists = 208,      // LISTEDIT: the three lists corrected
     kCmdHelp = 300,           // F1
     kCmdAbout = 301,
 };
@@ -82,6 +84,21 @@ enum PrintFailControl : int {
 enum RegisterNoticeControl : int {
     kRegisterReasonText = 100,
     kRegisterNumberText = 100,
+};
+
+// RECIPIENT.
+enum RecipientControl : int {
+    kRecipientField = 100,
+};
+
+// LISTEDIT.
+enum ListEditControl : int {
+    kSupplierBox = 101,
+    kVehicleBox = 102,
+    kGradeBox = 103,
+    kEntryField = 104,  // the text of the chosen entry, edited there
+    kChangeButton = 105,
+    kDeleteButton = 106,
 };
 
 // REGWINDOW, the register window "Журнал актов" (modeless). Its confirm key (Enter)

@@ -6,6 +6,7 @@ const char kHelpContentsButton[] = "&Содержание";
 const char kHelpIndexButton[] = "&Указатель";
 const char kHelpBackButton[] = "&Назад";
 const char kPrintJobTitle[] = "Распечатка акта";
+const char kNoPrinterStatus[] = "Нет доступного принтера: печать акта невозможна";
 
 const char* const kRegisterColumns[7] = {"№", "Дата", "Поставщик", "Договор", "Автомашина", "Нетто (кг)",
                                          "Напечатан"};

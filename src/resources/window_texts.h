@@ -12,6 +12,8 @@ extern const char kHelpIndexButton[];     // &Указатель
 extern const char kHelpBackButton[];      // &Назад
 // Распечатка акта: the title of every print job.
 extern const char kPrintJobTitle[];
+// The main window's status while no printer is known.
+extern const char kNoPrinterStatus[];  // Нет доступного принтера: печать акта невозможна
 
 // The register window "Журнал актов": the list's column headings, in their order.
 extern const char* const kRegisterColumns[7];  // №, Дата, Поставщик, Договор, Автомашина, Нетто (кг), Напечатан

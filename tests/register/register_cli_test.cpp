@@ -160,6 +160,9 @@ TEST(RegisterCli, WrongArgumentsAndUnusableRegistersExitWithTwo) {
         {"no register", &empty, {"verify"}, "не найден"},
         {"no register to export", &empty, {"export", "--from", "2006-03-01", "--to", "2006-03-31"}, "не найден"},
         {"damaged register", &damaged, {"verify"}, "не является журналом актов"},
+        {"import into a damaged register", &damaged, {"import", "/dev/null"}, "не является журналом актов"},
+        {"summary of a damaged register", &damaged, {"summary", "--from", "2006-03-01", "--to", "2006-03-31"},
+         "не является журналом актов"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "act/act_image.h"
+#include "common/fixed_clock.h"
 #include "common/recording_ui.h"
 #include "program/program.h"
 #include "register_fixture.h"
@@ -17,12 +18,6 @@ using testutil::WriteFile;
 
 namespace {
 
-class StillClock final : public Clock {
-public:
-    std::uint32_t TickMs() override { return 0; }
-    LocalDateTime Now() override { return At(2006, 3, 3); }
-};
-
 const char kSettings[] = "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=57\r\nMode=0\r\n[GOST]\r\n1=3A\r\n";
 const char kLists[] = "[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=Supplier\r\n";
 
@@ -30,7 +25,7 @@ struct Started {
     TempDir dir;
     ProfileStore store;
     RecordingUi ui;
-    StillClock clock;
+    FixedClock clock{At(2006, 3, 3)};
     Program p;
     StartResult result = StartResult::Cancelled;
 
