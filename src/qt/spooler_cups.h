@@ -11,7 +11,7 @@ class CupsSpooler final : public Spooler {
 public:
     // connectMs: how long a connection may take; answerMs: how long any one wait for
     // the server's answer may take.
-    explicit CupsSpooler(int connectMs = 250, int answerMs = 400);
+    explicit CupsSpooler(int connectMs = 250, int answerMs = 750);
 
     // The server to reach ("/path/to/socket", "host" or "host:port") instead of the one
     // libcups of the calling thread is set to; empty: that one again.
