@@ -376,7 +376,9 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
         ASSERT_TRUE(TabTo(*d, kRegActList));
         QTest::keyClick(Focus(), Qt::Key_Down);
         s.nextFile = "akt102";  // the dialog adds .pdf
-        Press(*d, kRegPdfButton);
+        QTest::keyClick(d->windowHandle(), Qt::Key_P, Qt::AltModifier);  // "Акт в &PDF" from the list
+        // A button's access key presses it as a click does, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&s] { return s.proposed.size() == 2; }, 2000));
         WaitActive(d);
 
         // The acts shown: those of "втор", oldest first, one line per table row.
