@@ -341,16 +341,22 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     const auto end = Clock::now() + std::chrono::seconds(20);
     while ((list = Capture(x + "search --onlyvisible --name '^Журнал актов$' 2>/dev/null")).empty() && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (list.empty()) Stop(pid);
     ASSERT_FALSE(list.empty()) << "the register window did not open";
     const std::string registerWindow = list.substr(0, list.find('\n'));
     // The search field has the keyboard; Enter takes the act found, then F8 saves it
     // under the proposed name akt8._am.
     Capture(x + "windowfocus --sync " + registerWindow + " type --delay 20 vtor 2>&1");
     Capture(x + "key Return 2>&1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The register window goes once the act is the current one.
+    const auto closed = Clock::now() + std::chrono::seconds(20);
+    while (!Windows(x_.Display(), "^Журнал актов$").empty() && Clock::now() < closed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Capture(x + "windowfocus --sync " + window + " key F8 2>&1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the file dialog opens and takes the focus
-    Capture(x + "key Return 2>&1");
+    const std::vector<std::string> chooser = WaitForWindows(x_.Display(), "охранение акта", 1, std::chrono::seconds(20));
+    if (chooser.empty()) Stop(pid);
+    ASSERT_FALSE(chooser.empty()) << "no save dialog";
+    Press(x_.Display(), chooser[0], "Return");
     const auto saved = Clock::now() + std::chrono::seconds(20);
     while (!testutil::FileExists(dir.file("akt8._am")) && Clock::now() < saved)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
