@@ -120,6 +120,8 @@ void MainWindow::Dispatch(int command) {
     if (!p_.print.printing) {
         if (onCommand) onCommand(command);
         Run(command);
+        // An act prepared or printed meanwhile shows in the open register window.
+        if (register_ && register_->IsOpen() && !destroyed_) register_->Reload();
     }
     AfterCommand(command);
 }

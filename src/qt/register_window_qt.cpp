@@ -192,15 +192,22 @@ RegisterFilter RegisterWindow::CurrentFilter() {
     return f;
 }
 
-void RegisterWindow::Refresh() {
+void RegisterWindow::Refresh(int select) {
     if (!dialog_) return;
     model_->SetFilter(CurrentFilter());
     dialog_->SetText(kRegCountText,
                      Cp1251FromUtf8(FillText(kRegisterCount, {std::to_string(model_->rowCount())})));
     if (QTableView* list = List(); list && model_->rowCount() > 0) {
-        list->setCurrentIndex(model_->index(0, 0));
-        list->selectRow(0);
+        const int row = qBound(0, select, model_->rowCount() - 1);
+        list->setCurrentIndex(model_->index(row, 0));
+        list->selectRow(row);
     }
+}
+
+void RegisterWindow::Reload() {
+    QTableView* list = List();
+    if (!list) return;
+    Refresh(list->currentIndex().row());
 }
 
 bool RegisterWindow::SelectedImage(ActImage& image) {

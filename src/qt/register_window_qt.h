@@ -67,6 +67,8 @@ public:
     void Open();
     void Close();
     bool IsOpen() const;
+    // Reads the list again (acts recorded meanwhile), keeping the selected row.
+    void Reload();
 
     TemplateDialog* Dialog() const { return dialog_.get(); }
     RegisterListModel* Model() const { return model_; }
@@ -80,8 +82,8 @@ protected:
 private:
     bool Proc(DialogHost& host, const DialogEvent& ev);
     void Build();
-    // Reads the fields and shows the acts they give, the first one selected.
-    void Refresh();
+    // Reads the fields and shows the acts they give, row `select` selected (held to the list).
+    void Refresh(int select = 0);
     // The act of the selected row, with its image; false when none is selected.
     bool SelectedImage(struct ActImage& image);
     void TakeSelected();

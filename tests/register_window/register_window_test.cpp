@@ -297,12 +297,28 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101, 90}));
         EXPECT_EQ(d->GetText(kRegCountText), Cp1251FromUtf8("Актов: 4"));
 
+        // An act recorded meanwhile (here by another connection) shows after the next
+        // command of the main window, the selected row kept.
+        {
+            auto other = s.Reopen();
+            const LocalDateTime at = MonthsBack(s.now, 0, 10);
+            ASSERT_TRUE(other->RecordAct(RegisterEntryKind::Imported,
+                                         regtest::MakeImage(104, Utf8From1251(ActDateText(at)).c_str(), "Новый",
+                                                            nullptr, nullptr, {{"3А", 2000, 500, 0}}),
+                                         "", at, ""));
+        }
+        w.Register()->List()->selectRow(1);
+        shelltest::PressKey(w, Qt::Key_F3);  // NEWNUMBER, answered
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{104, 103, 102, 101, 90}));
+        EXPECT_EQ(w.Register()->List()->currentIndex().row(), 1);
+        WaitActive(d);
+
         // Esc closes the window; F4 opens it again as it was left.
         QTest::keyClick(Focus(), Qt::Key_Escape);
         EXPECT_FALSE(d->isVisible());
         d = OpenRegister(w);
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101, 90}));
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{104, 103, 102, 101, 90}));
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
     EXPECT_TRUE(s.h.windowShown);
