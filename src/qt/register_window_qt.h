@@ -25,7 +25,7 @@ struct DialogEvent;
 class RegisterListModel final : public QAbstractTableModel {
 public:
     // Rows read from the register at a time, and pages kept.
-    static constexpr std::uint32_t kPageRows = 64;
+    static constexpr std::uint32_t kPageRows = 32;
     static constexpr std::size_t kPagesKept = 16;
 
     explicit RegisterListModel(ActRegister* reg, QObject* parent = nullptr)
