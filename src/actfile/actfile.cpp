@@ -7,6 +7,8 @@
 #include "actfile/actfile_check.h"
 #include "actfile/file_chooser.h"
 #include "actfile/file_io.h"
+#include "platform/profile.h"
+#include "platform/save_file.h"
 #include "platform/ui.h"
 #include "resources/actfile_texts.h"
 #include "program/program.h"
@@ -40,7 +42,10 @@ void SaveActFile(Program& p) {
     std::memcpy(image.bytes + freePos, kActFileTrailer, sizeof kActFileTrailer);
 
     // A file that cannot be written is reported, and a file of that name stays as it was.
-    const int err = ReplaceFileContents(record.fileName, image.bytes, freePos + kImageTrailerSize);
+    // Saved by the rules of every file of the program, with the profile store's fault
+    // hook and durability.
+    const std::string_view bytes(reinterpret_cast<const char*>(image.bytes), freePos + kImageTrailerSize);
+    const int err = SaveFile(record.fileName, bytes, p.ini.store ? p.ini.store->saveOptions() : SaveOptions{});
     if (err != 0 && p.platform.ui) {
         p.platform.ui->ShowSystemError(err, record.displayName.empty() ? record.fileName : record.displayName);
     }

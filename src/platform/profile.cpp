@@ -16,34 +16,6 @@
 
 namespace {
 
-// A run killed while it replaced a file leaves its temporary file ".NAME.PID.N.tmp"
-// behind; once that run is gone, the file is nobody's and is removed.
-void RemoveLeftoverTemporaries(const std::string& dir, const std::string& base) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    const std::string prefix = "." + base + ".";
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
-            name.substr(name.size() - 4) != ".tmp")
-            continue;
-        std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-        const std::size_t dot = rest.find('.');
-        if (dot == 0 || dot == std::string_view::npos) continue;
-        long pid = 0;
-        bool digits = dot <= 9;
-        for (char c : rest.substr(0, dot)) {
-            digits = digits && c >= '0' && c <= '9';
-            pid = pid * 10 + (c - '0');
-        }
-        for (char c : rest.substr(dot + 1)) digits = digits && c >= '0' && c <= '9';
-        if (!digits || pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink((dir + "/" + std::string(name)).c_str());
-    }
-    ::closedir(d);
-}
-
 // A file whose timestamp lies this close to the moment it was read may have been
 // changed again within the same timestamp tick; it is read again before use.
 constexpr std::int64_t kRacyNs = 2'000'000'000;
@@ -220,78 +192,21 @@ int ProfileStore::Changed(File& f, const std::string& path) {
 int ProfileStore::Commit(File& f, const std::string& path) {
     if (f.loadError) return f.loadError;
     const std::int64_t started = NowNs();
-    std::string out = f.text.Serialize();
-
-    // Replace the file a symbolic link points at, not the link.
-    std::string target = path;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    struct stat old;
-    const bool haveOld = ::stat(target.c_str(), &old) == 0;
-
-    auto fault = [&](WriteStage stage) { return faultHook_ ? faultHook_(stage) : 0; };
-    std::string temp;
-    int fd = -1;
-    int err = fault(WriteStage::kOpen);
-    for (int attempt = 0; !err && fd < 0; ++attempt) {
-        temp = dir + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100)) err = errno;
-    }
-    if (fd < 0) {
-        f.Clear();
-        f.loaded = false;
-        return err;
-    }
-    if (haveOld) {
-        // Best effort: owner first (changing it may clear mode bits), then the mode.
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
-    }
-    err = fault(WriteStage::kWrite);
-    for (std::size_t done = 0; !err && done < out.size();) {
-        const ssize_t r = ::write(fd, out.data() + done, std::min(out.size() - done, kChunk));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) err = r < 0 ? errno : EIO;
-        else done += static_cast<std::size_t>(r);
-    }
-    if (!err && durable_) {
-        err = fault(WriteStage::kSync);
-        if (!err && ::fsync(fd) != 0) err = errno;
-    }
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err) {
-        err = fault(WriteStage::kRename);
-        if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    }
+    const std::string out = f.text.Serialize();
+    const int err = SaveFile(path, out, saveOptions());
     if (err) {
-        ::unlink(temp.c_str());
+        // Whatever the disk now holds is read again at the next access.
         f.Clear();
         f.loaded = false;
         return err;
-    }
-    if (durable_) {
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            [[maybe_unused]] const int synced = ::fsync(dfd);  // the rename is done either way
-            ::close(dfd);
-        }
     }
     ++counters_.commits;
-    if (cleanedDirs_.insert(dir + "/" + base).second) RemoveLeftoverTemporaries(dir, base);
     // The parsed copy is what the file now holds.
     f.exists = true;
     f.dirty = false;
     f.contentSize = out.size();
     f.contentHash = ContentHash(out);
+    struct stat st;
     if (::stat(path.c_str(), &st) == 0) f.sig = SigOf(st);
     f.verifiedAt = started;
     return 0;

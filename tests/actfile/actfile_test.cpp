@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "actfile/file_io.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 #include "resources/actfile_texts.h"
 #include "resources/dialog_template.h"
@@ -75,7 +78,9 @@ std::uint32_t Word(const std::string& b, std::size_t off) {
 }
 
 void SetWord(std::string& b, std::size_t off, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<char>(v >> (8 * i));
+    char word[4];
+    for (int i = 0; i < 4; ++i) word[i] = static_cast<char>(v >> (8 * i));
+    b.replace(off, 4, word, 4);  // (an indexed store here trips a false GCC overflow warning)
 }
 
 std::string Golden(const std::string& name) { return testutil::TestData("tests/data/actfile/" + name); }
@@ -557,6 +562,68 @@ TEST(ActFileSave, ReplacesExistingFileAndFollowsLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(f.dir.file("link._am")));
     EXPECT_EQ(ReadFile(existing), golden);
     EXPECT_EQ(Entries(f.dir.path()), (std::vector<std::string>{"akt1234._am", "link._am"}));
+    EXPECT_TRUE(f.ui.systemErrors.empty());
+}
+
+// The act save goes through the program's one save path: the profile store's fault
+// hook reaches each of its stages (the operator is told, the old file stays), and
+// the temporary of a killed act save goes at the next save in the folder, of either
+// kind, as a killed settings save's temporary goes at the next act save.
+TEST(ActFileSave, SharesTheSavePathOfTheSettings) {
+    const std::string golden = Golden("one_row.bin");
+    for (SaveStage stage : {SaveStage::kOpen, SaveStage::kWrite, SaveStage::kSync, SaveStage::kRename}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        Fixture f;
+        ProfileStore store;
+        store.SetFaultHook([stage](SaveStage s) { return s == stage ? EIO : 0; });
+        f.p.ini.store = &store;
+        std::memcpy(f.p.act.image.bytes, golden.data(), golden.size() - 4);
+        const std::string path = f.dir.file("akt57._am");
+        WriteFile(path, "old act");
+        f.chooser.answers = {path};
+        SaveActFile(f.p);
+        EXPECT_EQ(f.ui.systemErrors, (std::vector<std::pair<int, std::string>>{{EIO, "shown:" + path}}));
+        EXPECT_EQ(ReadFile(path), "old act");
+        EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"akt57._am"});
+    }
+
+    Fixture f;
+    std::memcpy(f.p.act.image.bytes, golden.data(), golden.size() - 4);
+    const std::string settings = f.dir.file("skravel.prm");
+    WriteFile(settings, "[Common]\r\nNmb=57\r\n");
+    // Killed after the bytes are written, before the rename.
+    auto killed = [&](const std::function<void(ProfileStore&)>& save) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ProfileStore store;
+            store.SetFaultHook([](SaveStage s) {
+                if (s == SaveStage::kRename) ::raise(SIGKILL);
+                return 0;
+            });
+            save(store);
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    };
+    killed([&](ProfileStore& store) {
+        f.p.ini.store = &store;
+        f.chooser.answers = {f.dir.file("akt57._am")};
+        SaveActFile(f.p);
+    });
+    EXPECT_EQ(Entries(f.dir.path()).size(), 2u) << "the killed act save left its temporary";
+    ProfileStore store;
+    ASSERT_EQ(store.Write(settings, "Common", "Nmb", "58"), 0);
+    EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"skravel.prm"});
+
+    killed([&](ProfileStore& s) { s.Write(settings, "Common", "Nmb", "59"); });
+    EXPECT_EQ(Entries(f.dir.path()).size(), 2u) << "the killed settings save left its temporary";
+    f.p.ini.store = &store;
+    f.chooser.answers = {f.dir.file("akt58._am")};
+    SaveActFile(f.p);
+    EXPECT_EQ(Entries(f.dir.path()), (std::vector<std::string>{"akt58._am", "skravel.prm"}));
+    EXPECT_EQ(ReadFile(f.dir.file("akt58._am")), golden);
     EXPECT_TRUE(f.ui.systemErrors.empty());
 }
 

@@ -451,16 +451,18 @@ TEST(ProfileStore, TemporariesOfDeadRunsAreRemovedAtTheFirstReplacement) {
     testutil::TempDir dir;
     const std::string path = dir.file("skravel.l");
     // A pid that cannot be running (above the kernel's limit), one that is (ours is
-    // skipped as a rule, so take the parent's), and names that only look alike.
+    // skipped as a rule, so take the parent's), and names that only look alike. A
+    // leftover of another file of the folder goes too: every save clears the folder.
     const std::string dead = dir.file(".skravel.l.999999999.0.tmp");
+    const std::string deadOther = dir.file(".skravel.prm.999999999.0.tmp");
     const std::string alive = dir.file(".skravel.l." + std::to_string(::getppid()) + ".0.tmp");
-    const std::string others[] = {dir.file(".skravel.prm.999999999.0.tmp"), dir.file(".skravel.l.x.0.tmp"),
-                                  dir.file("skravel.l.999999999.0.tmp")};
-    for (const std::string& f : {dead, alive}) testutil::WriteFile(f, "half");
+    const std::string others[] = {dir.file(".skravel.l.x.0.tmp"), dir.file("skravel.l.999999999.0.tmp")};
+    for (const std::string& f : {dead, deadOther, alive}) testutil::WriteFile(f, "half");
     for (const std::string& f : others) testutil::WriteFile(f, "other");
     ProfileStore store;
     ASSERT_EQ(store.Write(path, "Common", "pCount", "0"), 0);
     EXPECT_FALSE(testutil::FileExists(dead));
+    EXPECT_FALSE(testutil::FileExists(deadOther));
     EXPECT_TRUE(testutil::FileExists(alive));
     for (const std::string& f : others) EXPECT_TRUE(testutil::FileExists(f)) << f;
 }
