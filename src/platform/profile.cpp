@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/cp1251.h"
 #include "platform/ini_text.h"
 
 namespace {
@@ -60,6 +61,11 @@ struct ProfileStore::File {
     std::uint64_t generation = 0;
     std::size_t contentSize = 0;  // the bytes on disk as last read or written
     std::size_t contentHash = 0;
+    // A file in UTF-16 with a byte-order mark is held as Windows-1251 text and
+    // written back in UTF-16 with its mark; one holding characters Windows-1251
+    // cannot hold reads with '?' for them and is never rewritten (EILSEQ).
+    enum class Encoding : std::uint8_t { kBytes, kUtf16Le, kUtf16Be } encoding = Encoding::kBytes;
+    int writeError = 0;
     IniText text;
 
     void Clear() {
@@ -67,6 +73,8 @@ struct ProfileStore::File {
         loadError = 0;
         dirty = false;
         contentSize = contentHash = 0;
+        encoding = Encoding::kBytes;
+        writeError = 0;
         text.Clear();
     }
 };
@@ -178,6 +186,13 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     f.contentHash = ContentHash(bytes);
     f.sig = SigOf(st);
     f.verifiedAt = started;
+    if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
+        const Utf16Order order = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
+        f.encoding = order == Utf16Order::kLittle ? File::Encoding::kUtf16Le : File::Encoding::kUtf16Be;
+        std::string text;
+        if (!Utf16ToCp1251(std::string_view(bytes).substr(2), order, text)) f.writeError = EILSEQ;
+        bytes = std::move(text);
+    }
     f.text.Load(std::move(bytes));
 }
 
@@ -190,9 +205,14 @@ int ProfileStore::Changed(File& f, const std::string& path) {
 }
 
 int ProfileStore::Commit(File& f, const std::string& path) {
-    if (f.loadError) return f.loadError;
+    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
     const std::int64_t started = NowNs();
-    const std::string out = f.text.Serialize();
+    std::string out = f.text.Serialize();
+    if (f.encoding != File::Encoding::kBytes) {
+        const bool little = f.encoding == File::Encoding::kUtf16Le;
+        out = (little ? "\xFF\xFE" : "\xFE\xFF") +
+              Cp1251ToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
+    }
     const int err = SaveFile(path, out, saveOptions());
     if (err) {
         // Whatever the disk now holds is read again at the next access.
@@ -220,6 +240,10 @@ std::uint32_t ProfileStore::Read(const std::string& path, std::string_view secti
     File& f = Access(path);
     std::string_view v;
     if (!f.text.Find(section, key, v)) return 0;
+    // A value someone wrote in UTF-8 (Windows-1251 text is practically never valid
+    // UTF-8) reads as its Windows-1251 form; the file keeps it until it is written.
+    std::string converted;
+    if (Utf8ToCp1251(v, converted)) v = converted;
     // A value in a matching pair of quotes loses them. As the Windows functions do,
     // the closing quote is dropped after the value is cut to the buffer.
     bool quoted = false;
@@ -239,7 +263,7 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
     ++counters_.writes;
     if (!IniText::Storable(section) || !IniText::StorableKey(key) || !IniText::Storable(value)) return EINVAL;
     File& f = Access(path);
-    if (f.loadError) return f.loadError;
+    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
     if (!f.text.Set(section, key, value)) return 0;
     return Changed(f, path);
 }
@@ -247,7 +271,7 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
 int ProfileStore::Delete(const std::string& path, std::string_view section, std::string_view key) {
     ++counters_.deletes;
     File& f = Access(path);
-    if (f.loadError) return f.loadError;
+    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
     if (!f.text.Remove(section, key)) return 0;
     return Changed(f, path);
 }
@@ -255,7 +279,7 @@ int ProfileStore::Delete(const std::string& path, std::string_view section, std:
 int ProfileStore::DeleteSection(const std::string& path, std::string_view section) {
     ++counters_.sectionDeletes;
     File& f = Access(path);
-    if (f.loadError) return f.loadError;
+    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
     if (!f.text.RemoveSection(section)) return 0;
     return Changed(f, path);
 }

@@ -223,18 +223,33 @@ TEST(ProfileStore, RejectsTextsThatCannotBeStored) {
     EXPECT_FALSE(testutil::FileExists(path));
 }
 
-TEST(ProfileStore, LoneCarriageReturnInAValueIsKept) {
+// A lone CR ends a line as the Windows functions read it (a CR-only file is lines,
+// not one line); lines an edit does not touch keep their CR.
+TEST(ProfileStore, LoneCarriageReturnEndsALine) {
     TempDir dir;
-    const std::string path = dir.file("f.ini");
-    WriteFile(path, "[S]\nk=B\rC\nz=1\n");
-    ProfileStore store;
-    EXPECT_EQ(Get(store, path, "S", "k"), "B\rC");
-    EXPECT_EQ(store.Write(path, "S", "n", "D\rE"), 0);
-    EXPECT_EQ(store.Write(path, "S", "k", "B\rC"), 0);
-    EXPECT_EQ(ReadFile(path), "[S]\nk=B\rC\nz=1\nn=D\rE\r\n");
-    ProfileStore fresh;
-    EXPECT_EQ(Get(fresh, path, "S", "n"), "D\rE");
-    EXPECT_EQ(Get(fresh, path, "S", "z"), "1");
+    // clang-format off
+    const struct { const char* file; const char* section; const char* key; const char* value; const char* after; } cases[] = {
+        {"[Common]\rNmb=7\rExec=0\r",   "Common", "Nmb", "7", "[Common]\rNmb=8\rExec=0\r"},
+        {"[S]\r\nk=B\rC=2\r\nz=1\r\n", "S",      "C",   "2", "[S]\r\nk=B\rC=8\r\nz=1\r\n"},
+        {"[S]\nk=B\rz=1",              "S",      "k",   "B", "[S]\nk=8\rz=1"},
+        {"[S]\r\r\nk=1\r\r",           "S",      "k",   "1", "[S]\r\r\nk=8\r\r"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const std::string path = dir.file("f.ini");
+        WriteFile(path, c.file);
+        ProfileStore store;
+        EXPECT_EQ(Get(store, path, c.section, c.key), c.value) << c.file;
+        EXPECT_EQ(store.Write(path, c.section, c.key, "8"), 0);
+        EXPECT_EQ(ReadFile(path), c.after);
+        // A CR in a name or value is refused like LF, and the file stays.
+        EXPECT_EQ(store.Write(path, c.section, "n", "D\rE"), EINVAL);
+        EXPECT_EQ(store.Write(path, c.section, "n\r", "v"), EINVAL);
+        EXPECT_EQ(store.Write(path, "S\r[T]", "n", "v"), EINVAL);
+        EXPECT_EQ(ReadFile(path), c.after);
+        ProfileStore fresh;
+        EXPECT_EQ(Get(fresh, path, c.section, c.key), "8") << c.file;
+    }
 }
 
 // Failing writes leave the old file whole, report the system's error code and
