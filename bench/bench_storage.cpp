@@ -1,5 +1,5 @@
 // Storage benchmarks: LoadList and SaveList (each mode) over a lists file of
-// 100 to 10,000 entries, the profile layer's per-key cost, and StringList
+// 100 to 100,000 entries, a load and a save together, the profile layer's per-key cost, and StringList
 // Append/Find. Items per second are entries per second, so a flat figure across
 // sizes means a flat cost per entry. See bench/README.md.
 #include <benchmark/benchmark.h>
@@ -96,6 +96,33 @@ void BM_SaveList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// What a run does to a list that changed: the load at start-up (a cold store, the
+// file read and parsed), one entry added, the save at exit with Rewrite (every key
+// written, only the new one changes the file), durably.
+void BM_LoadAndSaveList(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    Scratch scratch;
+    const std::string path = scratch.file("skravel.l");
+    const std::string before = ListsFile(n, n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Put(path, before);
+        state.ResumeTiming();
+        ProfileStore store;
+        Heap heap;
+        StringList list;
+        IniAccess ini;
+        ini.store = &store;
+        ini.currentFile = path;
+        ini.currentSection = "Postav";
+        LoadList(ini, heap, list, "pCount");
+        Append(heap, list, "\xCD\xEE\xE2\xFB\xE9");
+        if (SaveList(ini, list, "pCount", kRewrite) != 0) state.SkipWithError("write failed");
+        if (list.count != n + 1) state.SkipWithError("short list");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // ReadKey of every entry on a warm store: the profile layer's own cost per key.
 void BM_ReadKeyWarm(benchmark::State& state) {
     const std::int64_t n = state.range(0);
@@ -142,11 +169,13 @@ void BM_Find(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveList<kRepair>)->Name("BM_SaveList/Repair")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveList<kAppendNew>)->Name("BM_SaveList/AppendNew")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveList<kRewrite>)->Name("BM_SaveList/Rewrite")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadKeyWarm)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+#define SKRAVEL_SIZES ->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_LoadList) SKRAVEL_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveList<kRepair>)->Name("BM_SaveList/Repair") SKRAVEL_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveList<kAppendNew>)->Name("BM_SaveList/AppendNew") SKRAVEL_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveList<kRewrite>)->Name("BM_SaveList/Rewrite") SKRAVEL_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndSaveList) SKRAVEL_SIZES->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadKeyWarm) SKRAVEL_SIZES->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Append)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Find)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMicrosecond);
 

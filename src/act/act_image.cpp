@@ -5,9 +5,13 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
+#include "resources/act_texts.h"
+#include "resources/ids.h"
+#include "resources/ini_names.h"
 #include "resources/shell_texts.h"
 #include "program/program.h"
 #include "program/program_writes.h"
+#include "program/text_judge.h"
 #include "storage/ini_access.h"
 
 std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination) {
@@ -46,9 +50,36 @@ void WriteNextActNumber(Program& p) {
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    WriteKeyChecked(p, "Nmb", FormatDecimal(ini, p.shell.nextActNumber), "Common");
+    WriteKeyChecked(p, kKeyNmb, FormatDecimal(ini, p.shell.nextActNumber), kSecCommon);
     ini.currentFile = file;
     ini.currentSection = section;
+}
+
+// The recipient the act will show: Dst of the settings file, as the drawing reads it.
+std::string ReadRecipient(Program& p) {
+    IniAccess& ini = p.ini;
+    const std::string file = ini.currentFile;
+    const std::string section = ini.currentSection;
+    ini.currentFile = p.shell.settingsPath;
+    std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
+    if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
+    std::string recipient(ini.TextBuffer, length);
+    ini.currentFile = file;
+    ini.currentSection = section;
+    return recipient;
+}
+
+// TOOLONG names the field whose text cannot be printed legibly.
+void ShowTooLong(Ui& ui, const IllegibleText& text) {
+    std::string field = text.label;
+    if (text.row != 0) field.append(kFieldRowJoin).append(std::to_string(text.row));
+    ui.ShowDialog("TOOLONG", [&field](DialogHost& host, const DialogEvent& ev) {
+        if (ev.kind == DialogEventKind::Init) {
+            host.SetText(kTooLongField, field);
+            return true;
+        }
+        return NoticeDialogProc(host, ev);
+    });
 }
 
 }  // namespace
@@ -106,6 +137,16 @@ bool AssembleImage(Program& p) {
         pos += static_cast<std::uint32_t>(len);
     }
     WriteU32(image, kImageFreePos, pos);
+
+    // A text that even condensed to half its width does not fit its place on the
+    // printed act is refused before the number is used.
+    if (TextJudge* judge = p.platform.textJudge) {
+        const IllegibleText bad = judge->Judge(p, image, ReadRecipient(p));
+        if (bad.label != nullptr) {
+            ShowTooLong(ui, bad);
+            return false;
+        }
+    }
 
     p.act.image = image;
     ++p.shell.nextActNumber;

@@ -66,7 +66,9 @@ std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t c
 std::string ActDateText(const LocalDateTime& t);
 
 // Turns the draft into the act image: refuses (REFUSETAB) a draft without supplier
-// or rows and (NOROOM) one whose texts do not fit the block; otherwise gives the act
+// or rows, (NOROOM) one whose texts do not fit the block and (TOOLONG, naming the
+// field) one with a text the platform's TextJudge finds too long to print legibly
+// even condensed; otherwise gives the act
 // NextActNumber, stamps the clock's date and time, copies every text into the pool,
 // replaces the image whole and writes the next number to Nmb at once. On failure
 // nothing has changed.

@@ -5,14 +5,11 @@
 // different value sets rowChanged.
 #include <cstdint>
 
+#include "resources/ids.h"
+
 struct Program;
 struct CurrentRow;
 class DialogHost;
-
-// Control ids of the row editor's number fields.
-constexpr int kGrossField = 107;
-constexpr int kTareField = 108;
-constexpr int kContaminationField = 109;
 
 constexpr std::uint32_t kMaxGross = 15500;         // kg
 constexpr std::uint32_t kMinTare = 10;             // kg, lowest tare other than 0

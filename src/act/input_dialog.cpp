@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "act/act_image.h"
 #include "act/entry_checks.h"
@@ -70,10 +72,14 @@ char* CopyText(Heap& heap, const std::string& text) {
 void FillDialog(InputSession& s, DialogHost& dialog) {
     Program& p = s.p;
     const ActDraft& draft = p.act.draft;
+    std::vector<std::string_view> texts;
     for (const ComboBinding& b : kCombos) {
         const StringList& list = p.shell.*b.list;
         dialog.ClearItems(b.id);
-        for (std::uint32_t i = 0; i < list.count; ++i) dialog.AddItem(b.id, list.At(i));
+        texts.clear();
+        texts.reserve(list.count);
+        for (std::uint32_t i = 0; i < list.count; ++i) texts.emplace_back(list.At(i));
+        dialog.AddItems(b.id, texts);
     }
     if (draft.supplier != nullptr) dialog.SetText(kSupplierCombo, draft.supplier);
     if (draft.vehicle != nullptr) dialog.SetText(kVehicleCombo, draft.vehicle);
@@ -322,11 +328,11 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
         if (ev.code == Notify::Clicked) EnterRow(s, dialog);
         else handled = false;
         break;
-    case 1:
+    case kIdOk:
         if (ev.code == Notify::Clicked) PrepareForPrint(s, dialog);
         else handled = false;
         break;
-    case 2:
+    case kIdCancel:
         if (ev.code == Notify::Clicked) dialog.End(1);
         else handled = false;
         break;

@@ -6,23 +6,10 @@
 #include <cstdint>
 
 #include "platform/ui.h"
+#include "resources/ids.h"
 
 struct Program;
 
-// Control ids.
-enum InputControl : int {
-    kSupplierCombo = 100,
-    kContractField = 101,
-    kVehicleCombo = 102,
-    kClearAllButton = 103,
-    kRowNumberField = 104,
-    kRowArrows = 105,
-    kGradeCombo = 106,
-    kClearRowButton = 110,
-    kEnterRowButton = 111,
-};
-// Cell of table row r (1..5), column c (0 grade, 1 gross, 2 tare, 3 contamination).
-constexpr int CellId(std::uint32_t r, int c) { return 200 + 10 * static_cast<int>(r) + c; }
 // Longest text taken from a combo or the contract field; texts of the table cells
 // and the number fields are carried over in their first 19 characters.
 constexpr std::size_t kMaxFieldText = 255;

@@ -38,8 +38,8 @@ int UnicodeToCp1251(char32_t u) {
 namespace {
 
 // The character of the UTF-8 sequence at text[i], its length in n; false when the
-// bytes there are no valid sequence (overlong forms and surrogates included).
-bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& n) {
+// bytes there are no valid sequence (overlong forms, and surrogates unless allowed).
+bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& n, bool surrogates = false) {
     const auto c = static_cast<unsigned char>(text[i]);
     char32_t min = 0;
     if (c < 0x80) {
@@ -61,7 +61,7 @@ bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& 
         if ((d & 0xC0) != 0x80) return false;
         u = (u << 6) | (d & 0x3F);
     }
-    return u >= min && u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
+    return u >= min && u <= 0x10FFFF && (surrogates || u < 0xD800 || u > 0xDFFF);
 }
 
 }  // namespace
@@ -90,26 +90,29 @@ bool Utf8ToCp1251(std::string_view text, std::string& out) {
     return true;
 }
 
-bool Utf16ToCp1251(std::string_view bytes, Utf16Order order, std::string& out) {
-    out.clear();
-    out.reserve(bytes.size() / 2);
-    bool exact = bytes.size() % 2 == 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        const char32_t unit = static_cast<char32_t>(order == Utf16Order::kLittle ? a | b << 8 : b | a << 8);
-        const int c = UnicodeToCp1251(unit);  // a surrogate half never maps
-        if (c < 0) exact = false;
-        out += c < 0 ? '?' : static_cast<char>(c);
+namespace {
+
+void PutUtf8(char32_t u, std::string& out) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | u >> 6);
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | u >> 12);
+        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | u >> 18);
+        out += static_cast<char>(0x80 | (u >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
     }
-    return exact;
 }
 
-std::string Cp1251ToUtf16(std::string_view text, Utf16Order order) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char ch : text) {
-        const char32_t u = Cp1251ToUnicode(static_cast<unsigned char>(ch));
-        const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+void PutUtf16(char32_t u, Utf16Order order, std::string& out) {
+    auto unit = [&](char32_t w) {
+        const char lo = static_cast<char>(w & 0xFF), hi = static_cast<char>(w >> 8);
         if (order == Utf16Order::kLittle) {
             out += lo;
             out += hi;
@@ -117,6 +120,64 @@ std::string Cp1251ToUtf16(std::string_view text, Utf16Order order) {
             out += hi;
             out += lo;
         }
+    };
+    if (u < 0x10000) {
+        unit(u);
+    } else {
+        unit(0xD800 + ((u - 0x10000) >> 10));
+        unit(0xDC00 + ((u - 0x10000) & 0x3FF));
+    }
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order) {
+    std::string out;
+    out.reserve(bytes.size());
+    const std::size_t units = bytes.size() / 2;
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
+        return static_cast<char32_t>(order == Utf16Order::kLittle ? a | b << 8 : b | a << 8);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            const char32_t low = unit(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        PutUtf8(u, out);
+    }
+    return out;
+}
+
+std::string MixedToUtf16(std::string_view text, Utf16Order order) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+        if (end == i) {
+            PutUtf16(static_cast<unsigned char>(text[i++]), order, out);
+            continue;
+        }
+        const std::string_view run = text.substr(i, end - i);
+        char32_t u = 0;
+        std::size_t n = 0;
+        bool utf8 = true;
+        for (std::size_t k = 0; utf8 && k < run.size(); k += n) utf8 = DecodeUtf8(run, k, u, n, true);
+        for (std::size_t k = 0; k < run.size(); k += n) {
+            if (utf8) {
+                DecodeUtf8(run, k, u, n, true);
+            } else {
+                u = Cp1251ToUnicode(static_cast<unsigned char>(run[k]));
+                n = 1;
+            }
+            PutUtf16(u, order, out);
+        }
+        i = end;
     }
     return out;
 }

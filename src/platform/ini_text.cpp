@@ -198,6 +198,8 @@ struct IniText::Impl {
     void Parse() {
         const std::size_t n = raw.size();
         std::size_t pos = 0;
+        // One line per line feed at most (filler runs share one): the table in one block.
+        lines.reserve(static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 2);
         auto push = [&](const Line& l) {
             lines.push_back(l);
             const auto idx = static_cast<std::uint32_t>(lines.size() - 1);
@@ -318,6 +320,17 @@ struct IniText::Impl {
         }
         if (foldedOut) *foldedOut = folded;
         return it->second.found ? &it->second : nullptr;
+    }
+
+    // The header line of the first section of that name, or kNone, without building
+    // the section's key index.
+    std::uint32_t FindHeader(std::string_view name) const {
+        const std::string folded = Fold(Trim(name));
+        if (auto it = sections.find(folded); it != sections.end()) return it->second.found ? it->second.header : kNone;
+        for (std::uint32_t h : headers) {
+            if (FoldEqual(NameOf(h), folded)) return h;
+        }
+        return kNone;
     }
 
     std::uint32_t FindKey(Section& s, std::string_view key) {
@@ -461,7 +474,8 @@ IniText::KeyWalk IniText::Walk(std::string_view section) const {
     KeyWalk w;
     w.text_ = impl_.get();
     w.line_ = kNone;
-    if (Section* s = impl_->FindSection(section)) w.line_ = impl_->lines[s->header].next;
+    // The lines from the header on: the section's key index is not needed, nor built.
+    if (const std::uint32_t h = impl_->FindHeader(section); h != kNone) w.line_ = impl_->lines[h].next;
     return w;
 }
 

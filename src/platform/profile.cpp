@@ -1,14 +1,11 @@
 #include "platform/profile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -61,11 +58,10 @@ struct ProfileStore::File {
     std::uint64_t generation = 0;
     std::size_t contentSize = 0;  // the bytes on disk as last read or written
     std::size_t contentHash = 0;
-    // A file in UTF-16 with a byte-order mark is held as Windows-1251 text and
-    // written back in UTF-16 with its mark; one holding characters Windows-1251
-    // cannot hold reads with '?' for them and is never rewritten (EILSEQ).
+    // A file in UTF-16 with a byte-order mark is held as UTF-8 text, whose values
+    // read as Windows-1251 as any UTF-8 value does, and is written back in UTF-16
+    // with its mark: untouched lines lose no character, Windows-1251 or not.
     enum class Encoding : std::uint8_t { kBytes, kUtf16Le, kUtf16Be } encoding = Encoding::kBytes;
-    int writeError = 0;
     IniText text;
 
     void Clear() {
@@ -74,7 +70,6 @@ struct ProfileStore::File {
         dirty = false;
         contentSize = contentHash = 0;
         encoding = Encoding::kBytes;
-        writeError = 0;
         text.Clear();
     }
 };
@@ -189,9 +184,7 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
         const Utf16Order order = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
         f.encoding = order == Utf16Order::kLittle ? File::Encoding::kUtf16Le : File::Encoding::kUtf16Be;
-        std::string text;
-        if (!Utf16ToCp1251(std::string_view(bytes).substr(2), order, text)) f.writeError = EILSEQ;
-        bytes = std::move(text);
+        bytes = Utf16ToUtf8(std::string_view(bytes).substr(2), order);
     }
     f.text.Load(std::move(bytes));
 }
@@ -205,13 +198,13 @@ int ProfileStore::Changed(File& f, const std::string& path) {
 }
 
 int ProfileStore::Commit(File& f, const std::string& path) {
-    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
+    if (f.loadError) return f.loadError;
     const std::int64_t started = NowNs();
     std::string out = f.text.Serialize();
     if (f.encoding != File::Encoding::kBytes) {
         const bool little = f.encoding == File::Encoding::kUtf16Le;
         out = (little ? "\xFF\xFE" : "\xFE\xFF") +
-              Cp1251ToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
+              MixedToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
     }
     const int err = SaveFile(path, out, saveOptions());
     if (err) {
@@ -232,6 +225,31 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     return 0;
 }
 
+namespace {
+
+// A value someone wrote in UTF-8 (Windows-1251 text is practically never valid
+// UTF-8) reads as its Windows-1251 form, held in converted; the file keeps it until
+// the key is written.
+std::string_view FromUtf8(std::string_view v, std::string& converted) {
+    return Utf8ToCp1251(v, converted) ? std::string_view(converted) : v;
+}
+
+// The value as a read into a buffer of size bytes (size >= 1) gives it: a value in a
+// matching pair of quotes loses them and is cut to size - 1 bytes. As the Windows
+// functions do, the closing quote is dropped after the value is cut to the buffer.
+std::string_view ReadValue(std::string_view v, std::uint32_t size) {
+    bool quoted = false;
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
+        quoted = true;
+        v.remove_prefix(1);
+    }
+    std::size_t n = std::min<std::size_t>(v.size(), size - 1);
+    if (quoted && size >= v.size() && n > 0) --n;
+    return v.substr(0, n);
+}
+
+}  // namespace
+
 std::uint32_t ProfileStore::Read(const std::string& path, std::string_view section, std::string_view key,
                                  char* buffer, std::uint32_t size) {
     ++counters_.reads;
@@ -240,22 +258,25 @@ std::uint32_t ProfileStore::Read(const std::string& path, std::string_view secti
     File& f = Access(path);
     std::string_view v;
     if (!f.text.Find(section, key, v)) return 0;
-    // A value someone wrote in UTF-8 (Windows-1251 text is practically never valid
-    // UTF-8) reads as its Windows-1251 form; the file keeps it until it is written.
     std::string converted;
-    if (Utf8ToCp1251(v, converted)) v = converted;
-    // A value in a matching pair of quotes loses them. As the Windows functions do,
-    // the closing quote is dropped after the value is cut to the buffer.
-    bool quoted = false;
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) {
-        quoted = true;
-        v.remove_prefix(1);
+    v = ReadValue(FromUtf8(v, converted), size);
+    std::memcpy(buffer, v.data(), v.size());
+    buffer[v.size()] = '\0';
+    return static_cast<std::uint32_t>(v.size());
+}
+
+void ProfileStore::WalkSection(const std::string& path, std::string_view section, std::uint32_t size,
+                               const KeyVisitor& visit) {
+    ++counters_.sectionWalks;
+    if (size == 0) return;
+    IniText::KeyWalk walk = Access(path).text.Walk(section);
+    std::string_view name, value;
+    walkTexts_.clear();
+    std::string converted;
+    while (walk.Next(name, value)) {
+        if (Utf8ToCp1251(value, converted)) value = walkTexts_.emplace_back(std::move(converted));
+        visit(name, ReadValue(value, size));
     }
-    std::size_t n = std::min<std::size_t>(v.size(), size - 1);
-    if (quoted && size >= v.size() && n > 0) --n;
-    std::memcpy(buffer, v.data(), n);
-    buffer[n] = '\0';
-    return static_cast<std::uint32_t>(n);
 }
 
 int ProfileStore::Write(const std::string& path, std::string_view section, std::string_view key,
@@ -263,7 +284,7 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
     ++counters_.writes;
     if (!IniText::Storable(section) || !IniText::StorableKey(key) || !IniText::Storable(value)) return EINVAL;
     File& f = Access(path);
-    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
+    if (f.loadError) return f.loadError;
     if (!f.text.Set(section, key, value)) return 0;
     return Changed(f, path);
 }
@@ -271,7 +292,7 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
 int ProfileStore::Delete(const std::string& path, std::string_view section, std::string_view key) {
     ++counters_.deletes;
     File& f = Access(path);
-    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
+    if (f.loadError) return f.loadError;
     if (!f.text.Remove(section, key)) return 0;
     return Changed(f, path);
 }
@@ -279,7 +300,7 @@ int ProfileStore::Delete(const std::string& path, std::string_view section, std:
 int ProfileStore::DeleteSection(const std::string& path, std::string_view section) {
     ++counters_.sectionDeletes;
     File& f = Access(path);
-    if (f.loadError || f.writeError) return f.loadError ? f.loadError : f.writeError;
+    if (f.loadError) return f.loadError;
     if (!f.text.RemoveSection(section)) return 0;
     return Changed(f, path);
 }

@@ -4,7 +4,9 @@
 // shared with the Windows version of the program. The text rules are IniText's
 // (platform/ini_text.h); this is the store that reads and writes the files.
 //
-// Reading: a value in a matching pair of quotes loses them. Writing: a missing file
+// Reading: a value in a matching pair of quotes loses them; a value in UTF-8 (valid
+// UTF-8 with a multi-byte sequence) reads as its Windows-1251 form. A file in UTF-16
+// with a byte-order mark is read, and written back, in UTF-16. Writing: a missing file
 // is created; nothing is written when nothing changes.
 //
 // The store keeps a parsed copy of each file and refreshes it when the file changes
@@ -12,6 +14,7 @@
 // Reads never fail (a missing or unreadable file reads as empty); writes return 0 or
 // an errno value.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +36,7 @@ public:
         std::uint64_t deletes = 0;         // Delete calls
         std::uint64_t sectionDeletes = 0;  // DeleteSection calls
         std::uint64_t keyListings = 0;     // NumericKeys calls
+        std::uint64_t sectionWalks = 0;    // WalkSection calls
         std::uint64_t loads = 0;           // files read and parsed from disk
         std::uint64_t commits = 0;         // files replaced on disk
     };
@@ -60,6 +64,14 @@ public:
     std::vector<std::uint32_t> NumericKeys(const std::string& path, std::string_view section,
                                            std::uint32_t first, std::uint32_t last);
 
+    // Each key line of the first section of that name, in file order and duplicates
+    // included (the first of a name is the one Read finds): its name without blanks
+    // and its value as Read gives it into a buffer of size bytes. One pass over the
+    // section's lines; the texts stay valid until the next call on the store.
+    using KeyVisitor = std::function<void(std::string_view name, std::string_view value)>;
+    void WalkSection(const std::string& path, std::string_view section, std::uint32_t size,
+                     const KeyVisitor& visit);
+
     // Between BeginBatch and the matching EndBatch, the files are checked against
     // the disk once and changes are kept in memory; EndBatch writes each changed
     // file with one replacement and returns 0 or the errno of the first failure.
@@ -85,6 +97,7 @@ private:
     int Commit(File& f, const std::string& path);
 
     std::map<std::string, std::unique_ptr<File>> files_;
+    std::deque<std::string> walkTexts_;  // values a walk converted from UTF-8
     Counters counters_;
     FaultHook faultHook_;
     bool durable_ = true;

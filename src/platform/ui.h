@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class DialogEventKind {
     Init,     // the dialog was created; its controls exist (WM_INITDIALOG)
@@ -46,6 +47,10 @@ public:
     // Combo boxes and list boxes (entries in the order added, never sorted).
     virtual void ClearItems(int id) = 0;
     virtual void AddItem(int id, std::string_view text) = 0;
+    // The entries added in order, as AddItem one by one adds them, in one go.
+    virtual void AddItems(int id, const std::vector<std::string_view>& texts) {
+        for (const std::string_view text : texts) AddItem(id, text);
+    }
     virtual int ItemCount(int id) = 0;
     virtual std::string ItemText(int id, int index) = 0;
     // Index of the first entry equal to text ignoring letter case, or -1.

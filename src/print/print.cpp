@@ -11,13 +11,11 @@
 #include "render/device.h"
 #include "render/draw_act.h"
 #include "program/program.h"
+#include "resources/ids.h"
+#include "resources/ini_names.h"
 
 namespace {
 
-constexpr const char* kPrintSection = "Print";
-constexpr int kPrinterListBox = 100;
-constexpr int kFailQueueText = 100;
-constexpr int kFailErrorText = 101;
 
 PrintSettings& Settings(Program& p) { return p.print.settings; }
 
@@ -91,7 +89,7 @@ void LoadPrinterList(Program& p) {
         p.print.queueNames.push_back(q.name);
     }
 
-    if (ReadKey(p.ini, "Printer", kPrintSection) == 0) return;
+    if (ReadKey(p.ini, kKeyPrinter, kSecPrint) == 0) return;
     std::uint32_t found = 0;
     const char* entry = Find(list, p.ini.TextBuffer, found);
     if (!entry) {
@@ -100,9 +98,9 @@ void LoadPrinterList(Program& p) {
     }
     s.printerName = entry;
     s.printerIndex = found;
-    ReadKey(p.ini, "Used", kPrintSection);
+    ReadKey(p.ini, kKeyUsed, kSecPrint);
     s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
-    ReadKey(p.ini, "Time", kPrintSection);
+    ReadKey(p.ini, kKeyTime, kSecPrint);
     s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
 }
 
@@ -116,11 +114,11 @@ bool PrinterSelectProc(Program& p, DialogHost& host, const DialogEvent& ev) {
         return true;
     }
     if (ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked) {
-        if (ev.id == 1) {
+        if (ev.id == kIdOk) {
             host.End(host.CurrentItem(kPrinterListBox) + 1);  // -1 (none selected) gives 0
             return true;
         }
-        if (ev.id == 2) {
+        if (ev.id == kIdCancel) {
             host.End(0);
             return true;
         }
@@ -156,10 +154,10 @@ void WritePrintSettings(Program& p) {
     p.ini.currentFile = p.shell.settingsPath;
     const PrintSettings& s = Settings(p);
     if ((s.printFlags & (kSavePrinter | kSaveUsed | kSaveTime)) == 0) return;
-    p.ini.currentSection = kPrintSection;
-    if (s.printFlags & kSavePrinter) WriteKey(p.ini, "Printer", s.printerName);
-    if (s.printFlags & kSaveUsed) WriteKey(p.ini, "Used", FormatDecimal(p.ini, s.learnCount));
-    if (s.printFlags & kSaveTime) WriteKey(p.ini, "Time", FormatDecimal(p.ini, s.timeoutMs));
+    p.ini.currentSection = kSecPrint;
+    if (s.printFlags & kSavePrinter) WriteKey(p.ini, kKeyPrinter, s.printerName);
+    if (s.printFlags & kSaveUsed) WriteKey(p.ini, kKeyUsed, FormatDecimal(p.ini, s.learnCount));
+    if (s.printFlags & kSaveTime) WriteKey(p.ini, kKeyTime, FormatDecimal(p.ini, s.timeoutMs));
 }
 
 void ApplyTiming(PrintSettings& s, std::uint32_t elapsedMs) {

@@ -69,6 +69,7 @@ struct Platform {
     class PrintPageMaker* pageMaker = nullptr;   // the printed page as a PDF document
     class ShellWindow* window = nullptr;         // the main window while it exists
     class FileChooser* fileChooser = nullptr;    // the act files' save and open dialogs
+    class TextJudge* textJudge = nullptr;        // measures the act's texts when it is prepared
 };
 
 struct Program {

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -27,6 +29,7 @@
 #include <cstring>
 
 #include "qt/codepage_qt.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -368,10 +371,10 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (qobject_cast<QPushButton*>(watched)) Deliver({DialogEventKind::Command, id, Notify::Clicked, 0});
-            else Deliver({DialogEventKind::Command, 1, Notify::Clicked, 0});
+            else Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0});
             return true;
         case Qt::Key_Escape:
-            Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+            Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
             return true;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
@@ -391,10 +394,10 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        Deliver({DialogEventKind::Command, 1, Notify::Clicked, 0});
+        Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0});
         return;
     case Qt::Key_Escape:
-        Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+        Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -404,14 +407,14 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
 void TemplateDialog::closeEvent(QCloseEvent* event) {
     if (!ended_) {
         event->ignore();
-        Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+        Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
         return;
     }
     QDialog::closeEvent(event);
 }
 
 void TemplateDialog::reject() {
-    Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+    Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
 }
 
 void TemplateDialog::paintEvent(QPaintEvent* event) {
@@ -476,6 +479,25 @@ void TemplateDialog::AddItem(int id, std::string_view text) {
         if (current < 0) { cb->setCurrentIndex(-1); cb->setEditText(edit); }
     } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
         lb->addItem(ToUnicode(text));
+    }
+}
+
+void TemplateDialog::AddItems(int id, const std::vector<std::string_view>& texts) {
+    QWidget* w = Control(id);
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string_view text : texts) items.push_back(ToUnicode(text));
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        // One insertion for the whole list, the selection and edit text restored once.
+        const QString edit = cb->currentText();
+        const int current = cb->currentIndex();
+        {
+            const QSignalBlocker quiet(cb);
+            cb->addItems(items);
+        }
+        if (current < 0) { cb->setCurrentIndex(-1); cb->setEditText(edit); }
+    } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
+        lb->addItems(items);
     }
 }
 
@@ -569,7 +591,7 @@ void WaitUntilActive(QWidget& w) {
 
 bool HasCancelButton(const DialogTemplate& t) {
     for (const ControlTemplate& c : t.controls) {
-        if (c.id == 2) return true;
+        if (c.id == kIdCancel) return true;
     }
     return false;
 }
@@ -664,7 +686,7 @@ void QtUi::EndAllDialogs() {
     shuttingDown_ = true;
     for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
         TemplateDialog* d = *it;
-        d->Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+        d->Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
         if (!d->Ended()) d->End(0);
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {

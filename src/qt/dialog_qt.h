@@ -46,6 +46,7 @@ public:
     void SetNumber(int id, unsigned value) override;
     void ClearItems(int id) override;
     void AddItem(int id, std::string_view text) override;
+    void AddItems(int id, const std::vector<std::string_view>& texts) override;
     int ItemCount(int id) override;
     std::string ItemText(int id, int index) override;
     int FindItemExact(int id, std::string_view text) override;

@@ -8,6 +8,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "resources/window_texts.h"
+
 namespace {
 constexpr const char* kContents = "index.html";
 constexpr const char* kIndex = "keywords.html";
@@ -28,12 +30,12 @@ QUrl HelpPage(const QString& fileName) {
 
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Справка: подготовка акта сдачи-приема металлолома"));
-    auto* contents = new QPushButton(QStringLiteral("&Содержание"), this);
+    setWindowTitle(QString::fromUtf8(kHelpWindowTitle));
+    auto* contents = new QPushButton(QString::fromUtf8(kHelpContentsButton), this);
     contents->setObjectName(QStringLiteral("contents"));
-    auto* index = new QPushButton(QStringLiteral("&Указатель"), this);
+    auto* index = new QPushButton(QString::fromUtf8(kHelpIndexButton), this);
     index->setObjectName(QStringLiteral("index"));
-    back_ = new QPushButton(QStringLiteral("&Назад"), this);
+    back_ = new QPushButton(QString::fromUtf8(kHelpBackButton), this);
     back_->setObjectName(QStringLiteral("back"));
     back_->setEnabled(false);
     browser_ = new QTextBrowser(this);

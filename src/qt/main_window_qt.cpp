@@ -13,6 +13,7 @@
 #include "qt/preview_qt.h"
 #include "print/progress.h"
 #include "resources/menu.h"
+#include "resources/window_texts.h"
 #include "shell/commands.h"
 #include "qt/help_qt.h"
 #include "program/program.h"
@@ -56,7 +57,7 @@ QIcon ProgramIcon() {
 
 MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setObjectName(QStringLiteral("Vardelin"));
-    setWindowTitle(QStringLiteral("Подготовка акта сдачи-приема металлолома"));
+    setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(ProgramIcon());
     setCentralWidget(new ClientArea(p, this));
     BuildMenu();

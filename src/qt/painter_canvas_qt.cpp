@@ -88,8 +88,20 @@ std::int32_t PainterCanvas::TextHeight() {
     return QFontMetrics(CurrentFont(), device_).height();
 }
 
+QFont PainterCanvas::StretchedFont(std::int32_t stretch) {
+    QFont font = CurrentFont();
+    // The faces have no condensed forms of their own: the font engine scales the
+    // glyphs of the same face horizontally.
+    if (stretch != 100) font.setStretch(ClampStretch(stretch));
+    return font;
+}
+
+std::int32_t PainterCanvas::TextWidth(std::string_view text, std::int32_t stretch) {
+    return QFontMetrics(StretchedFont(stretch), device_).horizontalAdvance(ToUnicode(text));
+}
+
 void PainterCanvas::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
-    const QFont& font = CurrentFont();
+    const QFont font = StretchedFont(stretch_);
     const QString s = ToUnicode(text);
     const QFontMetrics fm(font, device_);
     std::int32_t left = x;

@@ -29,6 +29,8 @@ public:
     const FontDescription* SelectFont(const FontDescription* font);
     std::int32_t TextHeight();
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text);
+    void SetTextStretch(std::int32_t percent) { stretch_ = ClampStretch(percent); }
+    std::int32_t TextWidth(std::string_view text, std::int32_t stretch);
     PenId CreatePen(std::int32_t width) { return pens_.Create(width); }
     PenId SelectPen(PenId pen);
     void DeletePen(PenId pen) { pens_.Delete(pen); }
@@ -39,6 +41,8 @@ public:
 
 private:
     const QFont& CurrentFont();
+    // The current font condensed horizontally to `stretch` percent.
+    QFont StretchedFont(std::int32_t stretch);
     void Line(DevicePoint from, DevicePoint to);
 
     QPainter& painter_;
@@ -50,4 +54,5 @@ private:
     PenTable pens_;
     PenId pen_ = 0;
     DevicePoint position_;
+    std::int32_t stretch_ = 100;
 };

@@ -6,6 +6,8 @@
 #include <QWindow>
 #include <climits>
 
+#include "resources/ids.h"
+
 ProgressQt::ProgressQt(QtUi& ui) : ui_(ui) {}
 
 ProgressQt::~ProgressQt() { Close(); }
@@ -19,8 +21,8 @@ void ProgressQt::Open() {
     auto proc = [this](DialogHost&, const DialogEvent& ev) {
         if (ev.kind == DialogEventKind::Init) return true;
         if (ev.kind != DialogEventKind::Command || ev.code != Notify::Clicked) return false;
-        if (ev.id == 2) answer_ = kProgressCancelled;
-        else if (ev.id == 1) answer_ = kProgressDone;
+        if (ev.id == kIdCancel) answer_ = kProgressCancelled;
+        else if (ev.id == kIdOk) answer_ = kProgressDone;
         else return false;
         if (loop_) loop_->quit();
         return true;
@@ -32,7 +34,7 @@ void ProgressQt::Open() {
     window_->setParent(nullptr, window_->windowFlags());
     window_->Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0});
     // The focus on "Готово": Enter answers "Готово", Escape "Отмена".
-    window_->SetFocus(1);
+    window_->SetFocus(kIdOk);
     if (owner_) owner_->setEnabled(false);
     window_->show();
     if (owner_ && owner_->windowHandle() && window_->windowHandle()) {
@@ -40,7 +42,7 @@ void ProgressQt::Open() {
     }
     window_->raise();
     window_->activateWindow();
-    window_->SetFocus(1);
+    window_->SetFocus(kIdOk);
     if (onShown) onShown(*window_);
 }
 

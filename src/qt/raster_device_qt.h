@@ -22,6 +22,10 @@ public:
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override {
         canvas_.TextOut(x, y, text);
     }
+    void SetTextStretch(std::int32_t percent) override { canvas_.SetTextStretch(percent); }
+    std::int32_t TextWidth(std::string_view text, std::int32_t stretch) override {
+        return canvas_.TextWidth(text, stretch);
+    }
     PenId CreatePen(std::int32_t width) override { return canvas_.CreatePen(width); }
     PenId SelectPen(PenId pen) override { return canvas_.SelectPen(pen); }
     void DeletePen(PenId pen) override { canvas_.DeletePen(pen); }

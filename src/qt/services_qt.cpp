@@ -10,4 +10,5 @@ void QtServices::AttachTo(Program& p, QtUi& ui) {
     p.platform.progress = &progress;
     p.platform.pageMaker = &pageMaker;
     p.platform.fileChooser = &fileChooser;
+    p.platform.textJudge = &textJudge;
 }

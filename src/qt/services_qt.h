@@ -7,6 +7,7 @@
 #include "qt/progress_qt.h"
 #include "qt/raster_device_qt.h"
 #include "qt/spooler_cups.h"
+#include "qt/text_judge_qt.h"
 
 struct Program;
 
@@ -24,4 +25,5 @@ struct QtServices {
     ProgressQt progress;
     PrintPageMakerQt pageMaker;
     QtFileChooser fileChooser;
+    TextJudgeQt textJudge;
 };

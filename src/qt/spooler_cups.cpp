@@ -5,13 +5,9 @@
 #include <QString>
 
 #include "qt/codepage_qt.h"
+#include "resources/window_texts.h"
 
 namespace {
-
-// UTF-8 "Распечатка акта": the title of every job.
-constexpr const char* kJobTitle =
-    "\xD0\xA0\xD0\xB0\xD1\x81\xD0\xBF\xD0\xB5\xD1\x87\xD0\xB0\xD1\x82\xD0\xBA\xD0\xB0 "
-    "\xD0\xB0\xD0\xBA\xD1\x82\xD0\xB0";
 
 std::string To1251(const char* utf8, bool* lossless = nullptr) {
     return FromUnicode(QString::fromUtf8(utf8 ? utf8 : ""), lossless);
@@ -102,13 +98,13 @@ public:
         count = cupsAddOption("orientation-requested", "3", count, &options);
         int job = 0;
         ipp_status_t status =
-            cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job, kJobTitle, count, options);
+            cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job, kPrintJobTitle, count, options);
         cupsFreeOptions(count, options);
         if (status > IPP_STATUS_OK_CONFLICTING || job <= 0) {
             error = LastError();
             return 0;
         }
-        bool sent = cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job, kJobTitle,
+        bool sent = cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job, kPrintJobTitle,
                                           CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
         if (sent) {
             sent = cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) ==

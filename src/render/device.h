@@ -50,8 +50,17 @@ public:
     // Full character cell height of the selected font (ascent + descent; TEXTMETRIC
     // tmHeight).
     virtual std::int32_t TextHeight() = 0;
-    // Draws Windows-1251 text at the reference point of the current alignment.
+    // Draws Windows-1251 text at the reference point of the current alignment, with the
+    // selected font condensed to the current stretch.
     virtual void TextOut(std::int32_t x, std::int32_t y, std::string_view text) = 0;
+    // Horizontal stretch of the texts drawn from now on, in percent of the font's own
+    // width (1..100; 100, the device's initial stretch, draws the font as it is). The
+    // face and the height stay; only the widths of the characters shrink.
+    virtual void SetTextStretch(std::int32_t percent) = 0;
+    // Width in pixels that TextOut would give the Windows-1251 text with the selected
+    // font condensed to `stretch` percent (the advance of the whole text). Measures
+    // only: nothing is drawn and the device's own stretch stays.
+    virtual std::int32_t TextWidth(std::string_view text, std::int32_t stretch) = 0;
 
     // A solid black pen of the given width (0: one pixel on any device).
     virtual PenId CreatePen(std::int32_t width) = 0;
@@ -110,6 +119,11 @@ inline bool LineFootprint(DevicePoint from, DevicePoint to, std::int32_t penWidt
     out.top = minY - half;
     out.bottom = maxY - half + penWidth;
     return true;
+}
+
+// The stretch a device accepts: percentages outside 1..100 are held to the nearer end.
+inline std::int32_t ClampStretch(std::int32_t percent) {
+    return percent < 1 ? 1 : percent > 100 ? 100 : percent;
 }
 
 // The pens of a device by id: id 0 is the initial pen of width 0.

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "act/act_image.h"
+#include "render/text_fit.h"
 #include "resources/act_texts.h"
+#include "resources/ini_names.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -59,7 +61,8 @@ void DrawHeadingLine(Device& device, std::int32_t y, std::uint32_t centringWidth
 
 void DrawCentred(Device& device, std::int32_t left, std::int32_t right, std::int32_t y,
                  std::string_view text) {
-    device.TextOut(Half(static_cast<std::int64_t>(left) + right + 1), y, text);
+    TextOutStretched(device, Half(static_cast<std::int64_t>(left) + right + 1), y, text,
+                     FitStretch(device, text, CellRoom(left, right)));
 }
 
 void DrawTableGrid(Device& device, const PageLayout& l, std::int32_t a) {
@@ -104,9 +107,9 @@ void DrawTableGrid(Device& device, const PageLayout& l, std::int32_t a) {
                 Half(static_cast<std::int64_t>(l.tableTop) + l.headerMiddle), kHeaderWeight);
 }
 
-void DrawLabelledLine(Device& device, std::int32_t x, std::int32_t y, std::string_view label,
-                      const std::string_view* value, std::int32_t valueX) {
-    device.TextOut(x, y, label);
+namespace {
+
+std::string ValueText(const std::string_view* value) {
     std::string joined;
     if (value) {
         joined.reserve(4 + value->size());
@@ -114,7 +117,16 @@ void DrawLabelledLine(Device& device, std::int32_t x, std::int32_t y, std::strin
     } else {
         joined = kNoValueDash;
     }
-    device.TextOut(valueX, y, joined);
+    return joined;
+}
+
+}  // namespace
+
+void DrawLabelledLine(Device& device, std::int32_t x, std::int32_t y, std::string_view label,
+                      const std::string_view* value, std::int32_t valueX, std::int32_t room) {
+    device.TextOut(x, y, label);
+    const std::string joined = ValueText(value);
+    TextOutStretched(device, valueX, y, joined, FitStretch(device, joined, room));
 }
 
 void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::string_view word) {
@@ -163,30 +175,76 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     device.SetTextAlign(TextAlign::LeftTop);
     device.SelectFont(&fonts.fonts[kLabelFont]);
 
-    std::uint32_t recipientLength = ReadKey(ini, "Dst", "Common");
+    std::uint32_t recipientLength = ReadKey(ini, kKeyDst, kSecCommon);
     if (recipientLength >= sizeof ini.TextBuffer) recipientLength = sizeof ini.TextBuffer - 1;
     const std::string recipient(ini.TextBuffer, recipientLength);
     const std::string_view recipientView(recipient);
     DrawLabelledLine(device, l.tableLeft, l.recipientTop, kLabelRecipient, &recipientView,
-                     l.valueLeft);
+                     l.valueLeft, ValueRoom(l));
 
     std::string_view text;
     const bool hasSupplier = ImageText(image, ReadU32(image, kImageSupplier), text);
     const std::string_view supplier = text;
     DrawLabelledLine(device, l.tableLeft, l.supplierTop, kLabelSupplier,
-                     hasSupplier ? &supplier : nullptr, l.valueLeft);
+                     hasSupplier ? &supplier : nullptr, l.valueLeft, ValueRoom(l));
     const bool hasContract = ImageText(image, ReadU32(image, kImageContract), text);
     const std::string_view contract = text;
     DrawLabelledLine(device, l.tableLeft, l.contractTop, kLabelContract,
-                     hasContract ? &contract : nullptr, l.valueLeft);
+                     hasContract ? &contract : nullptr, l.valueLeft, ValueRoom(l));
     const bool hasVehicle = ImageText(image, ReadU32(image, kImageVehicle), text);
     const std::string_view vehicle = text;
     DrawLabelledLine(device, l.tableLeft, l.vehicleTop, kLabelVehicle,
-                     hasVehicle ? &vehicle : nullptr, l.valueLeft);
+                     hasVehicle ? &vehicle : nullptr, l.valueLeft, ValueRoom(l));
 
     device.SelectFont(&fonts.fonts[kSignFont]);
     DrawSignatureLine(device, l.tableLeft, l.signTop, kSignReceived);
     DrawSignatureLine(device, l.handedLeft, l.signTop, kSignHanded);
 
     device.SelectFont(keptFont);
+}
+
+IllegibleText FindIllegibleText(Device& device, const ActImage& image,
+                                std::string_view recipient, const PageLayout& l,
+                                const FontSet& fonts) {
+    IllegibleText found;
+    const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kLabelFont]);
+    const auto tooLong = [&device](std::string_view text, std::int32_t room) {
+        return FitStretch(device, text, room) < kLegibleStretch;
+    };
+
+    struct Line {
+        const char* label;
+        bool present;
+        std::string_view value;
+    };
+    Line lines[4] = {{kLabelRecipient, true, recipient},
+                     {kLabelSupplier, false, {}},
+                     {kLabelContract, false, {}},
+                     {kLabelVehicle, false, {}}};
+    const std::uint32_t refs[3] = {kImageSupplier, kImageContract, kImageVehicle};
+    for (int i = 0; i < 3; ++i)
+        lines[i + 1].present = ImageText(image, ReadU32(image, refs[i]), lines[i + 1].value);
+    for (const Line& line : lines) {
+        if (tooLong(ValueText(line.present ? &line.value : nullptr), ValueRoom(l))) {
+            found.label = line.label;
+            break;
+        }
+    }
+
+    if (!found.label) {
+        device.SelectFont(&fonts.fonts[kTableFont]);
+        std::uint32_t rowCount = ReadU32(image, kImageRowCount);
+        if (rowCount > kMaxRows) rowCount = kMaxRows;
+        for (std::uint32_t r = 0; r < rowCount; ++r) {
+            const std::string_view grade =
+                TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
+            if (tooLong(grade, CellRoom(l.tableLeft, l.gradeRight))) {
+                found.label = kHeaderGradeName;
+                found.row = r + 1;
+                break;
+            }
+        }
+    }
+    device.SelectFont(keptFont);
+    return found;
 }

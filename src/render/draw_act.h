@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "program/act_state.h"
+#include "program/text_judge.h"
 #include "render/device.h"
 #include "render/geometry.h"
 
 struct IniAccess;
 
-// The caller has cleared the surface to white. The recipient name is read anew from
+// The caller has cleared the surface to white. A text wider than its room (a labelled
+// line's value up to tableRight, a table text between its column lines) is drawn
+// condensed just enough to fit; the others are drawn as they are. The recipient name is read anew from
 // key Dst of section Common of the current settings file. At most five rows are
 // drawn, and no reference of the image is followed outside the image.
 void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset,
@@ -24,7 +27,16 @@ void DrawHeadingLine(Device& device, std::int32_t y, std::uint32_t centringWidth
 void DrawCentred(Device& device, std::int32_t left, std::int32_t right, std::int32_t y,
                  std::string_view text);
 void DrawTableGrid(Device& device, const PageLayout& layout, std::int32_t headerOffset);
-// value null: the line has no value and shows "-" alone.
+// value null: the line has no value and shows "-" alone. The value text has `room`
+// pixels from valueX.
 void DrawLabelledLine(Device& device, std::int32_t x, std::int32_t y, std::string_view label,
-                      const std::string_view* value, std::int32_t valueX);
+                      const std::string_view* value, std::int32_t valueX, std::int32_t room);
 void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::string_view word);
+
+// Measures every text the operator gave the act (the recipient, the supplier, the
+// contract and vehicle numbers, each row's grade) in the room and font the drawing
+// gives it with this layout and font set, and gives the first one that could not be
+// printed legibly. `recipient` is the Dst value the drawing would show.
+IllegibleText FindIllegibleText(Device& device, const ActImage& image,
+                                std::string_view recipient, const PageLayout& layout,
+                                const FontSet& fonts);

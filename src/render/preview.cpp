@@ -4,16 +4,8 @@
 #include "render/draw_act.h"
 #include "render/mono_squeeze.h"
 #include "render/raster.h"
+#include "resources/ids.h"
 #include "program/program.h"
-
-namespace {
-
-// Commands whose state follows the preview.
-constexpr int kCmdSave = 102;
-constexpr int kCmdChoosePrinter = 103;
-constexpr int kCmdPrint = 104;
-
-}  // namespace
 
 void ComputeScreenPage(Program& p, std::uint32_t dpiX, std::uint32_t dpiY) {
     ComputeScreenGeometry(p.render.screen, dpiX, dpiY);

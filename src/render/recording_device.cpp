@@ -69,6 +69,25 @@ void RecordingDevice::TextOut(std::int32_t x, std::int32_t y, std::string_view t
     calls_.push_back(std::move(c));
 }
 
+void RecordingDevice::SetTextStretch(std::int32_t percent) {
+    stretch_ = ClampStretch(percent);
+    RecordedCall c;
+    c.op = RecordedCall::Op::SetTextStretch;
+    c.value = stretch_;
+    calls_.push_back(std::move(c));
+}
+
+std::int32_t RecordingDevice::TextWidth(std::string_view text, std::int32_t stretch) {
+    std::int64_t full = 0;
+    if (textWidthOf) {
+        full = textWidthOf(font_, text);
+    } else if (font_) {
+        const std::int64_t em = font_->height < 0 ? -font_->height : font_->height;
+        full = (em * 55 * static_cast<std::int64_t>(text.size()) + 50) / 100;
+    }
+    return static_cast<std::int32_t>(full * ClampStretch(stretch) / 100);
+}
+
 PenId RecordingDevice::CreatePen(std::int32_t width) {
     RecordedCall c;
     c.op = RecordedCall::Op::CreatePen;
@@ -184,6 +203,11 @@ std::string RecordingDevice::ToText(
                 out.append(" ");
                 point(pt);
             }
+            break;
+        case RecordedCall::Op::SetTextStretch:
+            out.append("SetTextStretch ");
+            num(c.value);
+            out.append("%");
             break;
         case RecordedCall::Op::Rectangle:
             out.append("Rectangle ");

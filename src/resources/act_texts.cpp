@@ -19,4 +19,5 @@ const char kSignHanded[] = "\xD1\xE4\xE0\xEB";  // "Сдал"
 const char kValueDash[] = "-   ";
 const char kNoValueDash[] = "-";
 const char kSignatureRule[] = " ___________________________";
+const char kFieldRowJoin[] = ", \xF1\xF2\xF0\xEE\xEA\xE0 ";  // ", строка "
 // clang-format on

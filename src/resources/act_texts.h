@@ -21,3 +21,5 @@ extern const char kValueDash[];
 extern const char kNoValueDash[];
 // " ___________________________" (a space and 27 underscores) after a signature word.
 extern const char kSignatureRule[];
+// Joins a grade's row number to the column's name in the TOOLONG notice: ", строка "
+extern const char kFieldRowJoin[];

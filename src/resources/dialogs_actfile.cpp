@@ -1,13 +1,14 @@
 // Dialogs of the act files: the notice NORESTORE of a refused restore.
 #include "resources/dialog_template.h"
+#include "resources/ids.h"
 
 namespace {
 
 // clang-format off
 constexpr ControlTemplate kNoRestore[] = {
-    {-1, ControlKind::CenterText,  10, 10, 160, 28,
+    {-1,    ControlKind::CenterText,  10, 10, 160, 28,
      "Восстановление документа из данного файла невозможно, так как он имеет недопустимую длину или неверный формат.", 0},
-    {1,  ControlKind::PushButton,  50, 48,  80, 14, "Принято к сведению", kTabStop},
+    {kIdOk, ControlKind::PushButton,  50, 48,  80, 14, "Принято к сведению", kTabStop},
 };
 
 const DialogTemplate kActFileDialogs[] = {

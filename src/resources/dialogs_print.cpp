@@ -1,6 +1,7 @@
 // Dialogs of printing: the printer choice PSELECT, the notices NOPSELECTED and
 // PRINTFAIL, the question SETPRINTER and the progress window PRINTDIALOG.
 #include "resources/dialog_template.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -11,30 +12,30 @@ constexpr unsigned kBox = kDlgCentered | kDlgModalFrame | kDlgNoSysMenu;
 // clang-format off
 // The list comes first: it has the focus, the arrows pick a line, Enter chooses it.
 constexpr ControlTemplate kPrinterSelect[] = {
-    {100, ControlKind::ListBox,     10, 10, 170, 36, "", kTabStop | kVScroll | kBorder | kNoNotify},
-    {1,   ControlKind::PushButton,  20, 56,  40, 14, "Выбрано", kTabStop},
-    {2,   ControlKind::PushButton, 134, 56,  36, 14, "Отмена", kTabStop},
+    {kPrinterListBox, ControlKind::ListBox,     10, 10, 170, 36, "", kTabStop | kVScroll | kBorder | kNoNotify},
+    {kIdOk,           ControlKind::PushButton,  20, 56,  40, 14, "Выбрано", kTabStop},
+    {kIdCancel,       ControlKind::PushButton, 134, 56,  36, 14, "Отмена", kTabStop},
 };
 
 constexpr ControlTemplate kNoPrinterSelected[] = {
-    {1,  ControlKind::PushButton,  50, 56,  80, 14, "Принято к сведению", kTabStop},
-    {-1, ControlKind::CenterText,  10, 10, 160, 36,
+    {kIdOk, ControlKind::PushButton,  50, 56,  80, 14, "Принято к сведению", kTabStop},
+    {-1,    ControlKind::CenterText,  10, 10, 160, 36,
      "Не определено устройство, которое должно быть использовано для распечатки акта. "
      "Выберите принтер для распечатки акта, а затем повторить данную операцию.", 0},
 };
 
 constexpr ControlTemplate kSetPrinter[] = {
-    {1,  ControlKind::DefPushButton, 12, 12,  40, 14, "Готово", kTabStop},
-    {2,  ControlKind::PushButton,    12, 36,  40, 14, "Отмена", kTabStop},
-    {-1, ControlKind::CenterText,    66, 10, 112, 50,
+    {kIdOk,     ControlKind::DefPushButton, 12, 12,  40, 14, "Готово", kTabStop},
+    {kIdCancel, ControlKind::PushButton,    12, 36,  40, 14, "Отмена", kTabStop},
+    {-1,        ControlKind::CenterText,    66, 10, 112, 50,
      "Подготовьте принтер для печати и нажмите клавишу ГОТОВО. "
      "Если же Вы решили отказаться от распечатки акта, нажмите клавишу ОТМЕНА.", kBorder},
 };
 
 constexpr ControlTemplate kPrintProgress[] = {
-    {2,  ControlKind::PushButton,    12, 12,  40, 14, "Отмена", kTabStop},
-    {1,  ControlKind::DefPushButton, 12, 36,  40, 14, "Готово", kTabStop},
-    {-1, ControlKind::CenterText,    66, 10, 112, 50,
+    {kIdCancel, ControlKind::PushButton,    12, 12,  40, 14, "Отмена", kTabStop},
+    {kIdOk,     ControlKind::DefPushButton, 12, 36,  40, 14, "Готово", kTabStop},
+    {-1,        ControlKind::CenterText,    66, 10, 112, 50,
      "Для отмены распечатки акта нажмите клавишу ОТМЕНА.  "
      "Если по завершении распечатки акта данное окно остается на экране, нажмите клавишу ГОТОВО.",
      kBorder},
@@ -43,10 +44,10 @@ constexpr ControlTemplate kPrintProgress[] = {
 // The spooler refused the job or the queue could not be opened: 100 gets the
 // queue's name, 101 the spooler's own reason (its text here stays when there is none).
 constexpr ControlTemplate kPrintFailure[] = {
-    {-1,  ControlKind::CenterText,  10,  8, 180, 10, "Акт не распечатан. Принтер:", 0},
-    {100, ControlKind::CenterText,  10, 20, 180, 10, "", 0},
-    {101, ControlKind::CenterText,  10, 34, 180, 30, "Страница для печати не подготовлена.", kBorder},
-    {1,   ControlKind::PushButton,  60, 70,  80, 14, "Принято к сведению", kTabStop},
+    {-1,             ControlKind::CenterText,  10,  8, 180, 10, "Акт не распечатан. Принтер:", 0},
+    {kFailQueueText, ControlKind::CenterText,  10, 20, 180, 10, "", 0},
+    {kFailErrorText, ControlKind::CenterText,  10, 34, 180, 30, "Страница для печати не подготовлена.", kBorder},
+    {kIdOk,          ControlKind::PushButton,  60, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
 const DialogTemplate kPrintDialogs[] = {

@@ -1,35 +1,37 @@
 #include "resources/menu.h"
 
+#include "resources/ids.h"
+
 namespace {
 
 // clang-format off
 constexpr MenuItem kOperations[] = {
-    {100, "Подготовка &документа\tF2", false},
-    {0,   nullptr, false},
-    {101, "&Восстановление документа\tF7", true},
-    {102, "&Сохранение документа\tF8", true},
-    {0,   nullptr, false},
-    {103, "Вы&бор принтера", true},
-    {104, "&Печать документа\tF5", true},
-    {0,   nullptr, false},
-    {105, "В&ыход\tF10", false},
+    {kCmdPrepare,          "Подготовка &документа\tF2", false},
+    {0,                    nullptr, false},
+    {kCmdRestore,          "&Восстановление документа\tF7", true},
+    {kCmdSave,             "&Сохранение документа\tF8", true},
+    {0,                    nullptr, false},
+    {kCmdChoosePrinter,    "Вы&бор принтера", true},
+    {kCmdPrint,            "&Печать документа\tF5", true},
+    {0,                    nullptr, false},
+    {kCmdExit,             "В&ыход\tF10", false},
 };
 
 constexpr MenuItem kSettings[] = {
-    {200, "&Установка номера акта\tF3", false},
-    {0,   nullptr, false},
-    {201, "Автоматический переход на подготовку документа после загрузки", false},
-    {202, "Автоматическая очистка информации перед подготовкой документа", false},
-    {203, "Использование возможности сохранения/восстановления документов", false},
-    {204, "Вывод напоминания, если подготовка информации не была завершена", false},
-    {205, "Запрет на сохранение изменений в списке поставщиков", false},
-    {206, "Запрет на сохранение изменений в списке номеров автомашин", false},
+    {kCmdNewNumber,        "&Установка номера акта\tF3", false},
+    {0,                    nullptr, false},
+    {kCmdAutoPrepare,      "Автоматический переход на подготовку документа после загрузки", false},
+    {kCmdAutoClear,        "Автоматическая очистка информации перед подготовкой документа", false},
+    {kCmdSaveRestore,      "Использование возможности сохранения/восстановления документов", false},
+    {kCmdRemindUnfinished, "Вывод напоминания, если подготовка информации не была завершена", false},
+    {kCmdNoSaveSuppliers,  "Запрет на сохранение изменений в списке поставщиков", false},
+    {kCmdNoSaveVehicles,   "Запрет на сохранение изменений в списке номеров автомашин", false},
 };
 
 constexpr MenuItem kHelp[] = {
-    {300, "&Вызов справки\tF1", false},
-    {0,   nullptr, false},
-    {301, "&О программе", false},
+    {kCmdHelp,             "&Вызов справки\tF1", false},
+    {0,                    nullptr, false},
+    {kCmdAbout,            "&О программе", false},
 };
 
 constexpr MenuPopup kMainMenu[] = {
@@ -39,8 +41,8 @@ constexpr MenuPopup kMainMenu[] = {
 };
 
 constexpr Accelerator kSkAccel[] = {
-    {kVkF1, 300}, {kVkF2, 100}, {kVkF3, 200}, {kVkF5, 104},
-    {kVkF7, 101}, {kVkF8, 102}, {kVkF10, 105},
+    {kVkF1, kCmdHelp}, {kVkF2, kCmdPrepare}, {kVkF3, kCmdNewNumber}, {kVkF5, kCmdPrint},
+    {kVkF7, kCmdRestore}, {kVkF8, kCmdSave}, {kVkF10, kCmdExit},
 };
 // clang-format on
 

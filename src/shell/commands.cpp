@@ -56,18 +56,18 @@ void ToggleOption(Program& p, int command) {
 
 bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
-        host.SetNumber(100, p.shell.nextActNumber);
+        host.SetNumber(kCurrentNumberField, p.shell.nextActNumber);
         return true;
     }
-    if (Clicked(ev, 1)) {
+    if (Clicked(ev, kIdOk)) {
         bool ok = false;
-        const unsigned number = host.GetNumber(101, &ok);
+        const unsigned number = host.GetNumber(kNewNumberField, &ok);
         // Empty, not a number, too large or 0: the number stays.
         if (ok && number != 0) p.shell.nextActNumber = number;
         host.End(0);
         return true;
     }
-    if (Clicked(ev, 2)) {
+    if (Clicked(ev, kIdCancel)) {
         host.End(0);
         return true;
     }
@@ -77,7 +77,7 @@ bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {
 bool AboutBoxProc(DialogHost& host, const DialogEvent& ev) {
     // The icon control shows BigIcon, named by its template.
     if (ev.kind == DialogEventKind::Init) return true;
-    if (Clicked(ev, 1)) {
+    if (Clicked(ev, kIdOk)) {
         host.End(0);
         return true;
     }

@@ -1,24 +1,12 @@
 #pragma once
-// The main window's commands: menu items and shortcuts by number.
+// The main window's commands (numbered in resources/ids.h) and their two dialogs.
 #include <cstdint>
+
+#include "resources/ids.h"
 
 struct Program;
 class DialogHost;
 struct DialogEvent;
-
-enum Command : int {
-    kCmdPrepare = 100,        // F2: the input dialog
-    kCmdRestore = 101,        // F7: restore an act file
-    kCmdSave = 102,           // F8: save the shown act
-    kCmdChoosePrinter = 103,  // the printer choice
-    kCmdPrint = 104,          // F5: print the shown act
-    kCmdExit = 105,           // F10
-    kCmdNewNumber = 200,      // F3: NEWNUMBER
-    kCmdOptionFirst = 201,    // 201..206: the option toggles
-    kCmdOptionLast = 206,
-    kCmdHelp = 300,           // F1
-    kCmdAbout = 301,
-};
 
 // The OptionFlags bit of toggle item 201..206 (0 for any other number).
 std::uint8_t OptionBit(int command);

@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "print/print.h"
 #include "render/preview.h"
+#include "resources/ini_names.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
 #include "program/program.h"
@@ -15,8 +16,6 @@
 #include "storage/ini_access.h"
 
 namespace {
-
-constexpr const char* kCommon = "Common";
 
 bool FileExists(const std::string& path) {
     struct stat st;
@@ -79,14 +78,14 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         // normal shutdown, so the new file gets its complete first-start content.
         s.running = true;
         CreateEmptyFile(s.settingsPath);
-        WriteKeyChecked(p, "GCnt", "0", kCommon);
+        WriteKeyChecked(p, kKeyGCnt, "0", kSecCommon);
     } else {
-        if (ReadKey(p.ini, "Exec", kCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
+        if (ReadKey(p.ini, kKeyExec, kSecCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
             if (p.platform.ui && p.platform.ui->ShowDialog("DOUBLERUN", ChoiceDialogProc) != 0) {
                 return StartResult::Cancelled;
             }
         }
-        if (ReadKey(p.ini, "Nmb", kCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
+        if (ReadKey(p.ini, kKeyNmb, kSecCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
         // A termination request that came before the marker ends the run writing nothing.
         if (s.terminationPending && s.terminationPending()) return StartResult::Cancelled;
         s.running = true;
@@ -94,12 +93,12 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
 
     ClearDraft(p);
 
-    WriteKeyChecked(p, "Exec", "1", kCommon);
-    if (s.firstStart) WriteKeyChecked(p, "Dst", kDefaultRecipient, kCommon);
+    WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
+    if (s.firstStart) WriteKeyChecked(p, kKeyDst, kDefaultRecipient, kSecCommon);
 
-    LoadListInto(p, s.gostList, s.gostStale, "GOST", "GCnt", kGostChanged);
+    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
 
-    if (ReadKey(p.ini, "Mode", kCommon) != 0) {
+    if (ReadKey(p.ini, kKeyMode, kSecCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
         if (mode <= 127) s.optionFlags = static_cast<std::uint8_t>(mode);
     }
@@ -107,10 +106,10 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     p.ini.currentFile = s.listsPath;
     if (!FileExists(s.listsPath)) {
         CreateEmptyFile(s.listsPath);
-        WriteKeyChecked(p, "pCount", "0", kCommon);
+        WriteKeyChecked(p, kKeyPCount, "0", kSecCommon);
     } else {
-        LoadListInto(p, s.supplierList, s.supplierStale, "Postav", "pCount", kSuppliersRewrite);
-        LoadListInto(p, s.vehicleList, s.vehicleStale, "Autosp", "aCount", kVehiclesRewrite);
+        LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
+        LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
     }
     p.ini.currentFile = s.settingsPath;
 
@@ -135,10 +134,10 @@ void ShutDown(Program& p) {
         p.ini.currentFile = s.listsPath;
         std::uint8_t mode = s.stateFlags & 0x03;
         if (s.optionFlags & kNoSaveSuppliers) mode &= kRepair;
-        SaveListChecked(p, s.supplierList, s.supplierStale, "Postav", "pCount", mode);
+        SaveListChecked(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, mode);
         mode = static_cast<std::uint8_t>((s.stateFlags & 0x0C) >> 2);
         if (s.optionFlags & kNoSaveVehicles) mode &= kRepair;
-        SaveListChecked(p, s.vehicleList, s.vehicleStale, "Autosp", "aCount", mode);
+        SaveListChecked(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, mode);
     }
 
     p.ini.currentFile = s.settingsPath;
@@ -147,12 +146,12 @@ void ShutDown(Program& p) {
     ReportWriteError(p, p.ini.lastError);
     p.ini.currentFile = s.settingsPath;
 
-    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, "GOST", "GCnt", kRewrite);
+    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kRewrite);
 
-    WriteKeyChecked(p, "Nmb", FormatDecimal(p.ini, s.nextActNumber), kCommon);
+    WriteKeyChecked(p, kKeyNmb, FormatDecimal(p.ini, s.nextActNumber), kSecCommon);
     if (s.optionFlags & kModeChanged) {
-        WriteKeyChecked(p, "Mode", FormatDecimal(p.ini, s.optionFlags & 0x7F), kCommon);
+        WriteKeyChecked(p, kKeyMode, FormatDecimal(p.ini, s.optionFlags & 0x7F), kSecCommon);
     }
-    WriteKeyChecked(p, "Exec", "0", kCommon);
+    WriteKeyChecked(p, kKeyExec, "0", kSecCommon);
     s.running = false;
 }

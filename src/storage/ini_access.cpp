@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "resources/ini_names.h"
 
 namespace {
 
 constexpr std::uint32_t kReadBufferSize = 256;
-constexpr const char* kCommon = "Common";
 
 // Keeps the whole operation in one batch of the profile layer: one check of the
 // file on disk, one replacement at the end.
@@ -62,32 +62,102 @@ int WriteKey(IniAccess& ini, const char* key, const char* value, const char* sec
     return ini.lastError;
 }
 
+namespace {
+
+bool CanonicalNumber(std::string_view name, std::uint32_t& value) {
+    if (name.empty() || name.size() > 10 || name[0] == '0') return false;
+    std::uint64_t v = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+struct Entry {
+    std::uint32_t key;
+    std::string_view value;
+};
+
+// The keys 1..last of the current section that exist, ascending, each with the value
+// a read of it gives (the first of duplicate names): one pass over the section.
+std::vector<Entry> NumberedEntries(IniAccess& ini, std::uint32_t last) {
+    std::vector<Entry> out;
+    if (!ini.store) return out;
+    bool ordered = true;
+    ini.store->WalkSection(ini.currentFile, ini.currentSection, kReadBufferSize,
+                           [&](std::string_view name, std::string_view value) {
+                               std::uint32_t k;
+                               if (!CanonicalNumber(name, k) || k > last) return;
+                               if (!out.empty() && k <= out.back().key) ordered = false;
+                               out.push_back(Entry{k, value});
+                           });
+    if (!ordered) {
+        std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        out.erase(std::unique(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                  out.end());
+    }
+    return out;
+}
+
+// How many keys 1, 2, ... follow each other from key 1 (entries ascending).
+std::uint32_t LeadingRun(const std::vector<Entry>& entries) {
+    std::uint32_t n = 0;
+    while (n < entries.size() && entries[n].key == n + 1) ++n;
+    return n;
+}
+
+// The old count of a list for its save: the count key's number or, when that is
+// damaged (missing, not a number, zero), the keys present from 1 on, so that a save
+// never writes over an entry the file holds.
+std::uint32_t OldCount(IniAccess& ini) {
+    const std::uint32_t old = ParseDecimal(ini.TextBuffer);
+    return old != 0 ? old : LeadingRun(NumberedEntries(ini, UINT32_MAX));
+}
+
+}  // namespace
+
 bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey, StaleKeys* stale) {
     Batch batch(ini.store);
     const std::string section = ini.currentSection;
-    const bool empty = ReadKey(ini, countKey, kCommon) == 0;
+    ReadKey(ini, countKey, kSecCommon);
     ini.currentSection = section;
-    if (empty) return false;
-    const std::uint32_t n = ParseDecimal(ini.TextBuffer);
-    if (n == 0) return false;
+    // A damaged count (missing, not a number, zero) while numbered keys are present
+    // takes the keys that follow each other from key 1; the list's save then repairs
+    // the count.
+    std::uint32_t n = ParseDecimal(ini.TextBuffer);
+    const bool damaged = n == 0;
+    std::vector<Entry> present = NumberedEntries(ini, damaged ? UINT32_MAX : n);
+    if (damaged) {
+        n = LeadingRun(present);
+        present.resize(n);
+        if (n == 0) return false;
+    }
 
-    // Only keys 1..n that exist can be read or removed; the rest would read empty.
-    std::vector<std::uint32_t> present;
-    if (ini.store) present = ini.store->NumericKeys(ini.currentFile, ini.currentSection, 1, n);
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
     texts.reserve(present.size());
-    for (std::uint32_t k : present) {
-        if (ReadKey(ini, FormatDecimal(ini, k)) != 0) texts.emplace_back(ini.TextBuffer);
+    for (const Entry& e : present) {
+        if (!e.value.empty()) texts.push_back(e.value);
     }
     // Nobody holds a reference into the list while it is filled, so only its last
     // block is ever taken.
     AppendAll(heap, list, texts);
-    if (list.count == n) return false;
+    if (list.count == n && !damaged) return false;
+    if (list.count == n) return true;  // only the count key to repair, at the save
     if (stale) {
         *stale = StaleKeys{list.count + 1, n};
         return true;
     }
-    ini.lastError = RemoveKeys(ini, present, list.count + 1);
+    // Removes, from the highest down, the keys above the stored strings.
+    const std::uint32_t from = list.count + 1;
+    int firstError = 0;
+    for (auto it = present.rbegin(); it != present.rend() && it->key >= from; ++it) {
+        const int e = WriteKey(ini, FormatDecimal(ini, it->key), nullptr);
+        if (e && !firstError) firstError = e;
+    }
+    ini.lastError = firstError;
     const int e = batch.End();
     if (!ini.lastError) ini.lastError = e;
     return true;
@@ -105,9 +175,10 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
         if (e && !firstError) firstError = e;
     };
     const std::string section = ini.currentSection;
-    ReadKey(ini, countKey, kCommon);
-    const std::uint32_t old = ParseDecimal(ini.TextBuffer);
-    const int e = WriteKey(ini, countKey, FormatDecimal(ini, list.count));
+    ReadKey(ini, countKey, kSecCommon);
+    ini.currentSection = section;
+    const std::uint32_t old = OldCount(ini);
+    const int e = WriteKey(ini, countKey, FormatDecimal(ini, list.count), kSecCommon);
     if (e && !firstError) firstError = e;
     ini.currentSection = section;
 

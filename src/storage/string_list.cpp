@@ -62,8 +62,10 @@ char* Grow(Heap& heap, StringList& list, std::uint32_t extra, bool freeOld) {
     return fresh;
 }
 
-const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld) {
-    const std::uint64_t n = std::strlen(text) + std::uint64_t{1};
+namespace {
+
+// Stores a copy of the size - 1 bytes at text and a terminator.
+const char* AppendBytes(Heap& heap, StringList& list, const char* text, std::uint64_t n, bool freeOld) {
     if (16 * n > UINT32_MAX) return nullptr;
     const auto size = static_cast<std::uint32_t>(n);
     if (!list.block) {
@@ -78,21 +80,28 @@ const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld)
         if (!Grow(heap, list, 8 * size, freeOld)) return nullptr;
     }
     char* body = list.top - size;
-    MoveBytes(body, text, size);
+    MoveBytes(body, text, size - 1);
+    body[size - 1] = '\0';
     SetEntry(list.block, list.count, static_cast<std::uint32_t>(body - list.block));
     list.top = body;
     ++list.count;
     return body;
 }
 
-std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts) {
+}  // namespace
+
+const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld) {
+    return AppendBytes(heap, list, text, std::strlen(text) + std::uint64_t{1}, freeOld);
+}
+
+std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string_view>& texts) {
     // The capacity that the appends would reach, by the same rules as Append: the
     // first block from the first text, then growth by 8 of the text that did not fit.
     // The bodies keep their distance from the block end through every growth, so the
     // final layout depends on the final capacity alone.
     std::uint64_t capacity = 0, used = 0, count = 0;
     bool simple = list.block == nullptr;
-    for (const std::string& t : texts) {
+    for (const std::string_view t : texts) {
         const std::uint64_t n = t.size() + std::uint64_t{1};
         if (16 * n > UINT32_MAX) { simple = false; break; }
         if (capacity == 0) capacity = 16 * n >= 300 ? 16 * n : 300;
@@ -102,14 +111,18 @@ std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::str
         ++count;
     }
     if (simple && !texts.empty() && Reserve(heap, list, static_cast<std::uint32_t>(capacity))) {
-        for (const std::string& t : texts) Append(heap, list, t.c_str());
+        for (const std::string_view t : texts) AppendBytes(heap, list, t.data(), t.size() + std::uint64_t{1}, false);
         return list.count;
     }
     // Under memory shortage (or on a list that already has strings) one by one, each
     // outgrown block returned at once.
     const std::uint32_t before = list.count;
-    for (const std::string& t : texts) Append(heap, list, t.c_str(), true);
+    for (const std::string_view t : texts) AppendBytes(heap, list, t.data(), t.size() + std::uint64_t{1}, true);
     return list.count - before;
+}
+
+std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts) {
+    return AppendAll(heap, list, std::vector<std::string_view>(texts.begin(), texts.end()));
 }
 
 const char* Find(const StringList& list, const char* text, std::uint32_t& foundIndex) {

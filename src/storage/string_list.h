@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Heap;
@@ -36,6 +37,8 @@ const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld 
 // Appends the texts in order, leaving exactly the block and layout that one Append
 // after another would leave, but taking only the last block: for a caller that holds
 // no reference into the list (the list being loaded). Returns how many were stored.
+// The texts hold no NUL byte.
+std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string_view>& texts);
 std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts);
 // First stored string equal to text (case-sensitive); its 1-based position goes to
 // foundIndex. Null when none is equal.

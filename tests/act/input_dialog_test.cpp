@@ -57,7 +57,7 @@ protected:
                 }
                 if (!box->Ended()) {
                     ADD_FAILURE() << "the script left INPUTBOX open";
-                    box->Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+                    box->Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
                 }
                 box = outer;
                 return;
@@ -129,8 +129,8 @@ protected:
     }
     // The arrows 105. The upper one reports a positive step, as Windows' up-down
     // control does with its range 1..5: a positive step means the next row.
-    void NextArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>("up"), Qt::LeftButton); }
-    void PrevArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>("down"), Qt::LeftButton); }
+    void NextArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton); }
+    void PrevArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("down")), Qt::LeftButton); }
 
     std::string Text(int id) { return box->GetText(id); }
     std::string RowNumber() { return Text(kRowNumberField); }
@@ -141,7 +141,7 @@ protected:
         return out;
     }
     std::vector<QString> Editor() {
-        return {ToUnicode(Text(kGradeCombo)), ToUnicode(Text(107)), ToUnicode(Text(108)), ToUnicode(Text(109))};
+        return {ToUnicode(Text(kGradeCombo)), ToUnicode(Text(kGrossField)), ToUnicode(Text(kTareField)), ToUnicode(Text(kContaminationField))};
     }
     static std::vector<QString> U(std::initializer_list<const char*> texts) {
         std::vector<QString> out;
@@ -305,24 +305,24 @@ TEST_F(InputBox, EnterRow) {
 TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
     Draft({});
     Run([&] {
-        box->SetText(108, "5");  // the next field is wrong too: still one notice at a time
+        box->SetText(kTareField, "5");  // the next field is wrong too: still one notice at a time
         TabTo(107);
         Type("20000");
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, std::vector<std::string>{"BRLIMIT"});
-        EXPECT_EQ(Text(107), "15500");
+        EXPECT_EQ(Text(kGrossField), "15500");
         EXPECT_EQ(p.act.row.gross, 15500u);
         // After the notice the keyboard works in the dialog again.
         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
-        EXPECT_EQ(FocusName(), "ctl108");
+        EXPECT_EQ(FocusName(), QStringLiteral("ctl108"));
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT"}));
-        EXPECT_EQ(Text(108), "0");
+        EXPECT_EQ(Text(kTareField), "0");
         TabTo(109);
         Type("81");
         Click(kEnterRowButton);  // the click takes the focus: the check runs first, then EnterRow
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE"}));
-        EXPECT_EQ(Text(109), "80");
+        EXPECT_EQ(Text(kContaminationField), "80");
         Key(Qt::Key_Escape);
     });
 }
@@ -338,8 +338,8 @@ TEST_F(InputBox, ReminderChecksAreNotRepeatedWhenTheFieldIsLeft) {
         Key(Qt::Key_PageUp);      // the reminder's checks: BRLIMIT, then the question
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "APPEND"}));
         EXPECT_EQ(RowNumber(), "2");
-        EXPECT_EQ(Text(107), "15500");
-        EXPECT_EQ(FocusName(), "ctl107");
+        EXPECT_EQ(Text(kGrossField), "15500");
+        EXPECT_EQ(FocusName(), QStringLiteral("ctl107"));
         Key(Qt::Key_Tab);  // the field is left: checked again, nothing to tell
         Key(Qt::Key_Escape);
     });
@@ -522,7 +522,7 @@ TEST_F(InputBox, ReminderAppend) {
         Key(Qt::Key_PageUp);
         EXPECT_EQ(notices, std::vector<std::string>{"APPEND"});
         EXPECT_EQ(RowNumber(), "2");
-        EXPECT_EQ(Text(107), "500");
+        EXPECT_EQ(Text(kGrossField), "500");
         answers["APPEND"] = {1};  // "Проигнорировать информацию"
         PrevArrow();
         EXPECT_EQ(notices, (std::vector<std::string>{"APPEND", "APPEND"}));
@@ -681,26 +681,26 @@ TEST_F(InputBox, KeyboardOnlyActOfSeveralRows) {
                   Type("А123ВС 77");
                   Key(Qt::Key_Tab);
                   Key(Qt::Key_Tab);  // over the row number to the grade
-                  EXPECT_EQ(FocusName(), "ctl106");
+                  EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
                   const char* rows[][4] = {
                       {"3А", "10000", "2000", "5"}, {"5А", "1234", "", "3"}, {"12а", "800", "10", "80"}};
                   for (int r = 0; r < 3; ++r) {
                       if (r > 0) {
                           Key(Qt::Key_PageDown);
                           for (int i = 0; i < 5; ++i) Key(Qt::Key_Tab, Qt::ShiftModifier);  // back to the grade
-                          EXPECT_EQ(FocusName(), "ctl106");
+                          EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
                       }
                       for (int f = 0; f < 4; ++f) {
                           Type(rows[r][f]);
                           Key(Qt::Key_Tab);
                       }
-                      EXPECT_EQ(FocusName(), "ctl110");
+                      EXPECT_EQ(FocusName(), QStringLiteral("ctl110"));
                       Key(Qt::Key_Tab);
                       Key(r == 1 ? Qt::Key_Space : Qt::Key_Return);  // "Внести строку в таблицу"
                       EXPECT_EQ(p.act.draft.rowCount, static_cast<std::uint32_t>(r + 1));
                   }
                   Key(Qt::Key_Tab);
-                  EXPECT_EQ(FocusName(), "ctl1");
+                  EXPECT_EQ(FocusName(), QStringLiteral("ctl1"));
                   Key(Qt::Key_Return);  // "Подготовить для печати"
               }),
               0);

@@ -78,9 +78,9 @@ std::uint32_t Word(const std::string& b, std::size_t off) {
 }
 
 void SetWord(std::string& b, std::size_t off, std::uint32_t v) {
-    char word[4];
-    for (int i = 0; i < 4; ++i) word[i] = static_cast<char>(v >> (8 * i));
-    b.replace(off, 4, word, 4);  // (an indexed store here trips a false GCC overflow warning)
+    char bytes[4];
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+    b.replace(off, 4, bytes, 4);
 }
 
 std::string Golden(const std::string& name) { return testutil::TestData("tests/data/actfile/" + name); }

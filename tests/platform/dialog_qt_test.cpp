@@ -113,7 +113,8 @@ TEST(DialogLayer, FocusStartsOnTheFirstTabStopAndTabFollowsTheTemplate) {
         }
         QTest::keyClick(FindControl(d, 100), Qt::Key_Escape);
     });
-    const std::vector<QString> expected = {"ctl1", "ctl100", "ctl101", "ctl102", "ctl106", "ctl2"};
+    const std::vector<QString> expected = {QStringLiteral("ctl1"), QStringLiteral("ctl100"), QStringLiteral("ctl101"),
+                                          QStringLiteral("ctl102"), QStringLiteral("ctl106"), QStringLiteral("ctl2")};
     EXPECT_EQ(order, expected);
 }
 
@@ -135,11 +136,11 @@ TEST(DialogLayer, KillFocusOnceAndNeverReenteredByItsNotice) {
             if (name == "TESTNOTICE") QTest::mouseClick(FindControl(n, 1), Qt::LeftButton);
         };
         FindControl(d, 100)->setFocus();
-        TypeText(FindControl(d, 100), "5");
+        TypeText(FindControl(d, 100), QStringLiteral("5"));
         QTest::keyClick(FindControl(d, 100), Qt::Key_Tab);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
         focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        d.findChild<QWidget*>("ctl2")->setFocus();
+        d.findChild<QWidget*>(QStringLiteral("ctl2"))->setFocus();
         QTest::keyClick(FindControl(d, 2), Qt::Key_Return);
     }, extra);
     EXPECT_EQ(r, 12);
@@ -154,8 +155,8 @@ TEST(DialogLayer, ArrowsAndPageKeysStepTheUpDownOfTheirGroup) {
     Recorded rec;
     RunForm(ui, rec, [&](QDialog& d) {
         QWidget* arrows = FindControl(d, 105);
-        QTest::mouseClick(arrows->findChild<QToolButton*>("up"), Qt::LeftButton);
-        QTest::mouseClick(arrows->findChild<QToolButton*>("down"), Qt::LeftButton);
+        QTest::mouseClick(arrows->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+        QTest::mouseClick(arrows->findChild<QToolButton*>(QStringLiteral("down")), Qt::LeftButton);
         FindControl(d, 106)->setFocus();
         QTest::keyClick(FindControl(d, 106), Qt::Key_PageDown);
         QTest::keyClick(FindControl(d, 106), Qt::Key_PageUp);
@@ -180,7 +181,7 @@ TEST(DialogLayer, FieldsTakeOnlyWhatTheCodePageHoldsAndNumbersReadLikeUnsignedIn
         auto& host = dynamic_cast<DialogHost&>(d);
         TypeText(FindControl(d, 101), QString::fromUtf8("Лом中😀 №5"));
         EXPECT_EQ(host.GetText(101), "\xCB\xEE\xEC \xB9" "5");
-        TypeText(FindControl(d, 100), "1a2");
+        TypeText(FindControl(d, 100), QStringLiteral("1a2"));
         EXPECT_EQ(host.GetText(100), "12");
         bool ok = false;
         EXPECT_EQ(host.GetNumber(100, &ok), 12u);

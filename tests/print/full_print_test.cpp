@@ -22,6 +22,7 @@
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ TEST(FullPrint, PrinterChoiceAndFailureNoticeOnTheQtDialogs) {
     std::string failQueue, failReason;
     ui.onDialogShown = [&](QDialog& d, std::string_view name) {
         if (name == "PSELECT") {
-            auto* list = qobject_cast<QListWidget*>(FindControl(d, 100));
+            auto* list = qobject_cast<QListWidget*>(FindControl(d, kPrinterListBox));
             ASSERT_TRUE(list);
             for (int i = 0; i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
             preselected = list->currentRow();
@@ -295,8 +296,8 @@ TEST(FullPrint, PrinterChoiceAndFailureNoticeOnTheQtDialogs) {
         } else if (name == "SETPRINTER") {
             QTest::keyClick(&d, Qt::Key_Return);
         } else if (name == "PRINTFAIL") {
-            failQueue = qobject_cast<QLabel*>(FindControl(d, 100))->text().toStdString();
-            failReason = qobject_cast<QLabel*>(FindControl(d, 101))->text().toStdString();
+            failQueue = qobject_cast<QLabel*>(FindControl(d, kFailQueueText))->text().toStdString();
+            failReason = qobject_cast<QLabel*>(FindControl(d, kFailErrorText))->text().toStdString();
             QTest::keyClick(&d, Qt::Key_Return);
         }
     };

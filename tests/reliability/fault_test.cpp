@@ -355,7 +355,7 @@ TEST_P(HostileFiles, ReadAsTheRulesSayAndSurviveARun) {
         Office run;
         ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
         const auto& n = run.store.counters();
-        const std::uint64_t ops = n.reads + n.writes + n.deletes + n.keyListings;
+        const std::uint64_t ops = n.reads + n.writes + n.deletes + n.keyListings + n.sectionWalks;
         EXPECT_LE(ops, c.maxOperations);
         EXPECT_EQ(Texts(run.p.shell.gostList), c.gost);
         EXPECT_EQ(Texts(run.p.shell.supplierList), c.suppliers);
@@ -411,10 +411,10 @@ std::vector<HostileCase> HostileCases() {
 INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(HostileCases()),
                          [](const auto& c) { return std::string(c.param.name); });
 
-// A carriage return inside a value (not a line end) is read as part of the value;
-// the list holding it is written back at exit like any other (the writer once
-// refused it, and the entry was lost).
-TEST(HostileFiles, CarriageReturnInsideAValueIsWrittenBack) {
+// A lone carriage return ends a line, as the Windows functions read it: "3=B\rC"
+// is the entry "B" and a line "C" that is no key. The list is repaired at exit and
+// loses none of its entries.
+TEST(HostileFiles, CarriageReturnInsideAValueEndsTheLine) {
     TempDir dir;
     WriteFile(dir.file("skravel.prm"), kSettings);
     // pCount 4 with key 2 missing: the start repairs the list at exit.
@@ -422,13 +422,13 @@ TEST(HostileFiles, CarriageReturnInsideAValueIsWrittenBack) {
     {
         Office run;
         ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
-        ASSERT_EQ(Texts(run.p.shell.supplierList), (std::vector<std::string>{"A", "B\rC", "D"}));
+        ASSERT_EQ(Texts(run.p.shell.supplierList), (std::vector<std::string>{"A", "B", "D"}));
         ShutDown(run.p);
         EXPECT_TRUE(run.ui.systemErrors.empty());
     }
     Office again;
     ASSERT_EQ(again.Start(dir.path()), StartResult::Run);
-    EXPECT_EQ(Texts(again.p.shell.supplierList), (std::vector<std::string>{"A", "B\rC", "D"}));
+    EXPECT_EQ(Texts(again.p.shell.supplierList), (std::vector<std::string>{"A", "B", "D"}));
     EXPECT_EQ(again.p.shell.stateFlags, 0);
 }
 

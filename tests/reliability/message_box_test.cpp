@@ -33,7 +33,7 @@ TEST(MessageBox, FailedSaveAtExitIsShownOnceAndLosesNothing) {
         if (name == "MessageBox") {
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             ASSERT_NE(box, nullptr);
-            shown.push_back(box->windowTitle() + "|" + box->text());
+            shown.push_back(box->windowTitle() + QLatin1Char('|') + box->text());
         }
         dialog.accept();
     };

@@ -15,6 +15,7 @@
 #include "render/mono_squeeze.h"
 #include "render/preview.h"
 #include "program/program.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
         p.platform.ui = &ui;
         for (int i = 0; i < 3; ++i) {
             actions[i].setEnabled(false);
-            ui.RegisterCommand(102 + i, &actions[i]);
+            ui.RegisterCommand(kCmdSave + i, &actions[i]);
         }
         ComputeScreenPage(p, 96, 96);
         p.act.image = *FiveRowAct();

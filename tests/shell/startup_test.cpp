@@ -104,6 +104,10 @@ TEST(StartUpShutDown, Scenarios) {
         {"GCnt above the grades present",
          "[Common]\r\nGCnt=3\r\nExec=0\r\nNmb=7\r\nMode=0\r\n[GOST]\r\n1=3A\r\n3=5A\r\n", kLists, kNone,
          "[Common]\r\nGCnt=2\r\nExec=0\r\nNmb=7\r\nMode=0\r\n[GOST]\r\n1=3A\r\n2=5A\r\n", nullptr, 7, 0},
+        // A damaged count with grades present: the grades are kept, the count repaired.
+        {"GCnt not a number, grades present",
+         "[Common]\r\nGCnt=abc\r\nExec=0\r\nNmb=7\r\nMode=0\r\n[GOST]\r\n1=3\xC0\r\n2=5A\r\n", kLists, kNone,
+         "[Common]\r\nGCnt=2\r\nExec=0\r\nNmb=7\r\nMode=0\r\n[GOST]\r\n1=3\xC0\r\n2=5A\r\n", nullptr, 7, 0},
     };
     // clang-format on
     for (const StartCase& c : cases) {
@@ -186,6 +190,11 @@ TEST(StartUpShutDown, TypedListEntries) {
          "[Common]\r\npCount=0\r\naCount=2\r\n[Autosp]\r\n1=A\r\n2=B\r\n"},
         {"vehicles repair only", "32", "[Common]\r\naCount=2\r\n[Autosp]\r\n1=A\r\n", true, {},
          "[Common]\r\naCount=1\r\n[Autosp]\r\n1=A\r\n"},
+        // A damaged count never lets the new names write over the names present.
+        {"suppliers saved, count -1", "0", "[Common]\r\npCount=-1\r\n[Postav]\r\n1=\xCE\xCE\xCE \xCB\xEE\xEC\r\n",
+         false, {"N"}, "[Common]\r\npCount=2\r\n[Postav]\r\n1=\xCE\xCE\xCE \xCB\xEE\xEC\r\n2=N\r\n"},
+        {"vehicles saved, count missing", "16", "[Common]\r\npCount=0\r\n[Autosp]\r\n1=A\r\n2=B\r\n", true, {"C"},
+         "[Common]\r\npCount=0\r\naCount=3\r\n[Autosp]\r\n1=A\r\n2=B\r\n3=C\r\n"},
     };
     // clang-format on
     for (const Case& c : cases) {

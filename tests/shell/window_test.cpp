@@ -25,6 +25,7 @@
 #include "print/progress.h"
 #include "render/preview.h"
 #include "qt/help_qt.h"
+#include "resources/ids.h"
 
 using shelltest::Click;
 using shelltest::Harness;
@@ -263,8 +264,8 @@ TEST(NewNumber, KeepsTheNumberForUnusableInput) {
         bool readOnly = false;
         s.h.answer = [&](QDialog& d, std::string_view name) {
             if (name != "NEWNUMBER") return false;
-            auto* shownNumber = qobject_cast<QLineEdit*>(FindControl(d, 100));
-            auto* newNumber = qobject_cast<QLineEdit*>(FindControl(d, 101));
+            auto* shownNumber = qobject_cast<QLineEdit*>(FindControl(d, kCurrentNumberField));
+            auto* newNumber = qobject_cast<QLineEdit*>(FindControl(d, kNewNumberField));
             if (!shownNumber || !newNumber) return false;
             current = shownNumber->text().toStdString();
             readOnly = shownNumber->isReadOnly();
@@ -295,11 +296,11 @@ TEST(AboutBox, IconTextsAndKeys) {
     s.h.answer = [&](QDialog& d, std::string_view name) {
         if (name != "ABOUTBOX") return false;
         EXPECT_EQ(d.windowTitle(), QStringLiteral("    О программе "));
-        if (auto* l = qobject_cast<QLabel*>(FindControl(d, 100))) icon = l->pixmap().size();
+        if (auto* l = qobject_cast<QLabel*>(FindControl(d, kAboutIcon))) icon = l->pixmap().size();
         for (QLabel* l : d.findChildren<QLabel*>()) {
             if (!l->text().isEmpty()) texts << l->text();
         }
-        EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(d, 1))->text(), QStringLiteral("Все ясно"));
+        EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(d, kIdOk))->text(), QStringLiteral("Все ясно"));
         Key(d, Qt::Key_Escape);  // a notice ignores the cancel key
         stayedOpen = d.isVisible();
         Key(d, Qt::Key_Return);
@@ -481,7 +482,7 @@ TEST(Signals, OpenDialogEndsByItsCancelAnswer) {
     Session s;
     s.h.answer = [&](QDialog& d, std::string_view name) {
         if (name != "NEWNUMBER") return false;
-        QTest::keyClicks(FindControl(d, 101), QStringLiteral("57"));
+        QTest::keyClicks(FindControl(d, kNewNumberField), QStringLiteral("57"));
         std::raise(SIGTERM);
         return true;  // left open: the signal ends it
     };
@@ -511,7 +512,7 @@ TEST(NewNumber, TheNextActGetsIt) {
     Session s;
     s.h.answer = [&](QDialog& d, std::string_view name) {
         if (name != "NEWNUMBER") return false;
-        QTest::keyClicks(FindControl(d, 101), QStringLiteral("57"));
+        QTest::keyClicks(FindControl(d, kNewNumberField), QStringLiteral("57"));
         Click(d, 1);
         return true;
     };
@@ -536,7 +537,7 @@ TEST(Signals, WindowSystemCloseWhileADialogIsOpen) {
     MainWindow* main = nullptr;
     s.h.answer = [&](QDialog& d, std::string_view name) {
         if (name != "NEWNUMBER") return false;
-        QTest::keyClicks(FindControl(d, 101), QStringLiteral("57"));
+        QTest::keyClicks(FindControl(d, kNewNumberField), QStringLiteral("57"));
         QTimer::singleShot(0, main, [&] { QCloseEvent e; QApplication::sendEvent(main, &e); });
         return true;
     };

@@ -115,19 +115,88 @@ TEST_F(IniAccessTest, LoadsWhatTheCountAnnounces) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two", "Three"}));
     EXPECT_EQ(ReadFile(path), before) << "nothing written at load";
     EXPECT_EQ(store.counters().commits, 0u);
-    EXPECT_EQ(store.counters().reads, 4u);
+    EXPECT_EQ(store.counters().reads, 1u) << "the count key";
+    EXPECT_EQ(store.counters().sectionWalks, 1u) << "the entries in one pass over the section";
+    EXPECT_EQ(store.counters().keyListings, 0u);
 }
 
-TEST_F(IniAccessTest, CountWithoutANumberLoadsNothing) {
-    const char* const countLines[] = {nullptr, "pCount=", "pCount=0", "pCount=x3", "pCount=\"\""};
+TEST_F(IniAccessTest, DamagedCountWithoutNumberedKeysLoadsNothing) {
+    const char* const countLines[] = {nullptr, "pCount=", "pCount=0", "pCount=x3", "pCount=\"\"", "pCount=-1"};
+    const char* const sections[] = {"", "0=zero\r\n01=one\r\nA=a\r\n2=two\r\n"};
     for (const char* countLine : countLines) {
-        Lists(countLine, "1=One\r\n2=Two\r\n");
+        for (const char* postav : sections) {
+            SCOPED_TRACE(std::string(countLine ? countLine : "missing") + " / " + postav);
+            Lists(countLine, postav);
+            const std::string before = ReadFile(path);
+            list = StringList{};
+            EXPECT_FALSE(Load());
+            EXPECT_EQ(list.count, 0u);
+            EXPECT_EQ(store.counters().reads, 1u);
+            EXPECT_LE(store.counters().sectionWalks, 1u);
+            EXPECT_EQ(store.counters().commits, 0u);
+            EXPECT_EQ(ReadFile(path), before);
+        }
+    }
+}
+
+// A count key that is damaged while numbered keys are present: the keys that follow
+// each other from key 1 are the list, the load reports a mismatch (so the list is
+// saved), and no save of any mode writes over an entry the file holds.
+TEST_F(IniAccessTest, DamagedCountKeepsTheEntriesPresent) {
+    const char* const countLines[] = {nullptr, "pCount=", "pCount=0", "pCount=-1", "pCount=abc", "pCount=\"\""};
+    const std::string lom = "\xCE\xCE\xCE \xCB\xEE\xEC";  // "ООО Лом" in Windows-1251
+    // The repair after the load alone, and the saves after an entry was typed
+    // (the shell saves a mismatched list that grew with Rewrite; AppendNew too
+    // must not write over key 1).
+    const struct { SaveMode mode; bool typed; } saves[] = {{kRepair, false}, {kAppendNew, true}, {kRewrite, true}};
+    for (const char* countLine : countLines) {
+        for (const auto& save : saves) {
+            SCOPED_TRACE(std::string(countLine ? countLine : "missing") + " mode " + std::to_string(int(save.mode)));
+            Lists(countLine, "1=" + lom + "\r\n2=Two\r\n");
+            const std::string before = ReadFile(path);
+            list = StringList{};
+            EXPECT_TRUE(Load());
+            EXPECT_EQ(Texts(), (std::vector<std::string>{lom, "Two"}));
+            EXPECT_EQ(ReadFile(path), before) << "nothing written at load";
+            std::vector<std::string> texts = Texts();
+            if (save.typed) {
+                Fill({"Typed"});
+                texts.push_back("Typed");
+            }
+            EXPECT_EQ(Save(save.mode), 0);
+            const std::string count = "pCount=" + std::to_string(texts.size()) + "\r\n";
+            EXPECT_EQ(ReadFile(path), "[Common]\r\n" + (countLine ? count + "aCount=1\r\n" : "aCount=1\r\n" + count) +
+                                          "[Postav]\r\n1=" + lom + "\r\n2=Two\r\n" +
+                                          (save.typed ? "3=Typed\r\n" : "") + "[Autosp]\r\n1=A 123\r\n");
+            list = StringList{};
+            EXPECT_FALSE(Load()) << "repaired";
+            EXPECT_EQ(Texts(), texts);
+        }
+    }
+}
+
+TEST_F(IniAccessTest, DamagedCountTakesTheKeysFromOneUpToTheFirstGap) {
+    // clang-format off
+    const struct { const char* postav; std::vector<std::string> texts; const char* repaired; } cases[] = {
+        // Keys after a gap are above the list, as keys above a count are.
+        {"1=a\r\n2=b\r\n4=d\r\n", {"a", "b"}, "pCount=2\r\naCount=1\r\n[Postav]\r\n1=a\r\n2=b\r\n4=d\r\n"},
+        // Out of order and repeated: the first of a name, in key order.
+        {"2=b\r\n1=a\r\n2=x\r\n3=c\r\n", {"a", "b", "c"},
+         "pCount=3\r\naCount=1\r\n[Postav]\r\n2=b\r\n1=a\r\n2=x\r\n3=c\r\n"},
+        // An empty key closes up like one a count announces.
+        {"1=a\r\n2=\r\n3=c\r\n", {"a", "c"}, "pCount=2\r\naCount=1\r\n[Postav]\r\n1=a\r\n2=c\r\n"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.postav);
+        Lists("pCount=x", c.postav);
         list = StringList{};
-        EXPECT_FALSE(Load()) << (countLine ? countLine : "missing");
-        EXPECT_EQ(list.count, 0u);
-        EXPECT_EQ(store.counters().reads, 1u) << "the numbered keys are not looked at";
-        EXPECT_EQ(store.counters().keyListings, 0u);
-        EXPECT_EQ(store.counters().commits, 0u);
+        StaleKeys stale;
+        ini.currentSection = "Postav";
+        EXPECT_TRUE(LoadList(ini, heap, list, "pCount", &stale));
+        EXPECT_EQ(Texts(), c.texts);
+        EXPECT_EQ(SaveList(ini, list, "pCount", kRepair, &stale), 0);
+        EXPECT_EQ(ReadFile(path), std::string("[Common]\r\n") + c.repaired + "[Autosp]\r\n1=A 123\r\n");
     }
 }
 
@@ -191,7 +260,9 @@ TEST_F(IniAccessTest, HugeCountTouchesOnlyTheKeysPresent) {
     EXPECT_TRUE(Load());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"a", "c", "g", "last"}));
     const auto& c = store.counters();
-    EXPECT_EQ(c.reads, 1u + 5u) << "the count key and keys 1, 3, 7, 12, 4294967295";
+    EXPECT_EQ(c.reads, 1u) << "the count key";
+    EXPECT_EQ(c.sectionWalks, 1u) << "keys 1, 3, 7, 12, 4294967295 in one pass over the section";
+    EXPECT_EQ(c.keyListings, 0u);
     EXPECT_EQ(c.deletes, 3u) << "keys 4294967295, 12 and 7";
     EXPECT_EQ(c.commits, 1u);
     EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4294967295\r\naCount=1\r\n[Postav]\r\n1=a\r\n3=c\r\n"
@@ -243,10 +314,11 @@ TEST_F(IniAccessTest, AppendNewWithAHigherCountWritesOnlyTheCount) {
 }
 
 TEST_F(IniAccessTest, AppendNewAfterACountThatIsNotANumber) {
+    // The keys present from 1 on are the old count: nothing the file holds is written over.
     Lists("pCount=abc", "1=old\r\n");
-    Fill({"new"});
+    Fill({"a", "new"});
     EXPECT_EQ(Save(kAppendNew), 0);
-    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=new\r\n[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=old\r\n2=new\r\n[Autosp]\r\n1=A 123\r\n");
 }
 
 TEST_F(IniAccessTest, RewriteLeavesKeysAboveTheCount) {

@@ -1,0 +1,77 @@
+#pragma once
+// The numbers shared by the dialog templates, the menu, the accelerators and the code
+// that reacts to them. Each is defined here once; templates and code use the names.
+#include <cstdint>
+
+// In every dialog the answer buttons are controls 1 and 2: the confirm key reports 1,
+// the cancel key (and the window's close button) 2. Static controls have no id (-1).
+enum AnswerId : int {
+    kIdOk = 1,
+    kIdCancel = 2,
+};
+
+// The main window's commands: menu items (MAINMENU) and shortcuts (SKACCEL).
+enum Command : int {
+    kCmdPrepare = 100,        // F2: the input dialog
+    kCmdRestore = 101,        // F7: restore an act file
+    kCmdSave = 102,           // F8: save the shown act
+    kCmdChoosePrinter = 103,  // the printer choice
+    kCmdPrint = 104,          // F5: print the shown act
+    kCmdExit = 105,           // F10
+    kCmdNewNumber = 200,      // F3: NEWNUMBER
+    kCmdOptionFirst = 201,    // 201..206: the option toggles, in the order of their bits
+    kCmdAutoPrepare = 201,
+    kCmdAutoClear = 202,
+    kCmdSaveRestore = 203,
+    kCmdRemindUnfinished = 204,
+    kCmdNoSaveSuppliers = 205,
+    kCmdNoSaveVehicles = 206,
+    kCmdOptionLast = 206,
+    kCmdHelp = 300,           // F1
+    kCmdAbout = 301,
+};
+
+// NEWNUMBER.
+enum NewNumberControl : int {
+    kCurrentNumberField = 100,  // read-only: the number the next act gets now
+    kNewNumberField = 101,
+};
+
+// ABOUTBOX.
+enum AboutControl : int {
+    kAboutIcon = 100,
+};
+
+// INPUTBOX.
+enum InputControl : int {
+    kSupplierCombo = 100,
+    kContractField = 101,
+    kVehicleCombo = 102,
+    kClearAllButton = 103,
+    kRowNumberField = 104,
+    kRowArrows = 105,
+    kGradeCombo = 106,
+    kGrossField = 107,
+    kTareField = 108,
+    kContaminationField = 109,
+    kClearRowButton = 110,
+    kEnterRowButton = 111,
+};
+// Cell of table row r (1..5), column c (0 grade, 1 gross, 2 tare, 3 contamination).
+constexpr int CellId(std::uint32_t r, int c) { return 200 + 10 * static_cast<int>(r) + c; }
+
+// TOOLONG.
+enum TooLongControl : int {
+    kTooLongField = 100,  // the name of the field whose text is too long
+};
+
+// PSELECT.
+enum PrinterSelectControl : int {
+    kPrinterListBox = 100,
+};
+
+// PRINTFAIL.
+enum PrintFailControl : int {
+    kFailQueueText = 100,  // the queue's name
+    kFailErrorText = 101,  // the spooler's own reason
+};

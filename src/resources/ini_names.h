@@ -1,0 +1,24 @@
+#pragma once
+// Section and key names of the settings file skravel.prm and the lists file skravel.l,
+// each defined once.
+
+// Sections.
+inline constexpr char kSecCommon[] = "Common";  // both files
+inline constexpr char kSecGost[] = "GOST";      // settings file: the grade list
+inline constexpr char kSecPrint[] = "Print";    // settings file: the printer settings
+inline constexpr char kSecPostav[] = "Postav";  // lists file: the supplier list
+inline constexpr char kSecAutosp[] = "Autosp";  // lists file: the vehicle list
+
+// Keys of Common in the settings file.
+inline constexpr char kKeyGCnt[] = "GCnt";  // number of grades in GOST
+inline constexpr char kKeyExec[] = "Exec";  // the running marker
+inline constexpr char kKeyDst[] = "Dst";    // the recipient organisation
+inline constexpr char kKeyNmb[] = "Nmb";    // the next act number
+inline constexpr char kKeyMode[] = "Mode";  // the option bits
+// Keys of Common in the lists file.
+inline constexpr char kKeyPCount[] = "pCount";  // number of suppliers in Postav
+inline constexpr char kKeyACount[] = "aCount";  // number of vehicles in Autosp
+// Keys of Print.
+inline constexpr char kKeyPrinter[] = "Printer";  // the chosen queue
+inline constexpr char kKeyUsed[] = "Used";        // prints left in the learning period
+inline constexpr char kKeyTime[] = "Time";        // the print timeout, ms
