@@ -148,6 +148,14 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
         f.loaded = true;
         return;
     }
+    if (!S_ISREG(st.st_mode)) {
+        // Never opened: a FIFO or a device could block or have effects.
+        f.Clear();
+        f.loaded = true;
+        f.exists = true;
+        f.loadError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return;
+    }
     const bool known = f.loaded && f.exists && !f.loadError;
     if (known && f.sig == SigOf(st) && f.sig.mtime + kRacyNs <= f.verifiedAt) return;
 

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/test_util.h"
+#include "platform/ini_text.h"
 #include "platform/profile.h"
 
 namespace {
@@ -34,19 +35,71 @@ using testutil::WriteFile;
 
 constexpr uid_t kNobody = 65534;
 
-// Runs step in a child process as the unprivileged user; its result (an errno
-// value or 0) comes back as the exit status.
-int AsNobody(const std::function<int()>& step) {
+// The kinds of save: the facility itself, the settings and lists through the
+// profile store, and the act-file save. Each runs in a process of its own
+// (tests/platform/save_step_main.cpp), as the superuser or, through setpriv, as the
+// unprivileged user.
+enum class Kind { kFile, kSettings, kAct };
+constexpr Kind kKinds[] = {Kind::kFile, Kind::kSettings, Kind::kAct};
+
+const char* KindName(Kind k) {
+    return k == Kind::kFile ? "file" : k == Kind::kSettings ? "settings" : "act";
+}
+
+// An act file of the test data and its image without the trailer, readable by anyone.
+struct ActImageFile {
+    TempDir dir;
+    std::string golden = testutil::TestData("tests/data/actfile/one_row.bin");
+    std::string path = dir.file("image");
+    ActImageFile() { WriteFile(path, golden.substr(0, golden.size() - 4)); }
+};
+const ActImageFile& ActImage() {
+    static const ActImageFile image;
+    return image;
+}
+
+// What the text argument of a save of that kind is.
+std::string StepText(Kind k) {
+    return k == Kind::kFile ? "new" : k == Kind::kSettings ? "101" : ActImage().path;
+}
+
+// The bytes a save of that kind puts over a file that held old.
+std::string Saved(Kind k, const std::string& old) {
+    if (k == Kind::kFile) return "new";
+    if (k == Kind::kAct) return ActImage().golden;
+    IniText text;
+    text.Load(old);
+    text.Set("Common", "Nmb", "101");
+    return text.Serialize();
+}
+
+// Runs the save; its exit status (0 or an errno value), or 1000 + the signal that
+// ended it.
+// text empty: StepText(kind); fault "fail" or "kill" at stage.
+int RunStep(Kind kind, const std::string& path, bool asNobody = false, const std::string& textArg = "",
+            const std::string& fault = "", const std::string& stage = "") {
+    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
+    const std::string helper = std::string(bin ? bin : ".") + "/tests/save-step";
+    const std::string text = textArg.empty() ? StepText(kind) : textArg;
+    std::vector<std::string> args;
+    if (asNobody) {
+        args = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
+                "--clear-groups"};
+    }
+    args.insert(args.end(), {helper, KindName(kind), path, text});
+    if (!fault.empty()) args.insert(args.end(), {fault, stage});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-            ::setresuid(kNobody, kNobody, kNobody) != 0)
-            _exit(255);
-        _exit(step() & 0xff);
+        ::execv(argv[0], argv.data());
+        _exit(254);
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    if (WIFSIGNALED(status)) return 1000 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Entries(const std::string& dir) {
@@ -70,7 +123,7 @@ TEST(SaveFile, TargetRules) {
         bool asNobody;
         std::function<void(const TempDir&)> prepare;  // the target is "f.ini"
         int error;
-        const char* content;  // the target's bytes afterwards; null: not a regular file
+        const char* content;  // the target afterwards: "new" saved, "old" as it was; null: not a regular file
         bool sameInode;       // rewritten in place
     };
     auto file = [](mode_t mode, uid_t owner) {
@@ -109,117 +162,168 @@ TEST(SaveFile, TargetRules) {
          EISDIR, nullptr, false},
     };
     // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        c.prepare(dir);
-        const std::string path = dir.file("f.ini");
-        const std::vector<std::string> before = Entries(dir.path());
-        const ino_t inode = Inode(path);
-        auto save = [&] { return SaveFile(path, "new"); };
-        EXPECT_EQ(c.asNobody ? AsNobody(save) : save(), c.error);
-        ::chmod(dir.path().c_str(), 0755);
-        struct stat st {};
-        const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        EXPECT_EQ(regular, c.content != nullptr);
-        if (c.content) {
-            EXPECT_EQ(ReadFile(path), c.content);
+    for (Kind kind : kKinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(KindName(kind)) + ": " + c.what);
+            TempDir dir;
+            c.prepare(dir);
+            const std::string path = dir.file("f.ini");
+            const std::vector<std::string> before = Entries(dir.path());
+            const ino_t inode = Inode(path);
+            struct stat was {};
+            const bool wasRegular = ::lstat(path.c_str(), &was) == 0 && S_ISREG(was.st_mode);
+            const std::string old = wasRegular ? ReadFile(path) : "";
+            EXPECT_EQ(RunStep(kind, path, c.asNobody), c.error);
+            ::chmod(dir.path().c_str(), 0755);
+            struct stat st {};
+            const bool regular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            EXPECT_EQ(regular, c.content != nullptr);
+            if (c.content) {
+                EXPECT_EQ(ReadFile(path), c.error ? old : Saved(kind, old));
+            }
+            if (c.content && c.sameInode) {
+                EXPECT_EQ(st.st_ino, inode);
+            }
+            if (c.content && !c.sameInode && inode != 0) {
+                EXPECT_NE(st.st_ino, inode) << "replaced, not rewritten";
+            }
+            std::vector<std::string> after = Entries(dir.path());
+            if (c.error == 0 && before.empty()) after.erase(std::remove(after.begin(), after.end(), "f.ini"), after.end());
+            EXPECT_EQ(after, before) << "no temporary file left, nothing else created";
         }
-        if (c.content && c.sameInode) {
-            EXPECT_EQ(st.st_ino, inode);
-        }
-        if (c.content && !c.sameInode && inode != 0) {
-            EXPECT_NE(st.st_ino, inode) << "replaced, not rewritten";
-        }
-        std::vector<std::string> after = Entries(dir.path());
-        if (c.error == 0 && before.empty()) after.erase(std::remove(after.begin(), after.end(), "f.ini"), after.end());
-        EXPECT_EQ(after, before) << "no temporary file left, nothing else created";
     }
     EXPECT_EQ(ReadFile("/dev/null"), "");
 }
 
 // A link to a regular file is followed: the file it names is replaced, the link stays.
 TEST(SaveFile, LinkToARegularFile) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.file("real"));
-    const std::string real = dir.file("real/f.ini");
-    WriteFile(real, "old");
-    const std::string link = dir.file("f.ini");
-    ASSERT_EQ(::symlink("real/f.ini", link.c_str()), 0);
-    ASSERT_EQ(SaveFile(link, "new"), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadFile(real), "new");
-    EXPECT_EQ(Entries(dir.file("real")), std::vector<std::string>{"f.ini"});
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(KindName(kind));
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("real"));
+        const std::string real = dir.file("real/f.ini");
+        WriteFile(real, "old");
+        const std::string link = dir.file("f.ini");
+        ASSERT_EQ(::symlink("real/f.ini", link.c_str()), 0);
+        ASSERT_EQ(RunStep(kind, link), 0);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(ReadFile(real), Saved(kind, "old"));
+        EXPECT_EQ(Entries(dir.file("real")), std::vector<std::string>{"f.ini"});
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"f.ini", "real"}));
+    }
 }
 
 // The replacement keeps the old file's mode and owner: by the superuser for any
 // owner; by a user for its own file (a group change it may not make is skipped).
 TEST(SaveFile, ModeAndOwnerKept) {
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(KindName(kind));
+        TempDir dir;
+        const std::string path = dir.file("f.ini");
+        WriteFile(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), kNobody, 100), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        ASSERT_EQ(RunStep(kind, path), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(st.st_gid, 100u);
+        EXPECT_EQ(ReadFile(path), Saved(kind, "old"));
+
+        WriteFile(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        const ino_t inode = Inode(path);
+        EXPECT_EQ(RunStep(kind, path, true), 0);
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_NE(st.st_ino, inode) << "replaced, not rewritten";
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(ReadFile(path), Saved(kind, "old"));
+    }
+}
+
+// The stages of a save in their order, seen from the folder: the bytes go to a
+// temporary beside the target and are flushed, the temporary is renamed over the
+// target, then the folder is flushed.
+TEST(SaveFile, StagesInOrder) {
     TempDir dir;
     const std::string path = dir.file("f.ini");
     WriteFile(path, "old");
-    ASSERT_EQ(::chown(path.c_str(), kNobody, 100), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_EQ(SaveFile(path, "new"), 0);
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(st.st_uid, kNobody);
-    EXPECT_EQ(st.st_gid, 100u);
-    EXPECT_EQ(ReadFile(path), "new");
-
-    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-    EXPECT_EQ(AsNobody([&] { return SaveFile(path, "user's"); }), 0);
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0604u);
-    EXPECT_EQ(st.st_uid, kNobody);
-    EXPECT_EQ(ReadFile(path), "user's");
+    std::vector<SaveStage> seen;
+    std::vector<std::vector<std::string>> folder;
+    std::vector<std::string> target;
+    const SaveFaultHook hook = [&](SaveStage s) {
+        seen.push_back(s);
+        folder.push_back(Entries(dir.path()));
+        target.push_back(ReadFile(path));
+        return 0;
+    };
+    ASSERT_EQ(SaveFile(path, "new", SaveOptions{true, &hook}), 0);
+    ASSERT_EQ(seen, (std::vector<SaveStage>{SaveStage::kOpen, SaveStage::kWrite, SaveStage::kSync,
+                                            SaveStage::kRename, SaveStage::kSyncFolder}));
+    EXPECT_EQ(folder[0], std::vector<std::string>{"f.ini"});
+    ASSERT_EQ(folder[2].size(), 2u) << "the temporary stands beside the target";
+    const std::string temp = folder[2][0] == "f.ini" ? folder[2][1] : folder[2][0];
+    EXPECT_EQ(temp.rfind(".f.ini.", 0), 0u) << temp;
+    EXPECT_EQ(folder[3], folder[2]);
+    EXPECT_EQ(target[3], "old") << "the target is old until the rename";
+    EXPECT_EQ(folder[4], std::vector<std::string>{"f.ini"});
+    EXPECT_EQ(target[4], "new") << "new in place before the folder is flushed";
 }
 
-// A failure injected at a stage: before the rename the old content stays; a failed
-// folder flush is reported with the new content in place. No temporary remains.
+// A failure injected at a stage of either kind of save: before the rename the old
+// content stays; a failed folder flush is reported with the new content in place.
+// No temporary remains. The in-place rewrite passes the same stages but the rename's.
 TEST(SaveFile, FaultHookReachesEveryStage) {
     // clang-format off
-    const struct { SaveStage stage; const char* content; } cases[] = {
-        {SaveStage::kOpen, "old"}, {SaveStage::kWrite, "old"}, {SaveStage::kSync, "old"},
-        {SaveStage::kRename, "old"}, {SaveStage::kSyncFolder, "new"},
+    const struct { const char* stage; bool replaced; } cases[] = {
+        {"open", false}, {"write", false}, {"sync", false}, {"rename", false}, {"sync-folder", true},
     };
     // clang-format on
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.stage));
-        TempDir dir;
-        const std::string path = dir.file("f.ini");
-        WriteFile(path, "old");
-        std::vector<SaveStage> seen;
-        const SaveFaultHook hook = [&](SaveStage s) {
-            seen.push_back(s);
-            return s == c.stage ? EIO : 0;
-        };
-        EXPECT_EQ(SaveFile(path, "new", SaveOptions{true, &hook}), EIO);
-        EXPECT_EQ(seen.back(), c.stage);
-        EXPECT_EQ(ReadFile(path), c.content);
-        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"f.ini"});
-    }
-
-    // The in-place rewrite passes the same stages but the rename's.
-    for (SaveStage stage : {SaveStage::kOpen, SaveStage::kWrite, SaveStage::kSync}) {
-        SCOPED_TRACE(static_cast<int>(stage));
-        TempDir dir;
-        const std::string path = dir.file("f.ini");
-        WriteFile(path, "old");
-        ::chmod(path.c_str(), 0666);
-        ::chmod(dir.path().c_str(), 0555);
-        const int r = AsNobody([&] {
-            const SaveFaultHook hook = [&](SaveStage s) { return s == stage ? EIO : 0; };
-            return SaveFile(path, "new", SaveOptions{true, &hook});
-        });
-        EXPECT_EQ(r, EIO);
-        if (stage != SaveStage::kSync) {
-            EXPECT_EQ(ReadFile(path), "old");
+    for (Kind kind : kKinds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(KindName(kind)) + " " + c.stage);
+            TempDir dir;
+            const std::string path = dir.file("f.ini");
+            WriteFile(path, "old");
+            EXPECT_EQ(RunStep(kind, path, false, "", "fail", c.stage), EIO);
+            EXPECT_EQ(ReadFile(path), c.replaced ? Saved(kind, "old") : "old");
+            EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"f.ini"});
         }
-        ::chmod(dir.path().c_str(), 0755);
+        for (const char* stage : {"open", "write", "sync"}) {
+            SCOPED_TRACE(std::string(KindName(kind)) + " in place " + stage);
+            TempDir dir;
+            const std::string path = dir.file("f.ini");
+            WriteFile(path, "old");
+            ::chmod(path.c_str(), 0666);
+            ::chmod(dir.path().c_str(), 0555);
+            EXPECT_EQ(RunStep(kind, path, true, "", "fail", stage), EIO);
+            ::chmod(dir.path().c_str(), 0755);
+            EXPECT_EQ(ReadFile(path), std::string(stage) == "sync" ? Saved(kind, "old") : "old");
+            EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"f.ini"});
+        }
+    }
+}
+
+// A save of either kind killed after its temporary was made leaves it; the next
+// save of any kind in that folder removes it.
+TEST(SaveFile, KilledSavesOfEitherKindAreClearedByTheNext) {
+    for (Kind killed : kKinds) {
+        for (Kind next : kKinds) {
+            for (const char* stage : {"write", "sync", "rename"}) {
+                SCOPED_TRACE(std::string(KindName(killed)) + " killed at " + stage + ", then " + KindName(next));
+                TempDir dir;
+                WriteFile(dir.file("a"), "old");
+                EXPECT_EQ(RunStep(killed, dir.file("a"), false, "", "kill", stage), 1000 + SIGKILL);
+                EXPECT_EQ(ReadFile(dir.file("a")), "old");
+                ASSERT_EQ(Entries(dir.path()).size(), 2u) << "the killed save left its temporary";
+                ASSERT_EQ(RunStep(next, dir.file("b")), 0);
+                EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a", "b"}));
+            }
+        }
     }
 }
 
@@ -335,11 +439,7 @@ TEST(SaveFile, ProfileStoreSavesByTheSameRules) {
     // A shared folder closed to new files: the number is still kept, in place.
     ::chmod(path.c_str(), 0666);
     ::chmod(dir.path().c_str(), 0555);
-    EXPECT_EQ(AsNobody([&] {
-                  ProfileStore store;
-                  return store.Write(path, "Common", "Nmb", "102");
-              }),
-              0);
+    EXPECT_EQ(RunStep(Kind::kSettings, path, true, "102"), 0);
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(ReadFile(path), "[Common]\r\nNmb=102\r\n");
     // A read-only settings file is refused, even to the superuser.
