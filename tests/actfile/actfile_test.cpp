@@ -510,6 +510,9 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         {"path through a regular file", "plain/akt57._am", ENOTDIR},
         {"name of a folder", "folder", EISDIR},
         {"missing folder", "nowhere/akt57._am", ENOENT},
+        {"read-only file", "readonly._am", EACCES},
+        {"FIFO", "fifo._am", EINVAL},
+        {"dangling link", "dangling._am", ENOENT},
     };
     const std::string old = "the act saved before";
     for (const Case& c : cases) {
@@ -520,6 +523,10 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         WriteFile(f.dir.file("plain"), old);
         std::filesystem::create_directory(f.dir.file("folder"));
         WriteFile(f.dir.file("folder/inside"), old);
+        WriteFile(f.dir.file("readonly._am"), old);
+        ASSERT_EQ(::chmod(f.dir.file("readonly._am").c_str(), 0444), 0);
+        ASSERT_EQ(::mkfifo(f.dir.file("fifo._am").c_str(), 0666), 0);
+        ASSERT_EQ(::symlink("nowhere._am", f.dir.file("dangling._am").c_str()), 0);
         const std::vector<std::string> before = Entries(f.dir.path());
         const std::string path = f.dir.file(c.target);
         f.chooser.answers = {path};
@@ -531,6 +538,9 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         EXPECT_EQ(f.ui.systemErrors, (std::vector<std::pair<int, std::string>>{{c.error, "shown:" + path}}));
         EXPECT_EQ(ReadFile(f.dir.file("akt57._am")), old);
         EXPECT_EQ(ReadFile(f.dir.file("plain")), old);
+        EXPECT_EQ(ReadFile(f.dir.file("readonly._am")), old);
+        EXPECT_TRUE(std::filesystem::is_fifo(f.dir.file("fifo._am")));
+        EXPECT_TRUE(std::filesystem::is_symlink(f.dir.file("dangling._am")));
         EXPECT_EQ(Entries(f.dir.path()), before);
         EXPECT_EQ(Entries(f.dir.file("folder")), std::vector<std::string>{"inside"});
     }
