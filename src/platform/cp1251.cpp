@@ -131,6 +131,13 @@ void PutUtf16(char32_t u, Utf16Order order, std::string& out) {
 
 }  // namespace
 
+std::string Cp1251ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) PutUtf8(Cp1251ToUnicode(static_cast<unsigned char>(c)), out);
+    return out;
+}
+
 std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order) {
     std::string out;
     out.reserve(bytes.size());

@@ -16,13 +16,15 @@ int UnicodeToCp1251(char32_t u);
 // left alone and false returned.
 bool Utf8ToCp1251(std::string_view text, std::string& out);
 
+// Windows-1251 text as UTF-8.
+std::string Cp1251ToUtf8(std::string_view text);
+
 enum class Utf16Order { kLittle, kBig };
 // UTF-16 code units (no byte-order mark) as UTF-8. A surrogate half without its
 // partner is kept in the three-byte form UTF-8 does not allow (so that it is written
 // back as it was); a last odd byte, half a unit, is dropped.
 std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order);
-// Text of UTF-8 and Windows-1251 pieces as UTF-16 code units, without a byte-order
-// mark: each run of bytes 0x80..0xFF that is UTF-8 (surrogate halves allowed, see
-// Utf16ToUtf8) is taken as UTF-8, any other as Windows-1251, the way a value is
-// read (see Utf8ToCp1251).
+// UTF-8 text (surrogate halves allowed, see Utf16ToUtf8) as UTF-16 code units,
+// without a byte-order mark; a run of bytes 0x80..0xFF that is no UTF-8 is taken as
+// Windows-1251.
 std::string MixedToUtf16(std::string_view text, Utf16Order order);

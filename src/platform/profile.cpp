@@ -62,6 +62,12 @@ struct ProfileStore::File {
     // read as Windows-1251 as any UTF-8 value does, and is written back in UTF-16
     // with its mark: untouched lines lose no character, Windows-1251 or not.
     enum class Encoding : std::uint8_t { kBytes, kUtf16Le, kUtf16Be } encoding = Encoding::kBytes;
+    // A Windows-1251 name or value as the text holds it (UTF-8 for UTF-16 files).
+    std::string_view Held(std::string_view given, std::string& buffer) const {
+        if (encoding == Encoding::kBytes) return given;
+        buffer = Cp1251ToUtf8(given);
+        return buffer;
+    }
     IniText text;
 
     void Clear() {
@@ -265,7 +271,8 @@ std::uint32_t ProfileStore::Read(const std::string& path, std::string_view secti
     buffer[0] = '\0';
     File& f = Access(path);
     std::string_view v;
-    if (!f.text.Find(section, key, v)) return 0;
+    std::string s, k;
+    if (!f.text.Find(f.Held(section, s), f.Held(key, k), v)) return 0;
     std::string converted;
     v = ReadValue(FromUtf8(v, converted), size);
     std::memcpy(buffer, v.data(), v.size());
@@ -277,7 +284,9 @@ void ProfileStore::WalkSection(const std::string& path, std::string_view section
                                const KeyVisitor& visit) {
     ++counters_.sectionWalks;
     if (size == 0) return;
-    IniText::KeyWalk walk = Access(path).text.Walk(section);
+    const File& f = Access(path);
+    std::string s;
+    IniText::KeyWalk walk = f.text.Walk(f.Held(section, s));
     std::string_view name, value;
     walkTexts_.clear();
     std::string converted;
@@ -293,7 +302,8 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
     if (!IniText::Storable(section) || !IniText::StorableKey(key) || !IniText::Storable(value)) return EINVAL;
     File& f = Access(path);
     if (f.loadError) return f.loadError;
-    if (!f.text.Set(section, key, value)) return 0;
+    std::string s, k, v;
+    if (!f.text.Set(f.Held(section, s), f.Held(key, k), f.Held(value, v))) return 0;
     return Changed(f, path);
 }
 
@@ -301,7 +311,8 @@ int ProfileStore::Delete(const std::string& path, std::string_view section, std:
     ++counters_.deletes;
     File& f = Access(path);
     if (f.loadError) return f.loadError;
-    if (!f.text.Remove(section, key)) return 0;
+    std::string s, k;
+    if (!f.text.Remove(f.Held(section, s), f.Held(key, k))) return 0;
     return Changed(f, path);
 }
 
@@ -309,14 +320,17 @@ int ProfileStore::DeleteSection(const std::string& path, std::string_view sectio
     ++counters_.sectionDeletes;
     File& f = Access(path);
     if (f.loadError) return f.loadError;
-    if (!f.text.RemoveSection(section)) return 0;
+    std::string s;
+    if (!f.text.RemoveSection(f.Held(section, s))) return 0;
     return Changed(f, path);
 }
 
 std::vector<std::uint32_t> ProfileStore::NumericKeys(const std::string& path, std::string_view section,
                                                      std::uint32_t first, std::uint32_t last) {
     ++counters_.keyListings;
-    return Access(path).text.NumericKeys(section, first, last);
+    const File& f = Access(path);
+    std::string s;
+    return f.text.NumericKeys(f.Held(section, s), first, last);
 }
 
 void ProfileStore::BeginBatch() {
