@@ -252,6 +252,94 @@ TEST(ProfileStore, LoneCarriageReturnEndsALine) {
     }
 }
 
+// Windows-1251 text (ASCII, Cyrillic letters and the numero sign) as UTF-16 code
+// units in either order, without a byte-order mark.
+std::string Utf16(const std::string& cp1251, bool big) {
+    std::string out;
+    for (char c : cp1251) {
+        const auto b = static_cast<unsigned char>(c);
+        const unsigned u = b < 0x80 ? b : b >= 0xC0 ? 0x410 + (b - 0xC0) : b == 0xB9 ? 0x2116 : 0xFFFD;
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    if (big) {
+        for (std::size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
+    }
+    return out;
+}
+
+// A file in UTF-16 with a byte-order mark (Notepad's "Unicode"), in either byte
+// order: its values read as Windows-1251, and it is written back in UTF-16 with its
+// mark; untouched lines keep every character, one Windows-1251 has not included.
+TEST(ProfileStore, Utf16FileReadAndWrittenInUtf16) {
+    TempDir dir;
+    const std::string path = dir.file("skravel.prm");
+    const std::string han("\x2D\x4E", 2);  // a character Windows-1251 has not
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        auto u16 = [&](const std::string& s) { return Utf16(s, big); };
+        auto unit = [&](const std::string& le) { return big ? std::string{le[1], le[0]} : le; };
+        const std::string mark = big ? "\xFE\xFF" : "\xFF\xFE";
+        const std::string file = mark + u16("[Common]\r\nNmb=41\r\nDst=\xC0\xCE \xB9") + unit(han) + u16("7\r\n");
+        WriteFile(path, file);
+        ProfileStore store;
+        EXPECT_EQ(Get(store, path, "Common", "Nmb"), "41");
+        EXPECT_EQ(Get(store, path, "Common", "Dst"), "\xC0\xCE \xB9?7");
+        ASSERT_EQ(store.Write(path, "Common", "Nmb", "42"), 0);
+        ASSERT_EQ(store.Write(path, "Postav", "1", "\xCE\xCE\xCE \xCB\xEE\xEC"), 0);
+        const std::string written = mark + u16("[Common]\r\nNmb=42\r\nDst=\xC0\xCE \xB9") + unit(han) +
+                                    u16("7\r\n[Postav]\r\n1=\xCE\xCE\xCE \xCB\xEE\xEC\r\n");
+        EXPECT_EQ(ReadFile(path), written);
+        EXPECT_EQ(store.Write(path, "Common", "Nmb", "42"), 0);
+        EXPECT_EQ(ReadFile(path), written);
+        ProfileStore fresh;
+        EXPECT_EQ(Get(fresh, path, "Common", "Nmb"), "42");
+        EXPECT_EQ(Get(fresh, path, "postav", "1"), "\xCE\xCE\xCE \xCB\xEE\xEC");
+        EXPECT_EQ(fresh.NumericKeys(path, "Postav", 1, 10), std::vector<std::uint32_t>{1});
+        ASSERT_EQ(fresh.Delete(path, "Common", "Dst"), 0);
+        EXPECT_EQ(ReadFile(path), mark + u16("[Common]\r\nNmb=42\r\n[Postav]\r\n1=\xCE\xCE\xCE \xCB\xEE\xEC\r\n"));
+    }
+    // A UTF-8 byte-order mark keeps working: skipped on reading, kept on writing.
+    WriteFile(path, "\xEF\xBB\xBF[Common]\r\nNmb=5\r\n");
+    ProfileStore store;
+    EXPECT_EQ(Get(store, path, "Common", "Nmb"), "5");
+    ASSERT_EQ(store.Write(path, "Common", "Nmb", "6"), 0);
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[Common]\r\nNmb=6\r\n");
+}
+
+// A value edited in UTF-8 (by a Linux editor) reads as its Windows-1251 form, in a
+// read and in a walk over a list's section; its line stays as it is on disk until
+// that key is written. Windows-1251 and plain values are read as they stand.
+TEST(ProfileStore, Utf8ValuesReadAsWindows1251) {
+    TempDir dir;
+    const std::string path = dir.file("skravel.l");
+    const std::string utf8Name = "\xD0\x90\xD0\x9E \xC2\xAB\xD0\x9B\xD0\xBE\xD0\xBC\xC2\xBB";  // АО «Лом»
+    const std::string cp1251Name = "\xC0\xCE \xAB\xCB\xEE\xEC\xBB";
+    const std::string file = "[Common]\r\nDst=" + utf8Name + "\r\npCount=3\r\n[Postav]\r\n1=" + utf8Name +
+                             "\r\n2=\xCE\xCE\xCE\r\n3=\"" + utf8Name + "\"\r\n";
+    WriteFile(path, file);
+    ProfileStore store;
+    // clang-format off
+    const struct { const char* section; const char* key; std::string value; } reads[] = {
+        {"Common", "Dst", cp1251Name}, {"Postav", "1", cp1251Name}, {"Postav", "2", "\xCE\xCE\xCE"},
+        {"Postav", "3", cp1251Name}, {"Common", "pCount", "3"},
+    };
+    // clang-format on
+    for (const auto& r : reads) EXPECT_EQ(Get(store, path, r.section, r.key), r.value) << r.key;
+    std::vector<std::string> walked;
+    store.WalkSection(path, "Postav", 256, [&](std::string_view, std::string_view v) { walked.emplace_back(v); });
+    EXPECT_EQ(walked, (std::vector<std::string>{cp1251Name, "\xCE\xCE\xCE", cp1251Name}));
+    // Another key written: the UTF-8 lines stay.
+    ASSERT_EQ(store.Write(path, "Common", "pCount", "4"), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\nDst=" + utf8Name + "\r\npCount=4\r\n[Postav]\r\n1=" + utf8Name +
+                                  "\r\n2=\xCE\xCE\xCE\r\n3=\"" + utf8Name + "\"\r\n");
+    // That key written: its line is Windows-1251 from then on.
+    ASSERT_EQ(store.Write(path, "Common", "Dst", cp1251Name), 0);
+    EXPECT_NE(ReadFile(path).find("Dst=" + cp1251Name + "\r\n"), std::string::npos);
+    ProfileStore fresh;
+    EXPECT_EQ(Get(fresh, path, "Common", "Dst"), cp1251Name);
+}
+
 // Failing writes leave the old file whole, report the system's error code and
 // leave no temporary file behind.
 class WriteFailure : public ::testing::Test {
