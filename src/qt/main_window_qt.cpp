@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/preview_qt.h"
 #include "print/progress.h"
 #include "resources/menu.h"
@@ -59,11 +59,14 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setObjectName(QStringLiteral("Vardelin"));
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(ProgramIcon());
-    setCentralWidget(new ClientArea(p, this));
+    client_ = new ClientArea(p, this);
+    setCentralWidget(client_);
     BuildMenu();
+    ui_.SetShellWindow(this);
 }
 
 MainWindow::~MainWindow() {
+    ui_.SetShellWindow(nullptr);
     for (const auto& [command, action] : actions_) ui_.RegisterCommand(command, nullptr);
 }
 
@@ -101,9 +104,7 @@ void MainWindow::Dispatch(int command) {
     if (destroyed_) return;
     if (!p_.print.printing) {
         if (onCommand) onCommand(command);
-        ++depth_;
-        RunCommand(p_, command);
-        --depth_;
+        Run(command);
     }
     // A checkable item flips its own mark when chosen; the option bit decides it.
     if (const std::uint8_t bit = OptionBit(command); bit != 0 && !destroyed_) {
@@ -111,10 +112,14 @@ void MainWindow::Dispatch(int command) {
     }
     if (depth_ == 0 && exitPending_ && !destroyed_) {
         exitPending_ = false;
-        ++depth_;
-        RunCommand(p_, kCmdExit);
-        --depth_;
+        Run(kCmdExit);
     }
+}
+
+void MainWindow::Run(int command) {
+    ++depth_;
+    RunCommand(p_, command);
+    --depth_;
 }
 
 void MainWindow::RequestTermination() {
@@ -132,9 +137,7 @@ void MainWindow::RequestTermination() {
         exitPending_ = true;
         return;
     }
-    ++depth_;
-    RunCommand(p_, kCmdExit);
-    --depth_;
+    Run(kCmdExit);
 }
 
 void MainWindow::OpenHelp() {
@@ -146,6 +149,8 @@ void MainWindow::CloseHelp() {
     if (help_) help_->close();
     help_.reset();
 }
+
+void MainWindow::RepaintClientArea() { client_->repaint(); }
 
 void MainWindow::DestroyMainWindow() {
     destroyed_ = true;
@@ -159,7 +164,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The window goes only through command 105 (DestroyMainWindow).
+    // The window goes only through kCmdExit (DestroyMainWindow).
     event->ignore();
     if (p_.print.printing) return;
     if (depth_ > 0) {

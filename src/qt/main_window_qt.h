@@ -23,7 +23,7 @@ public:
     // runs. An exit requested meanwhile follows once the outermost command returned.
     void Dispatch(int command);
     // Ending by a signal or the window system: open dialogs end by their cancel
-    // answer, a running print as by "Отмена", then command 105 runs.
+    // answer, a running print as by "Отмена", then kCmdExit runs.
     void RequestTermination();
 
     QAction* Action(int command) const;
@@ -38,15 +38,20 @@ public:
     void OpenHelp() override;
     void CloseHelp() override;
     void DestroyMainWindow() override;
+    void RepaintClientArea() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenu();
+    // Runs a command counting it as running (depth_), so that a termination request
+    // meanwhile waits for it to return.
+    void Run(int command);
 
     Program& p_;
     QtUi& ui_;
+    QWidget* client_ = nullptr;
     std::map<int, QAction*> actions_;
     std::unique_ptr<HelpWindow> help_;
     int depth_ = 0;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -76,6 +77,26 @@ TEST(MainWindow, TitleClassIconsAndClientArea) {
     });
 }
 
+// The input dialog has no caption bar; the window system and its task switcher show
+// its title, which is its menu entry's wording.
+TEST(MainWindow, InputDialogTitleIsItsMenuEntry) {
+    Session s;
+    QString title;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name == "INPUTBOX") title = d.windowTitle();
+        return false;
+    };
+    QString entry;
+    s.Run([&](MainWindow& w) {
+        entry = w.Action(kCmdPrepare)->text();
+        shelltest::PressKey(w, Qt::Key_F2);
+        PressF10(w);
+    });
+    entry = entry.left(entry.indexOf(QLatin1Char('\t'))).remove(QLatin1Char('&'));
+    EXPECT_EQ(entry, QStringLiteral("Подготовка документа"));
+    EXPECT_EQ(title, entry);
+}
+
 TEST(MainWindow, MenuAsTheResourceLaysItOut) {
     struct Item {
         int command;  // 0: separator
@@ -137,7 +158,7 @@ TEST(MainWindow, OptionsStartChecked) {
         EXPECT_FALSE(Checked(w, 202));
         EXPECT_TRUE(Checked(w, 203));
         for (int c : {204, 205, 206}) EXPECT_FALSE(Checked(w, c)) << c;
-        EXPECT_TRUE(Enabled(w, 101));
+        EXPECT_TRUE(Enabled(w, kCmdRestore));
         for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
         EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
         PressF10(w);
@@ -148,9 +169,9 @@ TEST(MainWindow, OptionsStartChecked) {
 TEST(MainWindow, TogglesFlipTheirBitCheckAndModeChanged) {
     Session s;
     s.Run([&](MainWindow& w) {
-        for (int c = 201; c <= 206; ++c) {
+        for (int c = kCmdOptionFirst; c <= kCmdOptionLast; ++c) {
             SCOPED_TRACE(c);
-            const std::uint8_t bit = static_cast<std::uint8_t>(1 << (c - 201));
+            const std::uint8_t bit = static_cast<std::uint8_t>(1 << (c - kCmdOptionFirst));
             s.h.p.shell.optionFlags = 0;
             w.Action(c)->trigger();
             EXPECT_EQ(s.h.p.shell.optionFlags, 0x80 | bit);
@@ -174,14 +195,14 @@ TEST(MainWindow, SaveRestoreTogglesTheFileCommands) {
         Session s;
         s.Run([&](MainWindow& w) {
             if (st.actShown) s.h.p.shell.stateFlags |= kActShown;
-            w.Action(203)->trigger();
-            EXPECT_EQ(Enabled(w, 101), st.on101);
-            EXPECT_EQ(Enabled(w, 102), st.on102);
-            w.Action(203)->trigger();
-            EXPECT_FALSE(Enabled(w, 101));
-            EXPECT_FALSE(Enabled(w, 102));
-            w.Action(203)->trigger();
-            EXPECT_EQ(Enabled(w, 102), st.on102);
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_EQ(Enabled(w, kCmdRestore), st.on101);
+            EXPECT_EQ(Enabled(w, kCmdSave), st.on102);
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_FALSE(Enabled(w, kCmdRestore));
+            EXPECT_FALSE(Enabled(w, kCmdSave));
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_EQ(Enabled(w, kCmdSave), st.on102);
             s.h.p.shell.stateFlags &= static_cast<std::uint8_t>(~kActShown);
             PressF10(w);
         });
@@ -221,7 +242,7 @@ TEST(MainWindow, NothingWhilePrinting) {
         s.h.p.print.printing = true;
         PressF10(w);
         w.windowHandle()->close();
-        w.Action(201)->trigger();
+        w.Action(kCmdAutoPrepare)->trigger();
         EXPECT_TRUE(ran.empty());
         EXPECT_FALSE(w.Destroyed());
         EXPECT_FALSE(Checked(w, 201));
@@ -307,7 +328,7 @@ TEST(AboutBox, IconTextsAndKeys) {
         return true;
     };
     s.Run([&](MainWindow& w) {
-        w.Action(301)->trigger();
+        w.Action(kCmdAbout)->trigger();
         EXPECT_EQ(s.h.ui.OpenDialogCount(), 0);
         PressF10(w);
     });
@@ -355,6 +376,44 @@ TEST(Help, ContentsIndexBackAndClosedAtExit) {
         PressF10(w);
     });
     EXPECT_TRUE(help.isNull());
+}
+
+// The help opens below the main window's menu (which stays reachable), with the
+// keyboard in the page: Tab goes to the first link, Enter follows it; on a fresh
+// contents page two Tabs and Enter follow the second link; Esc closes the window.
+TEST(Help, KeyboardLinksEscAndPlaceBesideTheMenu) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        shelltest::PressKey(w, Qt::Key_F1);
+        HelpWindow* help = w.Help();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+        const QRect menu(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size());
+        EXPECT_FALSE(help->frameGeometry().intersects(menu))
+            << "help " << help->frameGeometry().y() << ", menu bottom " << menu.bottom();
+        EXPECT_TRUE(help->screen()->availableGeometry().contains(help->geometry()))
+            << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height() << " in "
+            << help->screen()->availableGeometry().width() << "x" << help->screen()->availableGeometry().height();
+        QTextBrowser* b = help->Browser();
+        EXPECT_EQ(QApplication::focusWidget(), b);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Return);
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("work.html"))) << b->source().toString().toStdString();
+        help->findChild<QPushButton*>(QStringLiteral("contents"))->click();
+        b->setFocus();
+        QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Enter);
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("commands.html"))) << b->source().toString().toStdString();
+        QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible());
+        // Opened again, it is in the same place.
+        const QPoint place = help->pos();
+        shelltest::PressKey(w, Qt::Key_F1);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->pos(), place);
+        PressF10(w);
+    });
 }
 
 // Every page is reachable from the contents and every link inside the help leads to
@@ -486,7 +545,7 @@ TEST(Signals, OpenDialogEndsByItsCancelAnswer) {
         std::raise(SIGTERM);
         return true;  // left open: the signal ends it
     };
-    s.Run([&](MainWindow& w) { w.Action(200)->trigger(); });
+    s.Run([&](MainWindow& w) { w.Action(kCmdNewNumber)->trigger(); });
     EXPECT_EQ(s.h.Count("NEWNUMBER"), 1);
     EXPECT_EQ(s.Settings(), kPrm);
     EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
@@ -517,7 +576,7 @@ TEST(NewNumber, TheNextActGetsIt) {
         return true;
     };
     s.Run([&](MainWindow& w) {
-        w.Action(200)->trigger();
+        w.Action(kCmdNewNumber)->trigger();
         ActDraft& draft = s.h.p.act.draft;
         draft.supplier = Append(s.h.p.heap, s.h.p.shell.supplierList, "P");
         draft.rowCount = 1;
@@ -543,7 +602,7 @@ TEST(Signals, WindowSystemCloseWhileADialogIsOpen) {
     };
     s.Run([&](MainWindow& w) {
         main = &w;
-        w.Action(200)->trigger();
+        w.Action(kCmdNewNumber)->trigger();
     });
     EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
     EXPECT_EQ(s.Settings(), kPrm);
@@ -557,7 +616,7 @@ TEST(Signals, FileChooserEndsByItsCancelAnswer) {
         QObject::connect(&d, &QDialog::rejected, [&rejected] { rejected = true; });
         std::raise(SIGTERM);
     };
-    s.Run([&](MainWindow& w) { w.Action(101)->trigger(); });
+    s.Run([&](MainWindow& w) { w.Action(kCmdRestore)->trigger(); });
     EXPECT_TRUE(rejected);
     EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=4\r\n");
 }
@@ -601,7 +660,7 @@ TEST(MainWindow, PrepareDiscardsTheShownAct) {
         ASSERT_TRUE(AssembleImage(s.h.p));
         BuildPreview(s.h.p);
         ASSERT_TRUE(s.h.p.shell.stateFlags & kActShown);
-        EXPECT_TRUE(Enabled(w, 102));  // SaveRestore is on
+        EXPECT_TRUE(Enabled(w, kCmdSave));  // SaveRestore is on
         const QRgb gray = QColor(Qt::darkGray).rgb();
         auto centre = [&w] {
             const QImage img = w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -616,7 +675,7 @@ TEST(MainWindow, PrepareDiscardsTheShownAct) {
         EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
         EXPECT_FALSE(s.h.p.shell.stateFlags & kActShown);
         for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
-        EXPECT_TRUE(Enabled(w, 101));
+        EXPECT_TRUE(Enabled(w, kCmdRestore));
         EXPECT_EQ(centre(), gray);
         PressF10(w);
     });
