@@ -38,8 +38,8 @@ int UnicodeToCp1251(char32_t u) {
 namespace {
 
 // The character of the UTF-8 sequence at text[i], its length in n; false when the
-// bytes there are no valid sequence (overlong forms, and surrogates unless allowed).
-bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& n, bool surrogates = false) {
+// bytes there are no valid sequence (overlong forms and surrogates included).
+bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& n) {
     const auto c = static_cast<unsigned char>(text[i]);
     char32_t min = 0;
     if (c < 0x80) {
@@ -61,7 +61,7 @@ bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& 
         if ((d & 0xC0) != 0x80) return false;
         u = (u << 6) | (d & 0x3F);
     }
-    return u >= min && u <= 0x10FFFF && (surrogates || u < 0xD800 || u > 0xDFFF);
+    return u >= min && u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
 }
 
 }  // namespace
@@ -110,81 +110,107 @@ void PutUtf8(char32_t u, std::string& out) {
     }
 }
 
-void PutUtf16(char32_t u, Utf16Order order, std::string& out) {
-    auto unit = [&](char32_t w) {
-        const char lo = static_cast<char>(w & 0xFF), hi = static_cast<char>(w >> 8);
-        if (order == Utf16Order::kLittle) {
-            out += lo;
-            out += hi;
-        } else {
-            out += hi;
-            out += lo;
-        }
-    };
-    if (u < 0x10000) {
-        unit(u);
+void PutUnit(char32_t unit, Utf16Order order, std::string& out) {
+    const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8 & 0xFF);
+    if (order == Utf16Order::kLittle) {
+        out += lo;
+        out += hi;
     } else {
-        unit(0xD800 + ((u - 0x10000) >> 10));
-        unit(0xDC00 + ((u - 0x10000) & 0x3FF));
+        out += hi;
+        out += lo;
     }
 }
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The unit of the escape at text[i], or -1 when none starts there.
+long EscapeAt(std::string_view text, std::size_t i) {
+    if (text[i] != kUnitEscape || i + 5 > text.size()) return -1;
+    long unit = 0;
+    for (std::size_t k = 1; k <= 4; ++k) {
+        const int d = HexDigit(text[i + k]);
+        if (d < 0) return -1;
+        unit = unit << 4 | d;
+    }
+    return unit;
+}
+
+void PutEscape(char32_t unit, std::string& out) {
+    out += kUnitEscape;
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[unit >> shift & 0xF];
+}
+
 }  // namespace
+
+std::string Utf16ToHeld(std::string_view bytes, Utf16Order order) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        const auto unit = static_cast<char32_t>(order == Utf16Order::kLittle ? a | b << 8 : b | a << 8);
+        const int c = unit == 0x98 ? -1 : UnicodeToCp1251(unit);  // a surrogate half never maps
+        if (c < 0) PutEscape(unit, out);
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string HeldToUtf16(std::string_view text, Utf16Order order) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const long unit = EscapeAt(text, i);
+        if (unit >= 0) {
+            PutUnit(static_cast<char32_t>(unit), order, out);
+            i += 4;
+        } else {
+            PutUnit(Cp1251ToUnicode(static_cast<unsigned char>(text[i])), order, out);
+        }
+    }
+    return out;
+}
+
+std::string ToHeld(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == kUnitEscape) PutEscape(0x98, out);
+        else out += c;
+    }
+    return out;
+}
+
+bool HeldToCp1251(std::string_view text, std::string& out) {
+    if (text.find(kUnitEscape) == std::string_view::npos) return false;
+    std::string held;
+    held.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const long unit = EscapeAt(text, i);
+        if (unit < 0) {
+            held += text[i];
+            continue;
+        }
+        held += unit == 0x98 ? kUnitEscape : '?';
+        i += 4;
+        // A surrogate pair is one character: one '?'.
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
+            const long low = EscapeAt(text, i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) i += 5;
+        }
+    }
+    out = std::move(held);
+    return true;
+}
 
 std::string Cp1251ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
     for (char c : text) PutUtf8(Cp1251ToUnicode(static_cast<unsigned char>(c)), out);
-    return out;
-}
-
-std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order) {
-    std::string out;
-    out.reserve(bytes.size());
-    const std::size_t units = bytes.size() / 2;
-    auto unit = [&](std::size_t i) {
-        const auto a = static_cast<unsigned char>(bytes[2 * i]), b = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return static_cast<char32_t>(order == Utf16Order::kLittle ? a | b << 8 : b | a << 8);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            const char32_t low = unit(i + 1);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        PutUtf8(u, out);
-    }
-    return out;
-}
-
-std::string MixedToUtf16(std::string_view text, Utf16Order order) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t end = i;
-        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
-        if (end == i) {
-            PutUtf16(static_cast<unsigned char>(text[i++]), order, out);
-            continue;
-        }
-        const std::string_view run = text.substr(i, end - i);
-        char32_t u = 0;
-        std::size_t n = 0;
-        bool utf8 = true;
-        for (std::size_t k = 0; utf8 && k < run.size(); k += n) utf8 = DecodeUtf8(run, k, u, n, true);
-        for (std::size_t k = 0; k < run.size(); k += n) {
-            if (utf8) {
-                DecodeUtf8(run, k, u, n, true);
-            } else {
-                u = Cp1251ToUnicode(static_cast<unsigned char>(run[k]));
-                n = 1;
-            }
-            PutUtf16(u, order, out);
-        }
-        i = end;
-    }
     return out;
 }

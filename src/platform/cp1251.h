@@ -20,11 +20,20 @@ bool Utf8ToCp1251(std::string_view text, std::string& out);
 std::string Cp1251ToUtf8(std::string_view text);
 
 enum class Utf16Order { kLittle, kBig };
-// UTF-16 code units (no byte-order mark) as UTF-8. A surrogate half without its
-// partner is kept in the three-byte form UTF-8 does not allow (so that it is written
-// back as it was); a last odd byte, half a unit, is dropped.
-std::string Utf16ToUtf8(std::string_view bytes, Utf16Order order);
-// UTF-8 text (surrogate halves allowed, see Utf16ToUtf8) as UTF-16 code units,
-// without a byte-order mark; a run of bytes 0x80..0xFF that is no UTF-8 is taken as
-// Windows-1251.
-std::string MixedToUtf16(std::string_view text, Utf16Order order);
+// A UTF-16 file is held as Windows-1251 text in which a character Windows-1251 has
+// not (and U+0098, the stand-in of the byte 0x98) is written as the byte 0x98 and
+// the four upper-case hex digits of its UTF-16 unit, one such escape per unit, so
+// that every unit, a surrogate half without its partner included, is written back
+// as it was.
+constexpr char kUnitEscape = '\x98';
+// UTF-16 code units (no byte-order mark) as held text; a last odd byte, half a
+// unit, is dropped.
+std::string Utf16ToHeld(std::string_view bytes, Utf16Order order);
+// Held text as UTF-16 code units, without a byte-order mark; a 0x98 byte that does
+// not start an escape is U+0098.
+std::string HeldToUtf16(std::string_view text, Utf16Order order);
+// Windows-1251 text as held text: each 0x98 byte escaped.
+std::string ToHeld(std::string_view text);
+// Held text as Windows-1251, as the Windows functions convert for a program of the
+// code page: each escape becomes '?'. False, out untouched, when there is none.
+bool HeldToCp1251(std::string_view text, std::string& out);

@@ -58,15 +58,22 @@ struct ProfileStore::File {
     std::uint64_t generation = 0;
     std::size_t contentSize = 0;  // the bytes on disk as last read or written
     std::size_t contentHash = 0;
-    // A file in UTF-16 with a byte-order mark is held as UTF-8 text, whose values
-    // read as Windows-1251 as any UTF-8 value does, and is written back in UTF-16
-    // with its mark: untouched lines lose no character, Windows-1251 or not.
+    // A file in UTF-16 with a byte-order mark is held as Windows-1251 text with
+    // escapes for the characters Windows-1251 has not (platform/cp1251.h), and is
+    // written back in UTF-16 with its mark: untouched lines lose no character.
     enum class Encoding : std::uint8_t { kBytes, kUtf16Le, kUtf16Be } encoding = Encoding::kBytes;
-    // A Windows-1251 name or value as the text holds it (UTF-8 for UTF-16 files).
+    // A Windows-1251 name or value as the text holds it.
     std::string_view Held(std::string_view given, std::string& buffer) const {
-        if (encoding == Encoding::kBytes) return given;
-        buffer = Cp1251ToUtf8(given);
+        if (encoding == Encoding::kBytes || given.find(kUnitEscape) == std::string_view::npos) return given;
+        buffer = ToHeld(given);
         return buffer;
+    }
+    // A value as a program of Windows-1251 reads it: escapes as '?' in a UTF-16
+    // file; elsewhere a value someone wrote in UTF-8 (Windows-1251 text is
+    // practically never valid UTF-8) as its Windows-1251 form, while the file keeps
+    // the value as it is until the key is written.
+    bool Converted(std::string_view value, std::string& out) const {
+        return encoding == Encoding::kBytes ? Utf8ToCp1251(value, out) : HeldToCp1251(value, out);
     }
     IniText text;
 
@@ -198,7 +205,7 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
         const Utf16Order order = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
         f.encoding = order == Utf16Order::kLittle ? File::Encoding::kUtf16Le : File::Encoding::kUtf16Be;
-        bytes = Utf16ToUtf8(std::string_view(bytes).substr(2), order);
+        bytes = Utf16ToHeld(std::string_view(bytes).substr(2), order);
     }
     f.text.Load(std::move(bytes));
 }
@@ -218,7 +225,7 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     if (f.encoding != File::Encoding::kBytes) {
         const bool little = f.encoding == File::Encoding::kUtf16Le;
         out = (little ? "\xFF\xFE" : "\xFE\xFF") +
-              MixedToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
+              HeldToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
     }
     const int err = SaveFile(path, out, saveOptions());
     if (err) {
@@ -240,13 +247,6 @@ int ProfileStore::Commit(File& f, const std::string& path) {
 }
 
 namespace {
-
-// A value someone wrote in UTF-8 (Windows-1251 text is practically never valid
-// UTF-8) reads as its Windows-1251 form, held in converted; the file keeps it until
-// the key is written.
-std::string_view FromUtf8(std::string_view v, std::string& converted) {
-    return Utf8ToCp1251(v, converted) ? std::string_view(converted) : v;
-}
 
 // The value as a read into a buffer of size bytes (size >= 1) gives it: a value in a
 // matching pair of quotes loses them and is cut to size - 1 bytes. As the Windows
@@ -274,7 +274,8 @@ std::uint32_t ProfileStore::Read(const std::string& path, std::string_view secti
     std::string s, k;
     if (!f.text.Find(f.Held(section, s), f.Held(key, k), v)) return 0;
     std::string converted;
-    v = ReadValue(FromUtf8(v, converted), size);
+    if (f.Converted(v, converted)) v = converted;
+    v = ReadValue(v, size);
     std::memcpy(buffer, v.data(), v.size());
     buffer[v.size()] = '\0';
     return static_cast<std::uint32_t>(v.size());
@@ -291,7 +292,7 @@ void ProfileStore::WalkSection(const std::string& path, std::string_view section
     walkTexts_.clear();
     std::string converted;
     while (walk.Next(name, value)) {
-        if (Utf8ToCp1251(value, converted)) value = walkTexts_.emplace_back(std::move(converted));
+        if (f.Converted(value, converted)) value = walkTexts_.emplace_back(std::move(converted));
         visit(name, ReadValue(value, size));
     }
 }

@@ -112,28 +112,38 @@ TEST(CodePage, Utf8Values) {
     EXPECT_EQ(back, all);
 }
 
-// UTF-16 in either order to UTF-8 and back, every unit kept: pairs, a surrogate
-// half without its partner; a last odd byte is dropped.
-TEST(CodePage, Utf16RoundTrip) {
+// UTF-16 in either order held as Windows-1251 and back, every unit kept: what
+// Windows-1251 has not is escaped (pairs, a surrogate half without its partner,
+// U+0098 itself) and reads as '?'; a last odd byte is dropped.
+TEST(CodePage, Utf16HeldAsWindows1251) {
+    const std::string esc(1, kUnitEscape);
     // clang-format off
-    const struct { std::string le; std::string utf8; std::string back; } cases[] = {
-        {std::string("[\0S\0]\0\r\0\n\0", 10), "[S]\r\n", std::string("[\0S\0]\0\r\0\n\0", 10)},
-        {"\x1E\x04\x2D\x4E", "\xD0\x9E\xE4\xB8\xAD", "\x1E\x04\x2D\x4E"},
-        {std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80", std::string("\x3D\xD8\x00\xDE", 4)},
-        {std::string("\x3D\xD8" "a\0", 4), "\xED\xA0\xBD" "a", std::string("\x3D\xD8" "a\0", 4)},
-        {std::string("a\0\x00\xDC", 4), std::string("a\xED\xB0\x80", 4), std::string("a\0\x00\xDC", 4)},
-        {std::string("a\0b", 3), "a", std::string("a\0", 2)},
+    const struct { std::string le; std::string held; std::string back; const char* read; } cases[] = {
+        {std::string("[\0S\0]\0\r\0\n\0", 10), "[S]\r\n", std::string("[\0S\0]\0\r\0\n\0", 10), nullptr},
+        {"\x1E\x04\x16\x21", "\xCE\xB9", "\x1E\x04\x16\x21", nullptr},
+        {"\x1E\x04\x2D\x4E", "\xCE" + esc + "4E2D", "\x1E\x04\x2D\x4E", "\xCE?"},
+        {std::string("\x3D\xD8\x00\xDE", 4), esc + "D83D" + esc + "DE00", std::string("\x3D\xD8\x00\xDE", 4), "?"},
+        {std::string("\x3D\xD8" "a\0", 4), esc + "D83Da", std::string("\x3D\xD8" "a\0", 4), "?a"},
+        {std::string("\x98\0", 2), esc + "0098", std::string("\x98\0", 2), "\x98"},
+        {std::string("a\0b", 3), "a", std::string("a\0", 2), nullptr},
     };
     // clang-format on
     for (const auto& c : cases) {
-        EXPECT_EQ(Utf16ToUtf8(c.le, Utf16Order::kLittle), c.utf8);
-        EXPECT_EQ(MixedToUtf16(c.utf8, Utf16Order::kLittle), c.back);
+        EXPECT_EQ(Utf16ToHeld(c.le, Utf16Order::kLittle), c.held);
+        EXPECT_EQ(HeldToUtf16(c.held, Utf16Order::kLittle), c.back);
         std::string be = c.le;
         for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
-        EXPECT_EQ(Utf16ToUtf8(be, Utf16Order::kBig), c.utf8);
+        EXPECT_EQ(Utf16ToHeld(be, Utf16Order::kBig), c.held);
+        std::string read;
+        EXPECT_EQ(HeldToCp1251(c.held, read), c.read != nullptr);
+        if (c.read) {
+            EXPECT_EQ(read, c.read);
+        }
     }
-    // A Windows-1251 run among UTF-8 is taken as Windows-1251.
-    EXPECT_EQ(MixedToUtf16("\xCE\xCE", Utf16Order::kLittle), "\x1E\x04\x1E\x04");
+    // Windows-1251 text written into such a file: only 0x98 needs an escape, and a
+    // 0x98 that starts no escape is U+0098.
+    EXPECT_EQ(ToHeld("\xCE\x98z"), "\xCE" + esc + "0098z");
+    EXPECT_EQ(HeldToUtf16(esc + "12", Utf16Order::kLittle), std::string("\x98\0" "1\0" "2\0", 6));
 }
 
 }  // namespace

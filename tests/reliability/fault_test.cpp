@@ -381,7 +381,7 @@ TEST_P(HostileFiles, ReadAsTheRulesSayAndSurviveARun) {
 
 // Windows-1251 text as Notepad saves it as "Unicode": UTF-16 little-endian with its mark.
 std::string NotepadUnicode(const std::string& cp1251) {
-    return "\xFF\xFE" + MixedToUtf16(Cp1251ToUtf8(cp1251), Utf16Order::kLittle);
+    return "\xFF\xFE" + HeldToUtf16(cp1251, Utf16Order::kLittle);
 }
 
 const std::string kUtf8Lom = "\xD0\x9E\xD0\x9E\xD0\x9E \xD0\x9B\xD0\xBE\xD0\xBC";  // ООО Лом in UTF-8

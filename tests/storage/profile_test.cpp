@@ -298,6 +298,10 @@ TEST(ProfileStore, Utf16FileReadAndWrittenInUtf16) {
         EXPECT_EQ(fresh.NumericKeys(path, "Postav", 1, 10), std::vector<std::uint32_t>{1});
         ASSERT_EQ(fresh.Delete(path, "Common", "Dst"), 0);
         EXPECT_EQ(ReadFile(path), mark + u16("[Common]\r\nNmb=42\r\n[Postav]\r\n1=\xCE\xCE\xCE \xCB\xEE\xEC\r\n"));
+        // Cyrillic names match without regard to case there too.
+        ASSERT_EQ(fresh.Write(path, "\xCF\xEE\xF1\xF2", "\xCA\xEB", "v"), 0);
+        ProfileStore third;
+        EXPECT_EQ(Get(third, path, "\xEF\xEE\xF1\xD2", "\xEA\xCB"), "v");
     }
     // A UTF-8 byte-order mark keeps working: skipped on reading, kept on writing.
     WriteFile(path, "\xEF\xBB\xBF[Common]\r\nNmb=5\r\n");
