@@ -97,7 +97,7 @@ private:
     int Commit(File& f, const std::string& path);
 
     std::map<std::string, std::unique_ptr<File>> files_;
-    std::deque<std::string> walkTexts_;  // values a walk converted from UTF-8
+    std::deque<std::string> walkTexts_;  // values a walk converted to Windows-1251
     Counters counters_;
     FaultHook faultHook_;
     bool durable_ = true;
