@@ -10,6 +10,7 @@
 #include "print/spooler.h"
 #include "render/device.h"
 #include "render/draw_act.h"
+#include "render/geometry.h"
 #include "program/program.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
@@ -58,6 +59,19 @@ bool PrepareDriver(Program& p, const std::string& queue) {
     return true;
 }
 
+// Begins the printed page at the queue's resolution, or at that resolution halved
+// until both copies and the cut line fit in the printable height.
+std::unique_ptr<PrintPage> BeginPage(Program& p, PrintPageSetup setup) {
+    for (;;) {
+        std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+        if (!doc || setup.dpi / 2 < kLowestSheetDpi) return doc;
+        PrinterPage probe;
+        ComputePrinterPage(probe, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
+        if (BothCopiesFit(probe)) return doc;
+        setup.dpi /= 2;
+    }
+}
+
 }  // namespace
 
 void LoadPrinterList(Program& p) {
@@ -71,9 +85,14 @@ void LoadPrinterList(Program& p) {
     // A server that cannot be reached says nothing about the queues: the stored
     // choice and its learned timeout are kept as they are.
     std::vector<SpoolerQueue> queues;
-    if (!p.platform.spooler || p.platform.spooler->ListQueues(queues) == ListStatus::Unreachable) {
-        return;
-    }
+    if (!p.platform.spooler) return;
+    const ListStatus status = p.platform.spooler->ListQueues(queues);
+    FillPrinterList(p, status, queues);
+}
+
+void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    PrintSettings& s = Settings(p);
+    if (status == ListStatus::Unreachable) return;
     if (queues.empty()) {
         s.printFlags |= kSavePrinter;
         return;
@@ -102,6 +121,30 @@ void LoadPrinterList(Program& p) {
     s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
     ReadKey(p.ini, kKeyTime, kSecPrint);
     s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
+}
+
+bool PrinterListWanted(const Program& p) { return p.shell.printerList.count == 0 && !p.print.printing; }
+
+bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    if (!PrinterListWanted(p) || status != ListStatus::Listed || queues.empty()) return false;
+    // As at start-up: the list, then the stored choice from the settings file, which
+    // is made the current file for that and given back afterwards.
+    PrintSettings& s = Settings(p);
+    p.heap.FreeBlock(s.driverName);
+    s = PrintSettings{};
+    p.print.queueNames.clear();
+    const std::string file = p.ini.currentFile;
+    const std::string section = p.ini.currentSection;
+    p.ini.currentFile = p.shell.settingsPath;
+    FillPrinterList(p, status, queues);
+    p.ini.currentFile = file;
+    p.ini.currentSection = section;
+    if (p.shell.printerList.count == 0) return false;
+    if ((p.shell.stateFlags & kActShown) && p.platform.ui) {
+        p.platform.ui->EnableCommand(kCmdChoosePrinter);
+        p.platform.ui->EnableCommand(kCmdPrint);
+    }
+    return true;
 }
 
 bool PrinterSelectProc(Program& p, DialogHost& host, const DialogEvent& ev) {
@@ -242,7 +285,7 @@ void PrintAct(Program& p) {
     setup.marginTop = defaults.marginTop;
     setup.marginRight = defaults.marginRight;
     setup.marginBottom = defaults.marginBottom;
-    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+    std::unique_ptr<PrintPage> doc = BeginPage(p, setup);
     if (!doc) {
         ShowPrintFailure(p, error);
         return;
@@ -286,7 +329,9 @@ void PrintAct(Program& p) {
     RunProgress(p, start);
     p.print.printing = false;
     if (p.print.progressResult < 0) {
-        printer->CancelJob(jobId);
+        // Too late when the spooler has already finished the job: the operator is told
+        // that the sheet went out.
+        if (printer->CancelJob(jobId) == CancelResult::AlreadyFinished) ui->ShowDialog("PRINTSENT", NoticeDialogProc);
         return;
     }
     ApplyTiming(s, p.print.elapsedMs);

@@ -7,6 +7,7 @@
 
 #include "program/act_state.h"
 #include "platform/heap.h"
+#include "platform/run_lock.h"
 #include "program/print_state.h"
 #include "program/render_state.h"
 #include "storage/ini_access.h"
@@ -48,6 +49,11 @@ struct ShellState {
     StringList gostList, supplierList, vehicleList, printerList;
     // Keys each load left above its list; removed by the list's save at exit.
     StaleKeys gostStale, supplierStale, vehicleStale;
+    // Entries of each list (in ListKind order) that its file holds: set by the load, by
+    // the save when an act is prepared and by the list editor. Entries past it were
+    // typed in this run and not yet written (or kept out by NoSaveSuppliers/Vehicles).
+    std::uint32_t writtenCount[3] = {};
+    RunLock runLock;               // held from before the running-marker check to the end of the run
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
     bool firstStart = false;       // there was no settings file at start
     // Set just before the running marker is written: from then on a termination
