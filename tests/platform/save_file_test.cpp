@@ -1,6 +1,7 @@
-// The save facility on real files: each rule of putting new content in place,
-// the permission cases as an unprivileged user, every stage failing, and the
-// leftovers of killed saves.
+// The save facility on real files, for each kind of save (the facility itself, the
+// settings and lists through the profile store, the act-file save): each rule of
+// putting new content in place, the permission cases as an unprivileged user
+// (setpriv), every stage failing, and the leftovers of killed saves.
 #include "platform/save_file.h"
 
 #include <fcntl.h>
