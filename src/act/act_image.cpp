@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "act/register_hooks.h"
+
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
@@ -154,6 +156,8 @@ bool AssembleImage(Program& p) {
     p.act.image = image;
     ++p.shell.nextActNumber;
     WriteNextActNumber(p);
+    // Kept before it is shown; an act the register cannot take still goes on.
+    RecordActInRegister(p, RegisterEntryKind::Prepared);
     // The suppliers, vehicles and grades typed for this act go to their files now,
     // not only at the exit.
     SaveAddedEntries(p);

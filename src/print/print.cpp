@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "act/register_hooks.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "print/print_page.h"
@@ -35,6 +36,16 @@ void ShowPrintFailure(Program& p, const std::string& error) {
     });
 }
 
+// The chosen printer's name for the register.
+std::string QueueText(Program& p) { return Settings(p).printerName ? Settings(p).printerName : ""; }
+
+// A print that did not reach its queue, for the register: the queue and the reason.
+void RecordPrintFailure(Program& p, const std::string& error) {
+    std::string detail = QueueText(p);
+    if (!error.empty()) detail += ": " + error;
+    RecordActEvent(p, RegisterEntryKind::PrintFailed, detail);
+}
+
 // The CUPS name of the chosen printer.
 const std::string* ChosenQueue(Program& p) {
     const std::uint32_t i = Settings(p).printerIndex;
@@ -48,6 +59,7 @@ bool PrepareDriver(Program& p, const std::string& queue) {
     std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(queue, error);
     if (!printer) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return false;
     }
     const std::string driver = printer->DriverName();
@@ -276,6 +288,7 @@ void PrintAct(Program& p) {
     std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(*queue, error);
     if (!printer) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
     const QueueDefaults defaults = printer->Defaults();
@@ -288,6 +301,7 @@ void PrintAct(Program& p) {
     std::unique_ptr<PrintPage> doc = BeginPage(p, setup);
     if (!doc) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
 
@@ -323,6 +337,7 @@ void PrintAct(Program& p) {
         p.print.printing = false;
         p.print.progressResult = -1;
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
 
@@ -330,9 +345,15 @@ void PrintAct(Program& p) {
     p.print.printing = false;
     if (p.print.progressResult < 0) {
         // Too late when the spooler has already finished the job: the operator is told
-        // that the sheet went out.
-        if (printer->CancelJob(jobId) == CancelResult::AlreadyFinished) ui->ShowDialog("PRINTSENT", NoticeDialogProc);
+        // that the sheet went out, and the register keeps it as printed.
+        if (printer->CancelJob(jobId) == CancelResult::AlreadyFinished) {
+            ui->ShowDialog("PRINTSENT", NoticeDialogProc);
+            RecordActEvent(p, RegisterEntryKind::Printed, QueueText(p));
+        } else {
+            RecordActEvent(p, RegisterEntryKind::PrintCancelled, QueueText(p));
+        }
         return;
     }
     ApplyTiming(s, p.print.elapsedMs);
+    RecordActEvent(p, RegisterEntryKind::Printed, QueueText(p));
 }

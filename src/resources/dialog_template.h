@@ -69,3 +69,4 @@ std::span<const DialogTemplate> ActDialogs();
 std::span<const DialogTemplate> PrintDialogs();
 std::span<const DialogTemplate> ActFileDialogs();
 std::span<const DialogTemplate> OfficeDialogs();
+std::span<const DialogTemplate> RegisterDialogs();

@@ -78,6 +78,12 @@ enum PrintFailControl : int {
     kFailErrorText = 101,  // the spooler's own reason
 };
 
+// REGFAIL and REGOPEN: the register's own reason. REGNUMBER: the earlier act named.
+enum RegisterNoticeControl : int {
+    kRegisterReasonText = 100,
+    kRegisterNumberText = 100,
+};
+
 // RECIPIENT.
 enum RecipientControl : int {
     kRecipientField = 100,

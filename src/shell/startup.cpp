@@ -12,8 +12,11 @@
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "print/print.h"
+#include "register/sqlite_register.h"
 #include "render/preview.h"
+#include "resources/ids.h"
 #include "resources/ini_names.h"
+#include "resources/register_texts.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
 #include "program/list_saves.h"
@@ -92,6 +95,33 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
     if (mode == 0) return;
     p.ini.currentSection = section;
     ReportWriteError(p, SaveList(p.ini, list, countKey, static_cast<SaveMode>(mode), &stale));
+}
+
+// The act register beside the settings file, made on its first use. Opening it reads
+// its header and schema only, so start-up does not grow with the register. A file
+// that cannot be used is left as it is and the program works without it.
+void OpenActRegister(Program& p, const std::string& prefix) {
+    RegisterSealStore seal;
+    seal.ini = &p.ini;
+    seal.settingsPath = p.shell.settingsPath;
+    RegisterOpen result = RegisterOpen::Failed;
+    std::string error;
+    std::unique_ptr<SqliteRegister> reg =
+        SqliteRegister::Open(prefix + kRegisterFileName, RegisterCreate::OnFirstEntry, seal, &result, &error);
+    if (!reg) {
+        if (p.platform.ui) {
+            p.platform.ui->ShowDialog("REGOPEN", [&](DialogHost& host, const DialogEvent& ev) {
+                if (ev.kind == DialogEventKind::Init) {
+                    host.SetText(kRegisterReasonText, error);
+                    return true;
+                }
+                return NoticeDialogProc(host, ev);
+            });
+        }
+    }
+    // A read-only register still lists its acts; each act then tells that it was not recorded.
+    p.ownRegister = std::move(reg);
+    p.platform.actRegister = p.ownRegister.get();
 }
 
 }  // namespace
@@ -176,6 +206,8 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         s.writtenCount[static_cast<int>(ListKind::kVehicles)] = s.vehicleList.count;
     }
     p.ini.currentFile = s.settingsPath;
+
+    if (s.useRegister) OpenActRegister(p, prefix);
 
     LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);

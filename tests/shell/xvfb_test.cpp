@@ -328,8 +328,15 @@ TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        EXPECT_EQ(ReadFile(dir.file("skravel.prm")),
-                  std::string("[Common]\r\nGCnt=1\r\nExec=1\r\nNmb=2\r\nMode=") + c.mode + "\r\n[GOST]\r\n1=3A\r\n");
+        // The act is in the register too, its seal in the settings file.
+        std::string prm = ReadFile(dir.file("skravel.prm"));
+        const std::size_t hash = prm.find("\r\nHash=");
+        if (hash != std::string::npos && prm.size() >= hash + 8 + 64 &&
+            prm.find_first_not_of("0123456789abcdef", hash + 7) == hash + 7 + 64)
+            prm.replace(hash + 7, 64, "<sha-256>");
+        EXPECT_EQ(prm, std::string("[Common]\r\nGCnt=1\r\nExec=1\r\nNmb=2\r\nMode=") + c.mode +
+                           "\r\n[Register]\r\nHash=<sha-256>\r\nCount=1\r\n[GOST]\r\n1=3A\r\n");
+        EXPECT_TRUE(testutil::FileExists(dir.file("skravel.db")));
         EXPECT_EQ(ReadFile(dir.file("skravel.l")), c.lists);
     }
 }
