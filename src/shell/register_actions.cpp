@@ -10,6 +10,8 @@
 #include "actfile/file_chooser.h"
 #include "actfile/file_io.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
+#include "platform/save_file.h"
 #include "platform/ui.h"
 #include "print/print.h"
 #include "print/print_page.h"
@@ -69,8 +71,7 @@ bool ChooseSave(Program& p, const char* titleUtf8, const char* filterNameUtf8, c
 
 // Writes the bytes through the one save facility; a failure is told with the system's text.
 void WriteChosen(Program& p, const SaveChoice& choice, const std::string& bytes) {
-    const int err = ReplaceFileContents(choice.path, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        bytes.size());
+    const int err = SaveFile(choice.path, bytes, p.ini.store ? p.ini.store->saveOptions() : SaveOptions{});
     if (err != 0 && p.platform.ui) p.platform.ui->ShowSystemError(err, choice.shown);
 }
 
