@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -14,11 +15,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 
 #include "act/act_image.h"
+#include "platform/save_file.h"
 #include "print/cups_server.h"
 #include "qt/register_window_qt.h"
 #include "register/register_fixture.h"
@@ -441,6 +445,31 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
               "101;01." + d + ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
               "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
               "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
+}
+
+// A file the window cannot write is reported with the system's reason, and nothing of
+// it stays: the disk full while the CSV is written.
+TEST(RegisterWindow, AFailedWriteIsReportedAndLeavesNoFile) {
+    Session s;
+    std::string caption, reason;
+    s.h.answer = [&](QDialog& dlg, std::string_view name) {
+        if (name != "MessageBox") return false;
+        caption = dlg.windowTitle().toStdString();
+        if (auto* box = qobject_cast<QMessageBox*>(&dlg)) reason = box->text().toStdString();
+        return false;
+    };
+    s.Run([&](MainWindow& w) {
+        TemplateDialog* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        s.nextFile = "akty.csv";
+        s.h.store.SetFaultHook([](SaveStage stage) { return stage == SaveStage::kWrite ? ENOSPC : 0; });
+        Press(*d, kRegExportButton);
+        s.h.store.SetFaultHook(nullptr);
+    });
+    EXPECT_EQ(s.h.Count("MessageBox"), 1);
+    EXPECT_NE(caption.find("akty.csv"), std::string::npos) << caption;
+    EXPECT_EQ(reason, std::strerror(ENOSPC));
+    EXPECT_FALSE(testutil::FileExists(s.dir.file("akty.csv")));
 }
 
 // Several act files at once: a new one is added, a damaged one named and skipped, one
