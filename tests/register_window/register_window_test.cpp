@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -445,6 +446,23 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
               "101;01." + d + ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
               "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
               "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
+}
+
+// Without a register this run, F4 says so and opens nothing.
+TEST(RegisterWindow, WithoutARegisterF4SaysSo) {
+    Session s;
+    s.h.p.shell.useRegister = false;
+    std::string reason;
+    s.h.answer = [&](QDialog& dlg, std::string_view name) {
+        if (name == "REGOPEN") reason = qobject_cast<QLabel*>(FindControl(dlg, kRegisterReasonText))->text().toStdString();
+        return false;
+    };
+    s.Run([&](MainWindow& w) {
+        shelltest::PressKey(w, Qt::Key_F4);
+        EXPECT_EQ(w.Register(), nullptr);
+    });
+    EXPECT_EQ(s.h.shown, std::vector<std::string>{"REGOPEN"});
+    EXPECT_EQ(reason, "Журнал актов не открыт.");
 }
 
 // A file the window cannot write is reported with the system's reason, and nothing of
