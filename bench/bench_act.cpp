@@ -17,7 +17,7 @@
 #include "act/act_image.h"
 #include "act/input_dialog.h"
 #include "platform/clock.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "program/program.h"

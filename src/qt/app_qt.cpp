@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <cmath>
 
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/main_window_qt.h"
 #include "program/program.h"

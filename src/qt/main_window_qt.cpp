@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/preview_qt.h"
 #include "print/progress.h"
 #include "resources/menu.h"
@@ -59,11 +59,14 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setObjectName(QStringLiteral("Vardelin"));
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(ProgramIcon());
-    setCentralWidget(new ClientArea(p, this));
+    client_ = new ClientArea(p, this);
+    setCentralWidget(client_);
     BuildMenu();
+    ui_.SetShellWindow(this);
 }
 
 MainWindow::~MainWindow() {
+    ui_.SetShellWindow(nullptr);
     for (const auto& [command, action] : actions_) ui_.RegisterCommand(command, nullptr);
 }
 
@@ -146,6 +149,8 @@ void MainWindow::CloseHelp() {
     if (help_) help_->close();
     help_.reset();
 }
+
+void MainWindow::RepaintClientArea() { client_->repaint(); }
 
 void MainWindow::DestroyMainWindow() {
     destroyed_ = true;

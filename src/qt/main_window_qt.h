@@ -38,6 +38,7 @@ public:
     void OpenHelp() override;
     void CloseHelp() override;
     void DestroyMainWindow() override;
+    void RepaintClientArea() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -47,6 +48,7 @@ private:
 
     Program& p_;
     QtUi& ui_;
+    QWidget* client_ = nullptr;
     std::map<int, QAction*> actions_;
     std::unique_ptr<HelpWindow> help_;
     int depth_ = 0;

@@ -10,4 +10,7 @@ public:
     virtual void CloseHelp() = 0;
     // Destroys the main window; the message loop ends and the shutdown follows.
     virtual void DestroyMainWindow() = 0;
+    // Repaints the client area at once, so that a changed preview shows before the
+    // command goes on (a repaint of the window alone would leave the client's pixels).
+    virtual void RepaintClientArea() = 0;
 };

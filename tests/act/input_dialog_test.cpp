@@ -16,7 +16,7 @@
 #include "act/input_dialog.h"
 #include "act_fixture.h"
 #include "cp1251.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "resources/dialog_template.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 
 #include <QApplication>
 #include <QComboBox>

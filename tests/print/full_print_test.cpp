@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/print_page_qt.h"
 #include "qt/progress_qt.h"
 #include "qt/spooler_cups.h"

@@ -10,7 +10,7 @@
 
 #include "common/test_util.h"
 #include "qt/codepage_qt.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "platform/profile.h"
 #include "recording_ui.h"
 #include "program/program.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "act_fixture.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/preview_qt.h"
 #include "qt/raster_device_qt.h"
 #include "render/mono_squeeze.h"
