@@ -81,6 +81,7 @@ private:
     bool ended_ = false;
     int result_ = 0;
     bool inKillFocus_ = false;
+    bool stepping_ = false;
     std::function<void(int)> onEnd_;
 };
 

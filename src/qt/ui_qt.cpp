@@ -4,16 +4,34 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <cerrno>
 #include <cstring>
 
 #include "qt/codepage_qt.h"
+#include "qt/dialog_window_qt.h"
+#include "qt/modal_guard_qt.h"
 #include "resources/ids.h"
 #include "shell/shell_window.h"
 
 QtUi::QtUi() = default;
 QtUi::~QtUi() = default;
+
+std::vector<QWidget*> QtUi::OpenWindows() const {
+    std::vector<QWidget*> windows;
+    if (open_.empty() && !messageBox_) return windows;
+    if (owner_) windows.push_back(owner_);
+    windows.insert(windows.end(), open_.begin(), open_.end());
+    if (messageBox_) windows.push_back(messageBox_);
+    return windows;
+}
+
+void QtUi::Opening() {
+    if (!guard_) guard_ = std::make_unique<ModalGuard>([this] { return OpenWindows(); });
+    guard_->DialogOpening();
+}
 
 QAction* QtUi::CommandAction(int command) const {
     auto it = commands_.find(command);
@@ -29,6 +47,22 @@ void WaitUntilActive(QWidget& w) {
     while (QApplication::activeWindow() != &w && timer.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+
+// The system's message box, as wide as its caption needs: a file's name in the
+// caption is not cut off by the window's title bar.
+class SystemErrorBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box for its text
+        const int need = CaptionWidth(windowTitle(), *this);
+        if (width() >= need) return;
+        const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(need) : this->height();
+        setFixedSize(need, std::max(height, minimumSizeHint().height()));
+    }
+};
 
 bool HasCancelButton(const DialogTemplate& t) {
     for (const ControlTemplate& c : t.controls) {
@@ -56,6 +90,7 @@ int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
     TemplateDialog dialog(t, owner, this, proc);
     QEventLoop loop;
     dialog.SetEndHandler([&loop](int) { loop.quit(); });
+    Opening();
     open_.push_back(&dialog);
     ++shown_;
     if (dialog.Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0})) dialog.FocusFirstTabStop();
@@ -102,9 +137,11 @@ void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
     if (errorCode == 0) errorCode = errno;
     char buffer[256];
     const char* text = strerror_r(errorCode, buffer, sizeof buffer);
-    QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
+    SystemErrorBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
     ++shown_;
     if (shuttingDown_) return;
+    Opening();
+    const QScopedValueRollback<QWidget*> open(messageBox_, &box);
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
     if (onDialogShown) {

@@ -14,6 +14,7 @@
 #include "resources/dialog_template.h"
 
 class QAction;
+class ModalGuard;
 class ShellWindow;
 
 class QtUi final : public Ui {
@@ -56,7 +57,14 @@ public:
     std::function<void(QDialog& dialog, std::string_view name)> onDialogShown;
 
 private:
+    // Before a modal dialog or message box opens.
+    void Opening();
+    // The main window and the open dialogs, the topmost last (none while none is open).
+    std::vector<QWidget*> OpenWindows() const;
+
     QWidget* owner_ = nullptr;
+    std::unique_ptr<ModalGuard> guard_;
+    QWidget* messageBox_ = nullptr;  // the open system-error box
     ShellWindow* window_ = nullptr;
     std::map<int, QAction*> commands_;
     std::vector<TemplateDialog*> open_;
