@@ -139,9 +139,6 @@ QRect TemplateDialog::ToPixels(int x, int y, int cx, int cy) const {
 
 void TemplateDialog::Build() {
     setWindowFlags(DialogWindowFlags(tmpl_.style));
-    // The focused control shows its focus from the start (a push button its focus
-    // frame), not only once the focus has been moved with Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
     setWindowTitle(QString::fromUtf8(tmpl_.caption));
     setFont(DialogFont(tmpl_.font, tmpl_.pointSize));
     base_ = BaseUnitsOf(font());
@@ -410,6 +407,22 @@ void TemplateDialog::closeEvent(QCloseEvent* event) {
 
 void TemplateDialog::reject() {
     Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
+}
+
+bool TemplateDialog::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+    case QEvent::FocusIn:
+        // The focused control shows its focus from the start (a push button its
+        // focus frame), not only once the focus has been moved with Tab; the mark
+        // does not survive the window's way to the screen, so it is set again here.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(event);
 }
 
 void TemplateDialog::paintEvent(QPaintEvent* event) {

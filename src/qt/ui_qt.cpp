@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScopedValueRollback>
@@ -47,22 +48,6 @@ void WaitUntilActive(QWidget& w) {
     while (QApplication::activeWindow() != &w && timer.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
-
-// The system's message box, as wide as its caption needs: a file's name in the
-// caption is not cut off by the window's title bar.
-class SystemErrorBox final : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        QMessageBox::showEvent(event);  // sizes the box for its text
-        const int need = CaptionWidth(windowTitle(), *this);
-        if (width() >= need) return;
-        const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(need) : this->height();
-        setFixedSize(need, std::max(height, minimumSizeHint().height()));
-    }
-};
 
 bool HasCancelButton(const DialogTemplate& t) {
     for (const ControlTemplate& c : t.controls) {
@@ -137,7 +122,13 @@ void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
     if (errorCode == 0) errorCode = errno;
     char buffer[256];
     const char* text = strerror_r(errorCode, buffer, sizeof buffer);
-    SystemErrorBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
+    // As wide as its caption needs: a file's name in the caption is not cut off by the
+    // title bar (the box sizes itself for its text only, with little room for the frame).
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        label->setMinimumWidth(std::max(0, CaptionWidth(box.windowTitle(), box) - margins.left() - margins.right()));
+    }
     ++shown_;
     if (shuttingDown_) return;
     Opening();

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "act/act.h"
 #include "harness.h"
 #include "resources/ids.h"
+#include "resources/shell_texts.h"
 #include "storage/string_list.h"
 #include "wm_session.h"
 
@@ -169,4 +171,123 @@ TEST_F(UnderWindowManager, WheelOverAnUnfocusedComboChangesNothing) {
     EXPECT_EQ(picks, 0);
     std::uint32_t found = 0;
     EXPECT_EQ(h.p.act.draft.supplier, Find(h.p.shell.supplierList, "Alfa", found));
+}
+
+namespace {
+
+// What a fixed-size dialog or notice must look like to the window manager: a
+// dialog's window that cannot be resized or maximized and has no minimize or
+// maximize button of its own.
+void ExpectFixedDialogWindow(QDialog& d) {
+    const Qt::WindowFlags flags = d.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
+    EXPECT_TRUE(Property(&d, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("= _NET_WM_WINDOW_TYPE_DIALOG")));
+    const QString actions = Property(&d, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE"))) << actions.toStdString();
+    for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(actions.contains(QLatin1String(action))) << action;
+}
+
+bool Iconic(const QWidget* w) { return Property(w, "WM_STATE").contains(QStringLiteral("Iconic")); }
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom.
+std::vector<int> FrameExtents(const QWidget* w) {
+    const QString p = Property(w, "_NET_FRAME_EXTENTS");
+    std::vector<int> out;
+    for (const QString& part : p.mid(p.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','))) out.push_back(part.trimmed().toInt());
+    return out;
+}
+
+}  // namespace
+
+// A notice (REFUSETAB) and the NEWNUMBER dialog: dialog windows of a fixed size; the
+// notice closes only by its button (not by Esc nor by the window manager's Alt+F4),
+// and iconifying it leaves the program on the screen with the notice active.
+// NEWNUMBER opens with the focus frame on "Готово", where Enter goes.
+TEST_F(UnderWindowManager, FixedDialogsStayOnTheScreenAndShowTheirFocus) {
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=0\r\n");
+    QPointer<QWidget> main;
+    bool notice = false, newNumber = false;
+    h.answer = [&](QDialog& d, std::string_view name) {
+        if (name == "INPUTBOX") {
+            Click(d, kIdOk);  // nothing entered: REFUSETAB
+            Click(d, kIdCancel);
+            return true;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::qWait(200);
+        ExpectFixedDialogWindow(d);
+        if (name == "REFUSETAB") {
+            notice = true;
+            XDo(QStringLiteral("key --clearmodifiers Escape"));
+            XDo(QStringLiteral("key alt+F4"));
+            QTest::qWait(300);
+            EXPECT_TRUE(d.isVisible()) << "the notice closed without its button";
+            XDo(QStringLiteral("windowminimize %1").arg(d.winId()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d && !Iconic(&d) && !Iconic(main); }, 5000));
+            EXPECT_FALSE(Iconic(main)) << "the main window stayed iconified";
+            EXPECT_TRUE(d.isVisible());
+            Click(d, kIdOk);
+            return true;
+        }
+        if (name == "NEWNUMBER") {
+            newNumber = true;
+            QWidget* done = FindControl(d, kIdOk);
+            EXPECT_EQ(QApplication::focusWidget(), done);
+            const QImage focused = done->grab().toImage();
+            FindControl(d, kNewNumberField)->setFocus(Qt::OtherFocusReason);
+            const QImage unfocused = done->grab().toImage();
+            EXPECT_NE(focused, unfocused) << "the focused button shows no focus frame";
+            done->setFocus(Qt::OtherFocusReason);
+            XDo(QStringLiteral("key Return"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 5000)) << "Enter did not press the focused button";
+            return true;
+        }
+        return false;
+    };
+    h.Run(dir.path(), [&](MainWindow& w) {
+        main = &w;
+        PressKey(w, Qt::Key_F3);
+        PressKey(w, Qt::Key_F2);
+        PressF10(w);
+    });
+    EXPECT_TRUE(notice);
+    EXPECT_TRUE(newNumber);
+}
+
+// The write-failure message box is wide enough for its caption in the window
+// manager's title bar (the file's name is not cut off) and for its text.
+TEST_F(UnderWindowManager, WriteFailureBoxFitsItsCaption) {
+    const std::string names[] = {"skravel.prm", "akt-priemki-metalloloma-postavshchik-vtorchermet-2026-12-22._am"};
+    int boxes = 0;
+    h.answer = [&](QDialog& d, std::string_view name) {
+        if (name != "MessageBox") return false;
+        ++boxes;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::qWait(200);
+        const std::vector<int> frame = FrameExtents(&d);
+        EXPECT_EQ(frame.size(), 4u);
+        if (frame.size() == 4) {
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            // The caption and, in the title bar beside it, an icon and two buttons a
+            // title bar high, with the frame's borders.
+            const int need = QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + 3 * frame[2];
+            EXPECT_GE(d.width() + frame[0] + frame[1], need) << d.windowTitle().toStdString();
+        }
+        auto* box = qobject_cast<QMessageBox*>(&d);
+        EXPECT_NE(box, nullptr);
+        if (auto* label = d.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(box->text()));
+        }
+        d.done(0);
+        return true;
+    };
+    h.Run(dir.path(), [&](MainWindow& w) {
+        for (const std::string& file : names) h.ui.ShowSystemError(ENOSPC, kWriteFailedCaption + file);
+        PressF10(w);
+    });
+    EXPECT_EQ(boxes, 2);
 }
