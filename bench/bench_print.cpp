@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/fake_dialog_host.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "qt/print_page_qt.h"
@@ -30,26 +31,7 @@ std::string gDir;
 class ConfirmingUi final : public Ui {
 public:
     int ShowDialog(std::string_view, const DialogProc& proc) override {
-        struct Host final : DialogHost {
-            Ui* ui = nullptr;
-            std::string GetText(int, std::size_t) override { return {}; }
-            void SetText(int, std::string_view) override {}
-            unsigned GetNumber(int, bool* ok) override { return ok ? (*ok = false, 0u) : 0u; }
-            void SetNumber(int, unsigned) override {}
-            void ClearItems(int) override {}
-            void AddItem(int, std::string_view) override {}
-            int ItemCount(int) override { return 0; }
-            std::string ItemText(int, int) override { return {}; }
-            int FindItemExact(int, std::string_view) override { return -1; }
-            int FindItemPrefix(int, std::string_view) override { return -1; }
-            void SetCurrentItem(int, int) override {}
-            int CurrentItem(int) override { return 0; }
-            void SetFocus(int) override {}
-            void End(int r) override { result = r; }
-            Ui& GetUi() override { return *ui; }
-            int result = 0;
-        } host;
-        host.ui = this;
+        FakeDialogHost host(*this);
         proc(host, {DialogEventKind::Init, 0, Notify::Clicked, 0});
         proc(host, {DialogEventKind::Command, 1, Notify::Clicked, 0});
         return host.result;

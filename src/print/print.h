@@ -8,9 +8,9 @@ struct DialogEvent;
 
 // Start-up: the printer list and the stored choice from section Print.
 void LoadPrinterList(Program& p);
-// Command 103.
+// kCmdChoosePrinter.
 void ChoosePrinter(Program& p);
-// Command 104.
+// kCmdPrint.
 void PrintAct(Program& p);
 // Shutdown: writes the marked keys Printer, Used and Time of section Print into the
 // settings file (which becomes the current file).

@@ -104,9 +104,7 @@ void MainWindow::Dispatch(int command) {
     if (destroyed_) return;
     if (!p_.print.printing) {
         if (onCommand) onCommand(command);
-        ++depth_;
-        RunCommand(p_, command);
-        --depth_;
+        Run(command);
     }
     // A checkable item flips its own mark when chosen; the option bit decides it.
     if (const std::uint8_t bit = OptionBit(command); bit != 0 && !destroyed_) {
@@ -114,10 +112,14 @@ void MainWindow::Dispatch(int command) {
     }
     if (depth_ == 0 && exitPending_ && !destroyed_) {
         exitPending_ = false;
-        ++depth_;
-        RunCommand(p_, kCmdExit);
-        --depth_;
+        Run(kCmdExit);
     }
+}
+
+void MainWindow::Run(int command) {
+    ++depth_;
+    RunCommand(p_, command);
+    --depth_;
 }
 
 void MainWindow::RequestTermination() {
@@ -135,9 +137,7 @@ void MainWindow::RequestTermination() {
         exitPending_ = true;
         return;
     }
-    ++depth_;
-    RunCommand(p_, kCmdExit);
-    --depth_;
+    Run(kCmdExit);
 }
 
 void MainWindow::OpenHelp() {
@@ -164,7 +164,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The window goes only through command 105 (DestroyMainWindow).
+    // The window goes only through kCmdExit (DestroyMainWindow).
     event->ignore();
     if (p_.print.printing) return;
     if (depth_ > 0) {

@@ -23,7 +23,7 @@ public:
     // runs. An exit requested meanwhile follows once the outermost command returned.
     void Dispatch(int command);
     // Ending by a signal or the window system: open dialogs end by their cancel
-    // answer, a running print as by "Отмена", then command 105 runs.
+    // answer, a running print as by "Отмена", then kCmdExit runs.
     void RequestTermination();
 
     QAction* Action(int command) const;
@@ -45,6 +45,9 @@ protected:
 
 private:
     void BuildMenu();
+    // Runs a command counting it as running (depth_), so that a termination request
+    // meanwhile waits for it to return.
+    void Run(int command);
 
     Program& p_;
     QtUi& ui_;

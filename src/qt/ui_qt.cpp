@@ -57,13 +57,29 @@ bool HasCancelButton(const DialogTemplate& t) {
 }
 }  // namespace
 
-int QtUi::ShowDialog(std::string_view templateName, const DialogProc& proc) {
+const DialogTemplate* QtUi::FindTemplate(std::string_view templateName) const {
     for (auto group : extra_) {
         for (const DialogTemplate& t : group) {
-            if (t.name == templateName) return ShowDialog(t, proc);
+            if (t.name == templateName) return &t;
         }
     }
-    const DialogTemplate* t = FindDialogTemplate(templateName);
+    return FindDialogTemplate(templateName);
+}
+
+void QtUi::Present(QDialog& dialog, std::string_view name) {
+    Opening();
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    if (onDialogShown) {
+        WaitUntilActive(dialog);
+        onDialogShown(dialog, name);
+    }
+}
+
+int QtUi::ShowDialog(std::string_view templateName, const DialogProc& proc) {
+    const DialogTemplate* t = FindTemplate(templateName);
     return t ? ShowDialog(*t, proc) : -1;
 }
 
@@ -75,19 +91,11 @@ int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
     TemplateDialog dialog(t, owner, this, proc);
     QEventLoop loop;
     dialog.SetEndHandler([&loop](int) { loop.quit(); });
-    Opening();
     open_.push_back(&dialog);
     ++shown_;
     if (dialog.Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0})) dialog.FocusFirstTabStop();
     if (!dialog.Ended()) {
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.show();
-        dialog.raise();
-        dialog.activateWindow();
-        if (onDialogShown) {
-            WaitUntilActive(dialog);
-            onDialogShown(dialog, templateName);
-        }
+        Present(dialog, templateName);
         if (!dialog.Ended()) loop.exec();
     }
     open_.pop_back();
@@ -98,7 +106,7 @@ int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
 
 std::unique_ptr<TemplateDialog> QtUi::BuildDialog(std::string_view templateName, const DialogProc& proc,
                                                   QWidget* owner) {
-    const DialogTemplate* t = FindDialogTemplate(templateName);
+    const DialogTemplate* t = FindTemplate(templateName);
     if (!t) return nullptr;
     return std::make_unique<TemplateDialog>(*t, owner ? owner : owner_, this, proc);
 }
@@ -131,14 +139,8 @@ void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
     }
     ++shown_;
     if (shuttingDown_) return;
-    Opening();
     const QScopedValueRollback<QWidget*> open(messageBox_, &box);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    if (onDialogShown) {
-        WaitUntilActive(box);
-        onDialogShown(box, "MessageBox");
-    }
+    Present(box, "MessageBox");
     if (box.isVisible()) box.exec();
 }
 

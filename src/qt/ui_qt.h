@@ -61,6 +61,11 @@ private:
     void Opening();
     // The main window and the open dialogs, the topmost last (none while none is open).
     std::vector<QWidget*> OpenWindows() const;
+    // The templates added by AddTemplates first, then those of the resources.
+    const DialogTemplate* FindTemplate(std::string_view templateName) const;
+    // Shows a dialog or message box application-modal and active, then hands it to
+    // onDialogShown.
+    void Present(QDialog& dialog, std::string_view name);
 
     QWidget* owner_ = nullptr;
     std::unique_ptr<ModalGuard> guard_;

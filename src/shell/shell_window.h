@@ -4,9 +4,9 @@
 class ShellWindow {
 public:
     virtual ~ShellWindow() = default;
-    // Opens the help at its contents (command 300).
+    // Opens the help at its contents (kCmdHelp).
     virtual void OpenHelp() = 0;
-    // The program no longer needs the help: its window goes (command 105).
+    // The program no longer needs the help: its window goes (kCmdExit).
     virtual void CloseHelp() = 0;
     // Destroys the main window; the message loop ends and the shutdown follows.
     virtual void DestroyMainWindow() = 0;

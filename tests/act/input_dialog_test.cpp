@@ -99,6 +99,8 @@ protected:
         return QApplication::focusWidget();
     }
     QString FocusName() const { return Focus() ? Focus()->objectName() : QString(); }
+    // The object name of a control's widget.
+    static QString NameOf(int id) { return QStringLiteral("ctl%1").arg(id); }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         ASSERT_NE(Focus(), nullptr);
         QTest::keyClick(Focus(), key, mods);
@@ -119,7 +121,7 @@ protected:
     }
     // Moves the focus with Tab to control id (at most one round of the tab order).
     void TabTo(int id) {
-        const QString name = QStringLiteral("ctl%1").arg(id);
+        const QString name = NameOf(id);
         for (int i = 0; i < 14 && FocusName() != name; ++i) Key(Qt::Key_Tab);
         ASSERT_EQ(FocusName(), name);
     }
@@ -182,7 +184,10 @@ TEST_F(InputBox, TemplateHasEveryControlInTabOrder) {
         if (c.id >= 210 && c.id <= 253) ++cells;
         EXPECT_NE(c.kind, ControlKind::DefPushButton);
     }
-    EXPECT_EQ(tabOrder, (std::vector<int>{100, 101, 102, 104, 106, 107, 108, 109, 110, 111, 1, 2, 103}));
+    const std::vector<int> order = {kSupplierCombo, kContractField, kVehicleCombo, kRowNumberField,
+                                    kGradeCombo, kGrossField, kTareField, kContaminationField,
+                                    kClearRowButton, kEnterRowButton, kIdOk, kIdCancel, kClearAllButton};
+    EXPECT_EQ(tabOrder, order);
     EXPECT_EQ(cells, 20);
     for (const char* name : {"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE", "REFUSETAB", "NOROOM", "APPEND", "TRANSFER"})
         EXPECT_NE(FindDialogTemplate(name), nullptr) << name;
@@ -196,8 +201,8 @@ TEST_F(InputBox, TemplateHasEveryControlInTabOrder) {
         Key(Qt::Key_Escape);
     });
     std::vector<QString> expected;
-    for (int id : {100, 101, 102, 104, 106, 107, 108, 109, 110, 111, 1, 2, 103, 100})
-        expected.push_back(QStringLiteral("ctl%1").arg(id));
+    for (int id : order) expected.push_back(NameOf(id));
+    expected.push_back(NameOf(kSupplierCombo));  // round again
     EXPECT_EQ(walked, expected);
 }
 
@@ -207,7 +212,7 @@ TEST_F(InputBox, NavigationLimits) {
                   EXPECT_EQ(RowNumber(), "1");
                   NextArrow();
                   PrevArrow();
-                  TabTo(107);
+                  TabTo(kGrossField);
                   Key(Qt::Key_PageDown);
                   Key(Qt::Key_PageUp);
                   EXPECT_EQ(RowNumber(), "1");
@@ -241,7 +246,7 @@ TEST_F(InputBox, NavigationLimits) {
         }
         EXPECT_EQ(Editor(), U({"3А", "1000", "100", "1"}));
         // PgDn / PgUp from the editor's fields step like the arrows.
-        TabTo(108);
+        TabTo(kTareField);
         Key(Qt::Key_PageDown);
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_EQ(Editor(), U({"5А", "2000", "200", "2"}));
@@ -287,7 +292,7 @@ TEST_F(InputBox, EnterRow) {
         EXPECT_EQ(Editor(), U({"5А", "0100", "0", "0"}));
         EXPECT_EQ(Cells(2), U({"", "", "", ""}));
         // Tare 0 is allowed; the leading zero stays in the table, the draft holds 100.
-        TabTo(109);
+        TabTo(kContaminationField);
         Retype("7");
         Click(kEnterRowButton);
         EXPECT_EQ(p.act.draft.rowCount, 2u);
@@ -306,7 +311,7 @@ TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
     Draft({});
     Run([&] {
         box->SetText(kTareField, "5");  // the next field is wrong too: still one notice at a time
-        TabTo(107);
+        TabTo(kGrossField);
         Type("20000");
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, std::vector<std::string>{"BRLIMIT"});
@@ -314,11 +319,11 @@ TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
         EXPECT_EQ(p.act.row.gross, 15500u);
         // After the notice the keyboard works in the dialog again.
         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
-        EXPECT_EQ(FocusName(), QStringLiteral("ctl108"));
+        EXPECT_EQ(FocusName(), NameOf(kTareField));
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT"}));
         EXPECT_EQ(Text(kTareField), "0");
-        TabTo(109);
+        TabTo(kContaminationField);
         Type("81");
         Click(kEnterRowButton);  // the click takes the focus: the check runs first, then EnterRow
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE"}));
@@ -332,14 +337,14 @@ TEST_F(InputBox, ReminderChecksAreNotRepeatedWhenTheFieldIsLeft) {
     Draft({kFourRows[0]});
     Run([&] {
         NextArrow();
-        TabTo(107);
+        TabTo(kGrossField);
         Type("20000");
         answers["APPEND"] = {2};  // stay on the row
         Key(Qt::Key_PageUp);      // the reminder's checks: BRLIMIT, then the question
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "APPEND"}));
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_EQ(Text(kGrossField), "15500");
-        EXPECT_EQ(FocusName(), QStringLiteral("ctl107"));
+        EXPECT_EQ(FocusName(), NameOf(kGrossField));
         Key(Qt::Key_Tab);  // the field is left: checked again, nothing to tell
         Key(Qt::Key_Escape);
     });
@@ -377,7 +382,7 @@ TEST_F(InputBox, ClearRow) {
         EXPECT_EQ(RowNumber(), "3");
 
         // The place of a new row: only the editor is emptied, and no change is left.
-        TabTo(107);
+        TabTo(kGrossField);
         Type("500");
         Click(kClearRowButton);
         EXPECT_EQ(Editor(), U({"", "", "", ""}));
@@ -516,7 +521,7 @@ TEST_F(InputBox, ReminderAppend) {
         NextArrow();  // nothing changed: no question
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_TRUE(notices.empty());
-        TabTo(107);
+        TabTo(kGrossField);
         Type("500");  // no grade, no contamination: incomplete
         answers["APPEND"] = {2};  // "Продолжить подготовку"
         Key(Qt::Key_PageUp);
@@ -531,7 +536,7 @@ TEST_F(InputBox, ReminderAppend) {
         NextArrow();
         EXPECT_EQ(Editor(), U({"", "", "", ""}));
         // Stay on the row when preparing: the dialog stays open.
-        TabTo(109);
+        TabTo(kContaminationField);
         Type("3");
         answers["APPEND"] = {2};
         Key(Qt::Key_Return);
@@ -594,7 +599,7 @@ TEST_F(InputBox, ReminderTransfer) {
 TEST_F(InputBox, ReminderOffDropsUnwrittenChanges) {
     Draft({kFourRows[0]});
     EXPECT_EQ(Run([&] {
-                  TabTo(107);
+                  TabTo(kGrossField);
                   Retype("9999");
                   Key(Qt::Key_PageDown);
                   EXPECT_EQ(RowNumber(), "2");
@@ -681,20 +686,20 @@ TEST_F(InputBox, KeyboardOnlyActOfSeveralRows) {
                   Type("А123ВС 77");
                   Key(Qt::Key_Tab);
                   Key(Qt::Key_Tab);  // over the row number to the grade
-                  EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
+                  EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
                   const char* rows[][4] = {
                       {"3А", "10000", "2000", "5"}, {"5А", "1234", "", "3"}, {"12а", "800", "10", "80"}};
                   for (int r = 0; r < 3; ++r) {
                       if (r > 0) {
                           Key(Qt::Key_PageDown);
                           for (int i = 0; i < 5; ++i) Key(Qt::Key_Tab, Qt::ShiftModifier);  // back to the grade
-                          EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
+                          EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
                       }
                       for (int f = 0; f < 4; ++f) {
                           Type(rows[r][f]);
                           Key(Qt::Key_Tab);
                       }
-                      EXPECT_EQ(FocusName(), QStringLiteral("ctl110"));
+                      EXPECT_EQ(FocusName(), NameOf(kClearRowButton));
                       Key(Qt::Key_Tab);
                       Key(r == 1 ? Qt::Key_Space : Qt::Key_Return);  // "Внести строку в таблицу"
                       EXPECT_EQ(p.act.draft.rowCount, static_cast<std::uint32_t>(r + 1));

@@ -22,6 +22,7 @@
 #include "actfile/actfile_check.h"
 #include "actfile/file_chooser.h"
 #include "actfile/file_io.h"
+#include "common/fixed_clock.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
@@ -175,20 +176,6 @@ TEST(ActFileCommands, RestoreSaveRestoreSaveKeepsEveryByte) {
         EXPECT_TRUE(f.ui.systemErrors.empty());
     }
 }
-
-namespace {
-
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(LocalDateTime t) : t_(t) {}
-    std::uint32_t TickMs() override { return 0; }
-    LocalDateTime Now() override { return t_; }
-
-private:
-    LocalDateTime t_;
-};
-
-}  // namespace
 
 // Acts prepared from a draft save as the golden files; a restored act keeps the
 // number stored in its file, and the next prepared act still gets NextActNumber.

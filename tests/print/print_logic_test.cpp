@@ -12,6 +12,7 @@
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ TEST(PrintAct, TimingThroughThePrintCommand) {
         PrintSettings& s = f.p.print.settings;
         s.learnCount = c.learn;
         s.timeoutMs = c.timeout;
-        f.clock.now = 0xFFFFF000u;  // the tick counter wraps during the print
+        f.clock.ms = 0xFFFFF000u;  // the tick counter wraps during the print
         f.progress.answer = c.answer;
         f.progress.answerAtMs = c.at;
         PrintAct(f.p);
@@ -340,8 +341,8 @@ TEST(PrintAct, RefusedJobIsReportedAndChangesNothing) {
     EXPECT_EQ(f.progress.opened, 1);
     EXPECT_EQ(f.progress.closed, 1);
     EXPECT_FALSE(f.p.print.printing);
-    EXPECT_EQ(f.ui.lastTexts[100], "R");
-    EXPECT_NE(f.ui.lastTexts[101].find("not accepting"), std::string::npos) << f.ui.lastTexts[101];
+    EXPECT_EQ(f.ui.lastTexts[kFailQueueText], "R");
+    EXPECT_NE(f.ui.lastTexts[kFailErrorText].find("not accepting"), std::string::npos) << f.ui.lastTexts[kFailErrorText];
     EXPECT_EQ(f.p.print.settings.learnCount, 30);
     EXPECT_EQ(f.p.print.settings.printFlags & 0x07, 0);
 
@@ -351,8 +352,8 @@ TEST(PrintAct, RefusedJobIsReportedAndChangesNothing) {
     ASSERT_TRUE(TestCups()->RemoveQueue("Gone"));
     PrintAct(g.p);
     EXPECT_EQ(g.ui.shown, std::vector<std::string>{"PRINTFAIL"});
-    EXPECT_EQ(g.ui.lastTexts[100], "Gone");
-    EXPECT_FALSE(g.ui.lastTexts[101].empty());
+    EXPECT_EQ(g.ui.lastTexts[kFailQueueText], "Gone");
+    EXPECT_FALSE(g.ui.lastTexts[kFailErrorText].empty());
     EXPECT_EQ(g.progress.opened, 0);
     EXPECT_EQ(g.p.print.settings.printFlags, 0);
 }

@@ -83,7 +83,7 @@ bool CancelledStartAsksAndKeepsFiles(const std::string& dir) {
     const std::string lists = ReadFile(dir + "/skravel.l");
     ProfileStore store;
     RecordingUi ui;
-    FixedClock clock;
+    FixedClock clock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
     ::Program p;
     p.ini.store = &store;
     p.platform.ui = &ui;

@@ -50,7 +50,7 @@ std::string Crlf(const std::string& lf) {
 struct Office {
     ProfileStore store;
     RecordingUi ui;
-    FixedClock clock;
+    FixedClock clock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
     PathChooser chooser;
     Program p;
     Office() {

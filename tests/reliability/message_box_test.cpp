@@ -38,7 +38,7 @@ TEST(MessageBox, FailedSaveAtExitIsShownOnceAndLosesNothing) {
         dialog.accept();
     };
     ProfileStore store;
-    FixedClock clock;
+    FixedClock clock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
     Program p;
     p.ini.store = &store;
     p.platform.ui = &ui;

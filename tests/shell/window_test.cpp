@@ -88,7 +88,7 @@ TEST(MainWindow, InputDialogTitleIsItsMenuEntry) {
     };
     QString entry;
     s.Run([&](MainWindow& w) {
-        entry = w.Action(100)->text();
+        entry = w.Action(kCmdPrepare)->text();
         shelltest::PressKey(w, Qt::Key_F2);
         PressF10(w);
     });
@@ -158,7 +158,7 @@ TEST(MainWindow, OptionsStartChecked) {
         EXPECT_FALSE(Checked(w, 202));
         EXPECT_TRUE(Checked(w, 203));
         for (int c : {204, 205, 206}) EXPECT_FALSE(Checked(w, c)) << c;
-        EXPECT_TRUE(Enabled(w, 101));
+        EXPECT_TRUE(Enabled(w, kCmdRestore));
         for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
         EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
         PressF10(w);
@@ -169,9 +169,9 @@ TEST(MainWindow, OptionsStartChecked) {
 TEST(MainWindow, TogglesFlipTheirBitCheckAndModeChanged) {
     Session s;
     s.Run([&](MainWindow& w) {
-        for (int c = 201; c <= 206; ++c) {
+        for (int c = kCmdOptionFirst; c <= kCmdOptionLast; ++c) {
             SCOPED_TRACE(c);
-            const std::uint8_t bit = static_cast<std::uint8_t>(1 << (c - 201));
+            const std::uint8_t bit = static_cast<std::uint8_t>(1 << (c - kCmdOptionFirst));
             s.h.p.shell.optionFlags = 0;
             w.Action(c)->trigger();
             EXPECT_EQ(s.h.p.shell.optionFlags, 0x80 | bit);
@@ -195,14 +195,14 @@ TEST(MainWindow, SaveRestoreTogglesTheFileCommands) {
         Session s;
         s.Run([&](MainWindow& w) {
             if (st.actShown) s.h.p.shell.stateFlags |= kActShown;
-            w.Action(203)->trigger();
-            EXPECT_EQ(Enabled(w, 101), st.on101);
-            EXPECT_EQ(Enabled(w, 102), st.on102);
-            w.Action(203)->trigger();
-            EXPECT_FALSE(Enabled(w, 101));
-            EXPECT_FALSE(Enabled(w, 102));
-            w.Action(203)->trigger();
-            EXPECT_EQ(Enabled(w, 102), st.on102);
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_EQ(Enabled(w, kCmdRestore), st.on101);
+            EXPECT_EQ(Enabled(w, kCmdSave), st.on102);
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_FALSE(Enabled(w, kCmdRestore));
+            EXPECT_FALSE(Enabled(w, kCmdSave));
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_EQ(Enabled(w, kCmdSave), st.on102);
             s.h.p.shell.stateFlags &= static_cast<std::uint8_t>(~kActShown);
             PressF10(w);
         });
@@ -242,7 +242,7 @@ TEST(MainWindow, NothingWhilePrinting) {
         s.h.p.print.printing = true;
         PressF10(w);
         w.windowHandle()->close();
-        w.Action(201)->trigger();
+        w.Action(kCmdAutoPrepare)->trigger();
         EXPECT_TRUE(ran.empty());
         EXPECT_FALSE(w.Destroyed());
         EXPECT_FALSE(Checked(w, 201));
@@ -328,7 +328,7 @@ TEST(AboutBox, IconTextsAndKeys) {
         return true;
     };
     s.Run([&](MainWindow& w) {
-        w.Action(301)->trigger();
+        w.Action(kCmdAbout)->trigger();
         EXPECT_EQ(s.h.ui.OpenDialogCount(), 0);
         PressF10(w);
     });
@@ -545,7 +545,7 @@ TEST(Signals, OpenDialogEndsByItsCancelAnswer) {
         std::raise(SIGTERM);
         return true;  // left open: the signal ends it
     };
-    s.Run([&](MainWindow& w) { w.Action(200)->trigger(); });
+    s.Run([&](MainWindow& w) { w.Action(kCmdNewNumber)->trigger(); });
     EXPECT_EQ(s.h.Count("NEWNUMBER"), 1);
     EXPECT_EQ(s.Settings(), kPrm);
     EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
@@ -576,7 +576,7 @@ TEST(NewNumber, TheNextActGetsIt) {
         return true;
     };
     s.Run([&](MainWindow& w) {
-        w.Action(200)->trigger();
+        w.Action(kCmdNewNumber)->trigger();
         ActDraft& draft = s.h.p.act.draft;
         draft.supplier = Append(s.h.p.heap, s.h.p.shell.supplierList, "P");
         draft.rowCount = 1;
@@ -602,7 +602,7 @@ TEST(Signals, WindowSystemCloseWhileADialogIsOpen) {
     };
     s.Run([&](MainWindow& w) {
         main = &w;
-        w.Action(200)->trigger();
+        w.Action(kCmdNewNumber)->trigger();
     });
     EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
     EXPECT_EQ(s.Settings(), kPrm);
@@ -616,7 +616,7 @@ TEST(Signals, FileChooserEndsByItsCancelAnswer) {
         QObject::connect(&d, &QDialog::rejected, [&rejected] { rejected = true; });
         std::raise(SIGTERM);
     };
-    s.Run([&](MainWindow& w) { w.Action(101)->trigger(); });
+    s.Run([&](MainWindow& w) { w.Action(kCmdRestore)->trigger(); });
     EXPECT_TRUE(rejected);
     EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=4\r\n");
 }
@@ -660,7 +660,7 @@ TEST(MainWindow, PrepareDiscardsTheShownAct) {
         ASSERT_TRUE(AssembleImage(s.h.p));
         BuildPreview(s.h.p);
         ASSERT_TRUE(s.h.p.shell.stateFlags & kActShown);
-        EXPECT_TRUE(Enabled(w, 102));  // SaveRestore is on
+        EXPECT_TRUE(Enabled(w, kCmdSave));  // SaveRestore is on
         const QRgb gray = QColor(Qt::darkGray).rgb();
         auto centre = [&w] {
             const QImage img = w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -675,7 +675,7 @@ TEST(MainWindow, PrepareDiscardsTheShownAct) {
         EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
         EXPECT_FALSE(s.h.p.shell.stateFlags & kActShown);
         for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
-        EXPECT_TRUE(Enabled(w, 101));
+        EXPECT_TRUE(Enabled(w, kCmdRestore));
         EXPECT_EQ(centre(), gray);
         PressF10(w);
     });
