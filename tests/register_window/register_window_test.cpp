@@ -49,7 +49,7 @@ std::string PdfText(const std::string& path) {
     return text;
 }
 
-struct ActSpec {
+struct KeptAct {
     std::uint32_t number;
     int monthsBack;  // 0: this month
     int day;
@@ -61,7 +61,7 @@ struct ActSpec {
 
 // clang-format off
 // Contamination 0 throughout: each row's net weight is gross - tare.
-const ActSpec kActs[] = {
+const KeptAct kActs[] = {
     {90,  1, 20, "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77", {{"3А", 9000, 4000, 0}}},
     {101, 0, 1,  "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77", {{"3А", 15400, 5200, 0}}},
     {102, 0, 2,  "ВТОРМЕТ-ЮГ",       nullptr,     "B777OP",    {{"5А", 8000, 3000, 0}, {"3А", 4000, 1000, 0}}},
@@ -104,7 +104,7 @@ struct Session {
         std::string error;
         auto reg = SqliteRegister::Open(dir.file("skravel.db"), RegisterCreate::Now, seal, &result, &error);
         if (!reg) ADD_FAILURE() << error;
-        for (const ActSpec& a : kActs) {
+        for (const KeptAct& a : kActs) {
             const LocalDateTime at = MonthsBack(now, a.monthsBack, a.day);
             const ActImage image = regtest::MakeImage(a.number, Utf8From1251(ActDateText(at)).c_str(), a.supplier,
                                                       a.contract, a.vehicle, a.rows);
