@@ -6,11 +6,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "act/act_image.h"
-#include "actfile/actfile_check.h"
-#include "actfile/file_io.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "register/act_import.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "resources/register_texts.h"
@@ -165,28 +163,11 @@ int Import(const std::vector<std::string>& args, const std::string& dir, std::os
     int code = kExitOk;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& path = args[i];
-        unsigned char bytes[kActImageSize] = {};
-        std::size_t size = 0;
-        if (ReadSmallFile(path, bytes, sizeof bytes, &size) != ReadResult::Ok ||
-            CheckActFile(bytes, size) != ActFileCheck::Ok) {
-            err << FillText(kCliImportBadFile, {path}) << '\n';
-            code = kExitFound;
-            continue;
-        }
-        ActImage image;
-        std::memcpy(image.bytes, bytes, sizeof bytes);
-        const std::string number = std::to_string(ReadU32(image, kImageActNumber));
-        if (o.reg->ContainsImage(image)) {
-            out << FillText(kCliImportKnown, {path, number}) << '\n';
-            continue;
-        }
-        if (!o.reg->RecordAct(RegisterEntryKind::Imported, image, std::string(), clock.Now(),
-                              Cp1251FromUtf8(path))) {
-            err << FillText(kCliImportFailed, {path, Utf8From1251(o.reg->LastError())}) << '\n';
-            code = kExitFound;
-            continue;
-        }
-        out << FillText(kCliImportAdded, {path, number}) << '\n';
+        std::string message;
+        const ActImportResult result = ImportActFile(*o.reg, path, path, clock.Now(), &message);
+        const bool skipped = result == ActImportResult::BadFile || result == ActImportResult::Failed;
+        (skipped ? err : out) << message << '\n';
+        if (skipped) code = kExitFound;
     }
     return code;
 }

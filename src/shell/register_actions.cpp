@@ -1,14 +1,11 @@
 #include "shell/register_actions.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "act/act_image.h"
-#include "actfile/actfile_check.h"
 #include "actfile/file_chooser.h"
-#include "actfile/file_io.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/save_file.h"
@@ -16,6 +13,7 @@
 #include "print/print.h"
 #include "print/print_page.h"
 #include "program/program.h"
+#include "register/act_import.h"
 #include "register/register_cli.h"
 #include "register/text_utf8.h"
 #include "render/draw_lines.h"
@@ -222,24 +220,8 @@ std::string ImportActFiles(Program& p) {
         const std::string shown =
             Utf8From1251(i < record.displayNames.size() && !record.displayNames[i].empty() ? record.displayNames[i]
                                                                                            : path);
-        unsigned char bytes[kActImageSize] = {};
-        std::size_t size = 0;
         std::string line;
-        if (ReadSmallFile(path, bytes, sizeof bytes, &size) != ReadResult::Ok ||
-            CheckActFile(bytes, size) != ActFileCheck::Ok) {
-            line = FillText(kCliImportBadFile, {shown});
-        } else {
-            ActImage image;
-            std::memcpy(image.bytes, bytes, sizeof bytes);
-            const std::string number = std::to_string(ReadU32(image, kImageActNumber));
-            if (reg->ContainsImage(image)) {
-                line = FillText(kCliImportKnown, {shown, number});
-            } else if (reg->RecordAct(RegisterEntryKind::Imported, image, std::string(), now, Cp1251FromUtf8(shown))) {
-                line = FillText(kCliImportAdded, {shown, number});
-            } else {
-                line = FillText(kCliImportFailed, {shown, Utf8From1251(reg->LastError())});
-            }
-        }
+        ImportActFile(*reg, path, shown, now, &line);
         report += Cp1251FromUtf8(line) + "\n";
     }
     return report;
