@@ -744,6 +744,11 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
         e.day = day;
         e.detail = Utf8From1251(detail);
     }
+    return AppendEntry(e, listed);
+}
+
+bool SqliteRegister::AppendEntry(RegisterEntry& e, bool listed) {
+    SqliteRegisterImpl& m = *impl_;
     std::int64_t count = 0;
     EntryHash seal;
     if (!MakePending()) return false;
@@ -768,17 +773,7 @@ bool SqliteRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, 
     e.number = ReadU32(image, kImageActNumber);
     e.day = DayOf(moment);
     e.detail = Utf8From1251(detail);
-    std::int64_t count = 0;
-    EntryHash seal;
-    if (!MakePending()) return false;
-    if (!m.readOnly) CatchUpSeal(m.db, m.seal);
-    const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, false, m.totals, &count, &seal);
-    if (rc != SQLITE_OK) {
-        error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
-        return false;
-    }
-    WriteSeal(m.seal, count, seal);
-    return true;
+    return AppendEntry(e, false);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "program/act_register.h"
 
 struct IniAccess;
+struct RegisterEntry;
 class SqliteDb;
 struct SqliteRegisterImpl;
 
@@ -79,6 +80,8 @@ private:
     SqliteRegister() = default;
     // Makes the register a deferred creation left for the first entry.
     bool MakePending();
+    // Appends and seals one entry; false with the reason in LastError.
+    bool AppendEntry(RegisterEntry& e, bool listed);
     std::unique_ptr<SqliteRegisterImpl> impl_;
     std::string error_;
 };
