@@ -60,20 +60,6 @@ void WriteNextActNumber(Program& p) {
     if (error != 0 && p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);
 }
 
-// The recipient the act will show: Dst of the settings file, as the drawing reads it.
-std::string ReadRecipient(Program& p) {
-    IniAccess& ini = p.ini;
-    const std::string file = ini.currentFile;
-    const std::string section = ini.currentSection;
-    ini.currentFile = p.shell.settingsPath;
-    std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
-    if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
-    std::string recipient(ini.TextBuffer, length);
-    ini.currentFile = file;
-    ini.currentSection = section;
-    return recipient;
-}
-
 // TOOLONG names the field whose text cannot be printed legibly.
 void ShowTooLong(Ui& ui, const IllegibleText& text) {
     std::string field = text.label;
@@ -88,6 +74,19 @@ void ShowTooLong(Ui& ui, const IllegibleText& text) {
 }
 
 }  // namespace
+
+std::string ReadRecipient(Program& p) {
+    IniAccess& ini = p.ini;
+    const std::string file = ini.currentFile;
+    const std::string section = ini.currentSection;
+    ini.currentFile = p.shell.settingsPath;
+    std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
+    if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
+    std::string recipient(ini.TextBuffer, length);
+    ini.currentFile = file;
+    ini.currentSection = section;
+    return recipient;
+}
 
 bool AssembleImage(Program& p) {
     const ActDraft& draft = p.act.draft;

@@ -65,6 +65,9 @@ std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t c
 // genitive whatever the environment's locale.
 std::string ActDateText(const LocalDateTime& t);
 
+// The recipient the act shows: Dst of the settings file, as the drawing reads it.
+std::string ReadRecipient(Program& p);
+
 // Turns the draft into the act image: refuses (REFUSETAB) a draft without supplier
 // or rows, (NOROOM) one whose texts do not fit the block and (TOOLONG, naming the
 // field) one with a text the platform's TextJudge finds too long to print legibly

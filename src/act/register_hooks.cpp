@@ -1,12 +1,11 @@
 #include "act/register_hooks.h"
 
+#include "act/act_image.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "resources/ids.h"
-#include "resources/ini_names.h"
 #include "resources/register_texts.h"
-#include "storage/ini_access.h"
 
 namespace {
 
@@ -23,25 +22,12 @@ void TellNotRecorded(Program& p, const std::string& reason) {
 
 LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now() : LocalDateTime{}; }
 
-// The recipient the act shows: Dst of the settings file, read as the drawing reads it.
-std::string Recipient(Program& p) {
-    IniAccess& ini = p.ini;
-    const std::string file = ini.currentFile, section = ini.currentSection;
-    ini.currentFile = p.shell.settingsPath;
-    std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
-    if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
-    std::string recipient(ini.TextBuffer, length);
-    ini.currentFile = file;
-    ini.currentSection = section;
-    return recipient;
-}
-
 }  // namespace
 
 bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    const std::string recipient = kind == RegisterEntryKind::Prepared ? Recipient(p) : std::string();
+    const std::string recipient = kind == RegisterEntryKind::Prepared ? ReadRecipient(p) : std::string();
     if (reg->RecordAct(kind, p.act.image, recipient, Now(p), detail)) return true;
     TellNotRecorded(p, reg->LastError());
     return false;
