@@ -24,16 +24,13 @@
 
 #include "act/act_image.h"
 #include "platform/save_file.h"
-#include "print/cups_server.h"
+#include "print/print_test_env.h"
 #include "qt/register_window_qt.h"
 #include "register/register_fixture.h"
 #include "resources/ids.h"
 #include "shell/harness.h"
 
 namespace {
-
-CupsServer* gCups = nullptr;
-std::string gCupsSkip;
 
 using regtest::Row;
 
@@ -332,8 +329,8 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
 // Enter on an act makes it the current act as restoring its file would: the preview
 // shows it, F5 prints it (a reprint: the act's second print) and F8 saves it.
 TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
-    if (!gCups) GTEST_SKIP() << "cupsd cannot start: " << gCupsSkip;
-    ASSERT_TRUE(gCups->SetQueues({"RegSheet"}));
+    REQUIRE_CUPS();
+    ASSERT_TRUE(TestCups()->SetQueues({"RegSheet"}));
     Session s;
     std::string printed, summaryPrinted;
     s.Run([&](MainWindow& w) {
@@ -351,14 +348,14 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
 
         shelltest::PressKey(w, Qt::Key_F5);
         EXPECT_EQ(s.h.p.print.progressResult, 1);
-        if (gCups->WaitForOutput("RegSheet", 20000)) printed = PdfText(gCups->OutputOf("RegSheet"));
-        testutil::WriteFile(gCups->OutputOf("RegSheet"), "");
+        if (TestCups()->WaitForOutput("RegSheet", 20000)) printed = PdfText(TestCups()->OutputOf("RegSheet"));
+        testutil::WriteFile(TestCups()->OutputOf("RegSheet"), "");
 
         // The summary of the month on the same printer, through the same steps.
         d = OpenRegister(w);
         TypeSearch(*d, QString());
         Press(*d, kRegPrintSummaryButton);
-        if (gCups->WaitForOutput("RegSheet", 20000)) summaryPrinted = PdfText(gCups->OutputOf("RegSheet"));
+        if (TestCups()->WaitForOutput("RegSheet", 20000)) summaryPrinted = PdfText(TestCups()->OutputOf("RegSheet"));
         WaitActive(d);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
@@ -554,28 +551,4 @@ TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
         EXPECT_LE(m->PagesRead(), 4u);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
-}
-
-int main(int argc, char** argv) {
-    testutil::TempDir dir;
-    mkdir((dir.path() + "/home").c_str(), 0755);
-    mkdir((dir.path() + "/xdg").c_str(), 0700);
-    setenv("HOME", (dir.path() + "/home").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir.path() + "/xdg").c_str(), 1);
-    unsetenv("PRINTER");
-    unsetenv("LPDEST");
-    mkdir((dir.path() + "/cups").c_str(), 0755);
-    CupsServer server;
-    if (server.Start(dir.path() + "/cups", gCupsSkip)) {
-        gCups = &server;
-    } else {
-        std::fprintf(stderr, "cupsd cannot start, the printing test skips: %s\n", gCupsSkip.c_str());
-        setenv("CUPS_SERVER", (dir.path() + "/none.sock").c_str(), 1);
-        setenv("CUPS_SERVERROOT", (dir.path() + "/cups").c_str(), 1);
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
-    server.Stop();
-    return rc;
 }
