@@ -37,10 +37,17 @@ using Clock = std::chrono::steady_clock;
 const char kFirstStart[] =
     "[Common]\r\nGCnt=0\r\nExec=0\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\nNmb=1\r\nMode=0\r\n";
 
-// Starts the program in dir on the display.
-pid_t StartProgram(const std::string& dir, const std::string& display, const std::string& runtime) {
+// The program under test, build/skravel.
+std::string ProgramPath() {
     const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    const std::string program = std::string(bin ? bin : ".") + "/skravel";
+    return std::string(bin ? bin : ".") + "/skravel";
+}
+
+// Starts the program in dir on the display, with `beforeExec` run in the child just
+// before it (a limit, the folder removed) and, when asked, as the unprivileged user.
+pid_t StartProgram(const std::string& dir, const std::string& display, const std::string& runtime,
+                   void (*beforeExec)(const std::string& dir) = nullptr, bool asNobody = false) {
+    const std::string program = ProgramPath();
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -48,10 +55,24 @@ pid_t StartProgram(const std::string& dir, const std::string& display, const std
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::unsetenv("SESSION_MANAGER");
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (beforeExec) beforeExec(dir);
+        if (asNobody) {
+            ::execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.c_str(),
+                     static_cast<char*>(nullptr));
+        } else {
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        }
         ::_exit(127);
     }
     return pid;
+}
+
+// The program's exit code once it has ended, within 20 s; -1 (and stopped) when it
+// did not end.
+int EndCode(pid_t pid) {
+    const int code = WaitFor(pid, std::chrono::seconds(20));
+    if (code == -1) Stop(pid);
+    return code;
 }
 
 // The id of the program's main window, once it is mapped; empty after the limit.
@@ -64,6 +85,14 @@ std::string FindWindow(const std::string& display, std::chrono::milliseconds lim
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return {};
+}
+
+// The main window of the program started as pid; empty, and the program stopped,
+// when none appeared within 30 s.
+std::string MainWindowOf(pid_t pid, const std::string& display) {
+    const std::string window = FindWindow(display, std::chrono::seconds(30));
+    if (window.empty()) Stop(pid);
+    return window;
 }
 
 class RealProgram : public ::testing::Test {
@@ -83,17 +112,14 @@ TEST_F(RealProgram, FirstStartThenF10) {
     TempDir dir;
     const auto started = Clock::now();
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
-    const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
-    if (window.empty()) Stop(pid);
+    const std::string window = MainWindowOf(pid, x_.Display());
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     std::printf("main window after %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   Clock::now() - started).count()));
     EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Exec=1\r\n"), std::string::npos);
     // No window manager: give the window the keyboard focus, then press the key.
     Capture("DISPLAY=" + x_.Display() + " xdotool windowfocus --sync " + window + " key F10 2>&1");
-    int code = WaitFor(pid, std::chrono::seconds(20));
-    if (code == -1) Stop(pid);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(EndCode(pid), 0);
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), kFirstStart);
     EXPECT_EQ(ReadFile(dir.file("skravel.l")), "[Common]\r\npCount=0\r\n");
 }
@@ -104,13 +130,10 @@ TEST_F(RealProgram, EndedBySigterm) {
     WriteFile(dir.file("skravel.prm"), prm);
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
-    const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
-    if (window.empty()) Stop(pid);
+    const std::string window = MainWindowOf(pid, x_.Display());
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     ::kill(pid, SIGTERM);
-    int code = WaitFor(pid, std::chrono::seconds(20));
-    if (code == -1) Stop(pid);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(EndCode(pid), 0);
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), prm);
 }
 
@@ -120,8 +143,7 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
     if (!Have("import")) GTEST_SKIP() << "ImageMagick's import is not installed";
     TempDir dir;
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
-    const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
-    if (window.empty()) Stop(pid);
+    const std::string window = MainWindowOf(pid, x_.Display());
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
     Capture(x + "windowfocus --sync " + window + " key F2 2>&1");
@@ -141,9 +163,7 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
                                      " import -window root -crop 80x30+600+500 -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
     EXPECT_GT(std::atof(mean.c_str()), 0.75) << "brightness " << mean;
     Capture(x + "windowfocus --sync " + window + " key F10 2>&1");
-    int code = WaitFor(pid, std::chrono::seconds(20));
-    if (code == -1) Stop(pid);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(EndCode(pid), 0);
 }
 
 namespace {
@@ -170,31 +190,6 @@ std::string ActFile(std::uint32_t number, const std::string& supplier) {
     put32(32, 10000);
     put32(36, 2000);
     return b + std::string("_am\0", 4);
-}
-
-// Starts the program in dir on the display, with `beforeExec` run in the child just
-// before it (a limit, the folder removed) and, when asked, as the unprivileged user.
-pid_t StartProgramWith(const std::string& dir, const std::string& display, const std::string& runtime,
-                       void (*beforeExec)(const std::string& dir), bool asNobody = false) {
-    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    const std::string program = std::string(bin ? bin : ".") + "/skravel";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        ::unsetenv("SESSION_MANAGER");
-        if (beforeExec) beforeExec(dir);
-        if (asNobody) {
-            ::execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.c_str(),
-                     static_cast<char*>(nullptr));
-        } else {
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        }
-        ::_exit(127);
-    }
-    return pid;
 }
 
 // The ids of the visible windows whose title contains `title`.
@@ -238,15 +233,13 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
     WriteFile(dir.file("a._am"), ActFile(7, "OOO Metall"));
     WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
-    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    const std::string program = std::string(bin ? bin : ".") + "/skravel";
+    const std::string program = ProgramPath();
     // Acts whose date text names no day are kept under the day they were imported.
     ASSERT_EQ(std::system(("cd '" + dir.path() + "' && '" + program + "' register import a._am b._am >/dev/null").c_str()), 0);
     ::unlink(dir.file("b._am").c_str());
 
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
-    const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
-    if (window.empty()) Stop(pid);
+    const std::string window = MainWindowOf(pid, x_.Display());
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
     Capture(x + "windowfocus --sync " + window + " key F4 2>&1");
@@ -275,9 +268,7 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ReadFile(dir.file("akt8._am")), ActFile(8, "Vtormet"));
     Capture(x + "windowfocus --sync " + window + " key F10 2>&1");
-    int code = WaitFor(pid, std::chrono::seconds(20));
-    if (code == -1) Stop(pid);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(EndCode(pid), 0);
 }
 
 // An act typed and prepared, then the program killed with SIGKILL: its new supplier,
@@ -297,8 +288,7 @@ TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
         WriteFile(dir.file("skravel.prm"), std::string("[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=") + c.mode + "\r\n");
         WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
         const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
-        const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
-        if (window.empty()) Stop(pid);
+        const std::string window = MainWindowOf(pid, x_.Display());
         ASSERT_FALSE(window.empty()) << "no main window appeared";
         const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
         Capture(x + "windowfocus --sync " + window + " key F2 2>&1");
@@ -376,7 +366,7 @@ TEST_F(RealProgram, FileSizeLimitIsReportedNotFatal) {
     const std::string prm = "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=42\r\nMode=0\r\n";
     WriteFile(dir.file("skravel.prm"), prm);
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
-    const pid_t pid = StartProgramWith(dir.path(), x_.Display(), runtime_.file("run"), [](const std::string&) {
+    const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"), [](const std::string&) {
         const rlimit limit{8, 8};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
@@ -387,9 +377,7 @@ TEST_F(RealProgram, FileSizeLimitIsReportedNotFatal) {
     const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
     ASSERT_FALSE(window.empty());
     Press(x_.Display(), window, "F10");
-    const int code = WaitFor(pid, std::chrono::seconds(20));
-    if (code == -1) Stop(pid);
-    EXPECT_EQ(code, 0) << "128: ended by a signal";
+    EXPECT_EQ(EndCode(pid), 0) << "128: ended by a signal";
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), prm);
 }
 
@@ -411,14 +399,12 @@ TEST_F(RealProgram, UnusableStartFolderStops) {
             ASSERT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
         }
         void (*removeFolder)(const std::string&) = [](const std::string& d) { ::rmdir(d.c_str()); };
-        const pid_t pid = StartProgramWith(dir, x_.Display(), runtime, removed ? removeFolder : nullptr, !removed);
+        const pid_t pid = StartProgram(dir, x_.Display(), runtime, removed ? removeFolder : nullptr, !removed);
         const std::vector<std::string> notice =
             WaitForWindows(x_.Display(), "Папка недоступна", 1, std::chrono::seconds(30));
         EXPECT_EQ(notice.size(), 1u);
         if (!notice.empty()) Press(x_.Display(), notice[0], "Return");
-        const int code = WaitFor(pid, std::chrono::seconds(20));
-        if (code == -1) Stop(pid);
-        EXPECT_EQ(code, 0);
+        EXPECT_EQ(EndCode(pid), 0);
         EXPECT_TRUE(FindWindow(x_.Display(), std::chrono::milliseconds(0)).empty());
         if (!removed) {
             ::chmod(dir.c_str(), 0755);
