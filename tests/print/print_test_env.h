@@ -9,6 +9,8 @@ CupsServer* TestCups();
 const std::string& TestCupsSkipReason();
 // HOME of the run (saved CUPS options go to HOME/.cups/lpoptions).
 std::string TestHome();
+// An option of a queue as a client sees it; "<no dest>" when there is no such queue.
+std::string QueueOption(const char* queue, const char* name);
 
 #define REQUIRE_CUPS()                                                              \
     do {                                                                            \

@@ -48,15 +48,6 @@ struct ShortDir {
     ~ShortDir() { RunCommand("rm -rf '" + path + "'"); }
 };
 
-std::string Option(const char* queue, const char* name) {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue, nullptr);
-    if (!dest) return "<no dest>";
-    const char* v = cupsGetOption(name, dest->num_options, dest->options);
-    std::string value = v ? v : "";
-    cupsFreeDests(1, dest);
-    return value;
-}
-
 // The default destination as a client sees it: the user's own choice, else the
 // system's.
 std::string DefaultDest() {
@@ -271,8 +262,8 @@ TEST(CupsSpooler, StoringA4TouchesOnlyThatQueuesLine) {
         ASSERT_TRUE(printer) << error;
         EXPECT_TRUE(printer->StoreA4Portrait());
         EXPECT_EQ(testutil::ReadFile(path), want);
-        EXPECT_EQ(Option("FP", "media"), "A4");
-        EXPECT_EQ(Option("FP", "orientation-requested"), "3");
+        EXPECT_EQ(QueueOption("FP", "media"), "A4");
+        EXPECT_EQ(QueueOption("FP", "orientation-requested"), "3");
         EXPECT_EQ(DefaultDest(), "Other");
     }
     // The system's default changes later: the user's settings do not pin the old one.

@@ -27,15 +27,6 @@ std::vector<std::string> CupsOrder() {
     return names;
 }
 
-std::string Option(const char* queue, const char* name) {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue, nullptr);
-    if (!dest) return "<no dest>";
-    const char* v = cupsGetOption(name, dest->num_options, dest->options);
-    std::string value = v ? v : "";
-    cupsFreeDests(1, dest);
-    return value;
-}
-
 // Runs the listing on a thread of its own whose libcups is pointed at `server`.
 ListStatus ListOn(const std::string& server, std::vector<SpoolerQueue>& queues, long* ms) {
     ListStatus status = ListStatus::Listed;
@@ -141,16 +132,16 @@ TEST(CupsSpooler, StoresA4PortraitKeepingOtherSavedOptionsAndTheDefault) {
     REQUIRE_CUPS();
     ASSERT_TRUE(TestCups()->SetQueues({"FP", "Other"}));
     ASSERT_EQ(RunCommand("lpoptions -d Other -o cpi=12"), 0);
-    ASSERT_EQ(Option("Other", "cpi"), "12");
+    ASSERT_EQ(QueueOption("Other", "cpi"), "12");
     CupsSpooler spooler;
     std::string error;
     auto printer = spooler.Open("FP", error);
     ASSERT_TRUE(printer) << error;
-    EXPECT_NE(Option("FP", "media"), "A4");
+    EXPECT_NE(QueueOption("FP", "media"), "A4");
     EXPECT_TRUE(printer->StoreA4Portrait());
-    EXPECT_EQ(Option("FP", "media"), "A4");
-    EXPECT_EQ(Option("FP", "orientation-requested"), "3");
-    EXPECT_EQ(Option("Other", "cpi"), "12");
+    EXPECT_EQ(QueueOption("FP", "media"), "A4");
+    EXPECT_EQ(QueueOption("FP", "orientation-requested"), "3");
+    EXPECT_EQ(QueueOption("Other", "cpi"), "12");
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     cups_dest_t* def = cupsGetDest(nullptr, nullptr, n, dests);

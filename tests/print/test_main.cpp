@@ -3,6 +3,7 @@
 // directory. Tests that need the daemon skip (with the reason) only when it cannot
 // start at all.
 #include <QApplication>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,6 +23,15 @@ testutil::TempDir* gDir = nullptr;
 CupsServer* TestCups() { return gServer; }
 const std::string& TestCupsSkipReason() { return gSkipReason; }
 std::string TestHome() { return gDir->path() + "/home"; }
+
+std::string QueueOption(const char* queue, const char* name) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue, nullptr);
+    if (!dest) return "<no dest>";
+    const char* v = cupsGetOption(name, dest->num_options, dest->options);
+    std::string value = v ? v : "";
+    cupsFreeDests(1, dest);
+    return value;
+}
 
 int main(int argc, char** argv) {
     testutil::TempDir dir;
