@@ -21,6 +21,7 @@
 #include "actfile/actfile.h"
 #include "child_process.h"
 #include "common/test_util.h"
+#include "core_run.h"
 #include "platform/cp1251.h"
 #include "platform/profile.h"
 #include "render/draw_act.h"
@@ -47,20 +48,14 @@ std::string Crlf(const std::string& lf) {
     return out;
 }
 
-// One run of the program's core, with stand-ins for the window system.
-struct Office {
-    ProfileStore store;
-    RecordingUi ui;
-    FixedClock clock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
+// One run of the program's core, with a file chooser too.
+struct Office : CoreRun {
     PathChooser chooser;
-    Program p;
     Office() {
-        p.ini.store = &store;
-        p.platform.ui = &ui;
-        p.platform.clock = &clock;
+        clock.now = {2024, 3, 5, 9, 7};
+        clock.step = 10;  // the tick counter moves 10 ms a reading
         p.platform.fileChooser = &chooser;
     }
-    StartResult Start(const std::string& dir) { return StartUp(p, dir, 96, 96); }
     // Puts a one-row act with this supplier into the draft.
     void Draft(const char* supplier) {
         p.act.draft.supplier = Append(p.heap, p.shell.supplierList, supplier);

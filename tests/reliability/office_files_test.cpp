@@ -9,6 +9,7 @@
 
 #include "act/act_image.h"
 #include "common/test_util.h"
+#include "core_run.h"
 #include "platform/profile.h"
 #include "program/program.h"
 #include "recording_ui.h"
@@ -22,17 +23,7 @@ using testutil::ReadFile;
 using testutil::TempDir;
 using testutil::WriteFile;
 
-struct OfficeRun {
-    ProfileStore store;
-    RecordingUi ui;
-    FixedClock clock;
-    Program p;
-    OfficeRun() {
-        p.ini.store = &store;
-        p.platform.ui = &ui;
-        p.platform.clock = &clock;
-    }
-    StartResult Start(const std::string& dir) { return StartUp(p, dir, 96, 96); }
+struct OfficeRun : CoreRun {
     // A one-row act with texts typed in the input dialog: each one not yet in its list
     // is appended and marks the list, as the dialog does.
     void Type(const char* supplier, const char* vehicle, const char* grade) {
