@@ -190,6 +190,15 @@ int InChildWithFileLimit(rlim_t limit, const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
+// For a child's exit status: how many of the expectations fail that the operator
+// was told exactly once, and of `error`.
+int FailuresUnlessToldOnce(const RecordingUi& ui, int error) {
+    int bad = 0;
+    bad += ui.systemErrors.size() != 1;
+    bad += ui.systemErrors.empty() || ui.systemErrors[0].first != error;
+    return bad;
+}
+
 // A full disk (file size limit) while 2,000 suppliers are saved: the lists file is
 // the old complete file, the operator is told of EFBIG, the small settings file is
 // still written and the run ends normally.
@@ -206,10 +215,7 @@ TEST(FileSizeLimit, ListsSaveFailsWholeAndIsReported) {
         Append(run.p.heap, run.p.shell.supplierList, "New supplier");
         run.p.shell.stateFlags |= kSuppliersAdded;
         ShutDown(run.p);
-        int bad = 0;
-        bad += run.ui.systemErrors.size() != 1;
-        bad += run.ui.systemErrors.empty() || run.ui.systemErrors[0].first != EFBIG;
-        return bad;
+        return FailuresUnlessToldOnce(run.ui, EFBIG);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(dir.file("skravel.l")), lists);
@@ -231,10 +237,7 @@ TEST(FileSizeLimit, NothingCanBeWritten) {
         run.Draft("Supplier X");
         if (!AssembleImage(run.p)) return 103;
         ShutDown(run.p);
-        int bad = 0;
-        bad += run.ui.systemErrors.size() != 1;
-        bad += run.ui.systemErrors.empty() || run.ui.systemErrors[0].first != EFBIG;
-        return bad;
+        return FailuresUnlessToldOnce(run.ui, EFBIG);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), kSettings);
