@@ -71,18 +71,6 @@ Parsed Classify(std::string_view text) {
     return p;
 }
 
-bool CanonicalDecimal(std::string_view s, std::uint32_t& value) {
-    if (s.empty() || s.size() > 10 || s[0] == '0') return false;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (v > UINT32_MAX) return false;
-    value = static_cast<std::uint32_t>(v);
-    return true;
-}
-
 std::string Joined(std::string_view a, std::string_view b, std::string_view c) {
     std::string out;
     out.reserve(a.size() + b.size() + c.size());
@@ -142,6 +130,18 @@ std::string_view ValueOf(std::string_view line) {
 }
 
 }  // namespace
+
+bool CanonicalDecimal(std::string_view s, std::uint32_t& value) {
+    if (s.empty() || s.size() > 10 || s[0] == '0') return false;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    value = static_cast<std::uint32_t>(v);
+    return true;
+}
 
 struct IniText::Impl {
     std::string raw;

@@ -75,3 +75,7 @@ private:
     // Lookups build their indexes on first use, so they change the cache, not the text.
     std::unique_ptr<Impl> impl_;
 };
+
+// Whether s is the canonical decimal digits of a 32-bit number (no sign, no leading
+// zero, not empty), as numbered keys are named; its value in value.
+bool CanonicalDecimal(std::string_view s, std::uint32_t& value);

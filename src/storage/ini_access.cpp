@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ini_text.h"
 #include "platform/profile.h"
 #include "resources/ini_names.h"
 
@@ -64,18 +65,6 @@ int WriteKey(IniAccess& ini, const char* key, const char* value, const char* sec
 
 namespace {
 
-bool CanonicalNumber(std::string_view name, std::uint32_t& value) {
-    if (name.empty() || name.size() > 10 || name[0] == '0') return false;
-    std::uint64_t v = 0;
-    for (char c : name) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (v > UINT32_MAX) return false;
-    value = static_cast<std::uint32_t>(v);
-    return true;
-}
-
 struct Entry {
     std::uint32_t key;
     std::string_view value;
@@ -90,7 +79,7 @@ std::vector<Entry> NumberedEntries(IniAccess& ini, std::uint32_t last) {
     ini.store->WalkSection(ini.currentFile, ini.currentSection, kReadBufferSize,
                            [&](std::string_view name, std::string_view value) {
                                std::uint32_t k;
-                               if (!CanonicalNumber(name, k) || k > last) return;
+                               if (!CanonicalDecimal(name, k) || k > last) return;
                                if (!out.empty() && k <= out.back().key) ordered = false;
                                out.push_back(Entry{k, value});
                            });
