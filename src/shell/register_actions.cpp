@@ -1,6 +1,7 @@
 #include "shell/register_actions.h"
 
 #include <cerrno>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -77,6 +78,20 @@ void TellNoDocument(Program& p, const std::string& shown) {
     if (p.platform.ui) p.platform.ui->ShowSystemError(EIO, shown);
 }
 
+// Asks where to save a PDF, then writes the document `make` gives; one that cannot
+// be made is told as an input/output error of the chosen file.
+void SavePdf(Program& p, const char* titleUtf8, const std::string& proposed,
+             const std::function<bool(std::string& pdf)>& make) {
+    SaveChoice choice;
+    if (!ChooseSave(p, titleUtf8, kPdfFilterName, kPdfFilterPattern, kPdfDefaultExt, proposed, choice)) return;
+    std::string pdf;
+    if (!make(pdf)) {
+        TellNoDocument(p, choice.shown);
+        return;
+    }
+    WriteChosen(p, choice, pdf);
+}
+
 // The summary's lines in Windows-1251, for drawing.
 std::vector<std::string> SummaryLines(Program& p, const RegisterFilter& filter) {
     std::vector<std::string> lines;
@@ -121,15 +136,8 @@ bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf) {
 }
 
 void SaveActPdf(Program& p, const ActImage& image) {
-    SaveChoice choice;
     const std::string proposed = std::string(kActFileNamePrefix) + std::to_string(ReadU32(image, kImageActNumber));
-    if (!ChooseSave(p, kActPdfTitle, kPdfFilterName, kPdfFilterPattern, kPdfDefaultExt, proposed, choice)) return;
-    std::string pdf;
-    if (!MakeActPdf(p, image, pdf)) {
-        TellNoDocument(p, choice.shown);
-        return;
-    }
-    WriteChosen(p, choice, pdf);
+    SavePdf(p, kActPdfTitle, proposed, [&](std::string& pdf) { return MakeActPdf(p, image, pdf); });
 }
 
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {
@@ -161,15 +169,8 @@ bool MakeSummaryPdf(Program& p, const RegisterFilter& filter, std::string& pdf) 
 
 void SaveSummaryPdf(Program& p, const RegisterFilter& filter) {
     if (!p.platform.actRegister) return;
-    SaveChoice choice;
     const std::string proposed = kSummaryFilePrefix + IsoDay(filter.fromDay) + "_" + IsoDay(filter.toDay);
-    if (!ChooseSave(p, kSummaryPdfTitle, kPdfFilterName, kPdfFilterPattern, kPdfDefaultExt, proposed, choice)) return;
-    std::string pdf;
-    if (!MakeSummaryPdf(p, filter, pdf)) {
-        TellNoDocument(p, choice.shown);
-        return;
-    }
-    WriteChosen(p, choice, pdf);
+    SavePdf(p, kSummaryPdfTitle, proposed, [&](std::string& pdf) { return MakeSummaryPdf(p, filter, pdf); });
 }
 
 void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
