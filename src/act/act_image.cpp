@@ -50,13 +50,11 @@ namespace {
 // give its number again. The system's text for the failure is shown once per run,
 // under the caption "Не удалось записать файл skravel.prm".
 void WriteNextActNumber(Program& p) {
-    IniAccess& ini = p.ini;
-    const std::string file = ini.currentFile;
-    const std::string section = ini.currentSection;
-    ini.currentFile = p.shell.settingsPath;
-    const int error = WriteKeyChecked(p, kKeyNmb, FormatDecimal(ini, p.shell.nextActNumber), kSecCommon);
-    ini.currentFile = file;
-    ini.currentSection = section;
+    int error = 0;
+    {
+        IniFileScope address(p.ini, p.shell.settingsPath);
+        error = WriteKeyChecked(p, kKeyNmb, FormatDecimal(p.ini, p.shell.nextActNumber), kSecCommon);
+    }
     if (error != 0 && p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);
 }
 
@@ -77,15 +75,10 @@ void ShowTooLong(Ui& ui, const IllegibleText& text) {
 
 std::string ReadRecipient(Program& p) {
     IniAccess& ini = p.ini;
-    const std::string file = ini.currentFile;
-    const std::string section = ini.currentSection;
-    ini.currentFile = p.shell.settingsPath;
+    const IniFileScope address(ini, p.shell.settingsPath);
     std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
     if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
-    std::string recipient(ini.TextBuffer, length);
-    ini.currentFile = file;
-    ini.currentSection = section;
-    return recipient;
+    return std::string(ini.TextBuffer, length);
 }
 
 bool AssembleImage(Program& p) {

@@ -15,6 +15,7 @@
 #include "program/program.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
+#include "storage/ini_access.h"
 
 namespace {
 
@@ -146,12 +147,10 @@ bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQu
     p.heap.FreeBlock(s.driverName);
     s = PrintSettings{};
     p.print.queueNames.clear();
-    const std::string file = p.ini.currentFile;
-    const std::string section = p.ini.currentSection;
-    p.ini.currentFile = p.shell.settingsPath;
-    FillPrinterList(p, status, queues);
-    p.ini.currentFile = file;
-    p.ini.currentSection = section;
+    {
+        const IniFileScope address(p.ini, p.shell.settingsPath);
+        FillPrinterList(p, status, queues);
+    }
     if (p.shell.printerList.count == 0) return false;
     if ((p.shell.stateFlags & kActShown) && p.platform.ui) {
         p.platform.ui->EnableCommand(kCmdChoosePrinter);

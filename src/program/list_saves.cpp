@@ -18,32 +18,13 @@ constexpr ListPlace kPlaces[] = {
 };
 // clang-format on
 
-// Addresses the list's file and section for the duration of one save, then puts the
-// access state back as it was.
-class ListAddress {
-public:
-    ListAddress(Program& p, const ListPlace& place)
-        : ini_(p.ini), file_(p.ini.currentFile), section_(p.ini.currentSection) {
-        ini_.currentFile = place.inSettingsFile ? p.shell.settingsPath : p.shell.listsPath;
-        ini_.currentSection = place.section;
-    }
-    ~ListAddress() {
-        ini_.currentFile = file_;
-        ini_.currentSection = section_;
-    }
-    ListAddress(const ListAddress&) = delete;
-    ListAddress& operator=(const ListAddress&) = delete;
-
-private:
-    IniAccess& ini_;
-    std::string file_, section_;
-};
-
 // One SaveList of `list` at the place of `kind`. A failure is told with the list's
 // file in the caption: every time for the operator's own edit, else once per run.
 int Save(Program& p, ListKind kind, const StringList& list, SaveMode mode, const StaleKeys* stale, bool edit) {
     const ListPlace& place = PlaceOf(kind);
-    ListAddress address(p, place);
+    // The list's file and section for this save only.
+    IniFileScope address(p.ini, place.inSettingsFile ? p.shell.settingsPath : p.shell.listsPath);
+    p.ini.currentSection = place.section;
     const int error = SaveList(p.ini, list, place.countKey, mode, stale);
     if (edit) TellWriteError(p, error);
     else ReportWriteError(p, error);

@@ -566,13 +566,10 @@ bool ParseHex(const std::string& text, EntryHash& out) {
 bool ReadSeal(const RegisterSealStore& seal, std::int64_t* count, EntryHash* hash) {
     if (!seal.ini) return false;
     IniAccess& ini = *seal.ini;
-    const std::string file = ini.currentFile, section = ini.currentSection;
-    ini.currentFile = seal.settingsPath;
+    const IniFileScope address(ini, seal.settingsPath);
     bool have = ReadKey(ini, kKeyRegHash, kSecRegister) != 0 && ParseHex(ini.TextBuffer, *hash);
     if (have) have = ReadKey(ini, kKeyRegCount, kSecRegister) != 0;
     if (have) *count = ParseDecimal(ini.TextBuffer);
-    ini.currentFile = file;
-    ini.currentSection = section;
     return have;
 }
 
@@ -580,15 +577,14 @@ bool ReadSeal(const RegisterSealStore& seal, std::int64_t* count, EntryHash* has
 void WriteSeal(const RegisterSealStore& seal, std::int64_t count, const EntryHash& hash) {
     if (!seal.ini) return;
     IniAccess& ini = *seal.ini;
-    const std::string file = ini.currentFile, section = ini.currentSection;
     const int lastError = ini.lastError;
-    ini.currentFile = seal.settingsPath;
-    if (ini.store) ini.store->BeginBatch();
-    WriteKey(ini, kKeyRegHash, HexOf(hash).c_str(), kSecRegister);
-    WriteKey(ini, kKeyRegCount, std::to_string(count).c_str(), kSecRegister);
-    if (ini.store) ini.store->EndBatch();
-    ini.currentFile = file;
-    ini.currentSection = section;
+    {
+        const IniFileScope address(ini, seal.settingsPath);
+        if (ini.store) ini.store->BeginBatch();
+        WriteKey(ini, kKeyRegHash, HexOf(hash).c_str(), kSecRegister);
+        WriteKey(ini, kKeyRegCount, std::to_string(count).c_str(), kSecRegister);
+        if (ini.store) ini.store->EndBatch();
+    }
     ini.lastError = lastError;
 }
 

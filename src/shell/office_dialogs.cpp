@@ -29,24 +29,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(from, to - from);
 }
 
-// The settings file addressed for one access, the access state put back afterwards.
-class SettingsAddress {
-public:
-    explicit SettingsAddress(Program& p) : ini_(p.ini), file_(p.ini.currentFile), section_(p.ini.currentSection) {
-        ini_.currentFile = p.shell.settingsPath;
-    }
-    ~SettingsAddress() {
-        ini_.currentFile = file_;
-        ini_.currentSection = section_;
-    }
-    SettingsAddress(const SettingsAddress&) = delete;
-    SettingsAddress& operator=(const SettingsAddress&) = delete;
-
-private:
-    IniAccess& ini_;
-    std::string file_, section_;
-};
-
 // The entries of the list that its file may hold: with NoSaveSuppliers or
 // NoSaveVehicles on, those typed in this run stay out of it.
 std::uint32_t FileEntries(const Program& p, ListKind kind, const StringList& list) {
@@ -149,7 +131,7 @@ void DeleteChosen(ListEditor& e, DialogHost& host) {
 
 bool RecipientProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
-        SettingsAddress address(p);
+        IniFileScope address(p.ini, p.shell.settingsPath);
         ReadKey(p.ini, kKeyDst, kSecCommon);
         host.SetText(kRecipientField, p.ini.TextBuffer);
         return true;  // the focus goes to the field
@@ -158,7 +140,7 @@ bool RecipientProc(Program& p, DialogHost& host, const DialogEvent& ev) {
         const std::string text = host.GetText(kRecipientField, kMaxValue);
         int error = 0;
         {
-            SettingsAddress address(p);
+            IniFileScope address(p.ini, p.shell.settingsPath);
             error = WriteKey(p.ini, kKeyDst, text.c_str(), kSecCommon);
             TellWriteError(p, error);
         }

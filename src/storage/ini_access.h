@@ -18,6 +18,26 @@ struct IniAccess {
     int lastError = 0;               // errno of the last failed write, 0 when it succeeded
 };
 
+// Addresses `file` for one scope, then puts the access's current file and section
+// back as they were.
+class IniFileScope {
+public:
+    IniFileScope(IniAccess& ini, const std::string& file)
+        : ini_(ini), file_(ini.currentFile), section_(ini.currentSection) {
+        ini_.currentFile = file;
+    }
+    ~IniFileScope() {
+        ini_.currentFile = file_;
+        ini_.currentSection = section_;
+    }
+    IniFileScope(const IniFileScope&) = delete;
+    IniFileScope& operator=(const IniFileScope&) = delete;
+
+private:
+    IniAccess& ini_;
+    std::string file_, section_;
+};
+
 // SaveList modes.
 enum SaveMode : std::uint8_t { kRepair = 1, kAppendNew = 2, kRewrite = 3 };
 
