@@ -923,9 +923,11 @@ std::uint64_t SqliteRegister::Count(const RegisterFilter& filter) {
 
 namespace {
 
-void ReadRows(SqliteDb& db, std::int64_t entry, std::vector<RegisterRow>& rows) {
-    Statement r(db, "SELECT grade, gross, tare, contamination, net FROM act_rows WHERE entry = ?1 ORDER BY pos");
-    r.Bind(1, entry);
+constexpr const char* kRowsSql =
+    "SELECT grade, gross, tare, contamination, net FROM act_rows WHERE entry = ?1 ORDER BY pos";
+
+// The rows of the entry bound to r (a statement of kRowsSql), in their order.
+void ReadRows(Statement& r, std::vector<RegisterRow>& rows) {
     rows.clear();
     while (r.Step() == SQLITE_ROW) {
         RegisterRow row;
@@ -936,6 +938,12 @@ void ReadRows(SqliteDb& db, std::int64_t entry, std::vector<RegisterRow>& rows) 
         row.net = static_cast<std::uint32_t>(r.Int(4));
         rows.push_back(std::move(row));
     }
+}
+
+void ReadRows(SqliteDb& db, std::int64_t entry, std::vector<RegisterRow>& rows) {
+    Statement r(db, kRowsSql);
+    r.Bind(1, entry);
+    ReadRows(r, rows);
 }
 
 }  // namespace
@@ -962,23 +970,14 @@ bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<b
         std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where + " ORDER BY e.day, e.seq";
     Statement s(m.db, sql.c_str());
     BindFilter(s, filter, f);
-    Statement r(m.db, "SELECT grade, gross, tare, contamination, net FROM act_rows WHERE entry = ?1 ORDER BY pos");
+    Statement r(m.db, kRowsSql);
     int rc;
     RegisterAct a;
     while ((rc = s.Step()) == SQLITE_ROW) {
         ReadAct(s, a);
-        a.rows.clear();
         r.Reset();
         r.Bind(1, a.entry);
-        while (r.Step() == SQLITE_ROW) {
-            RegisterRow row;
-            row.grade = Cp1251FromUtf8(r.Text(0));
-            row.gross = static_cast<std::uint32_t>(r.Int(1));
-            row.tare = static_cast<std::uint32_t>(r.Int(2));
-            row.contamination = static_cast<std::uint32_t>(r.Int(3));
-            row.net = static_cast<std::uint32_t>(r.Int(4));
-            a.rows.push_back(std::move(row));
-        }
+        ReadRows(r, a.rows);
         if (!each(a)) return true;
     }
     if (rc != SQLITE_DONE) {
