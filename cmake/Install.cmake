@@ -7,6 +7,7 @@
 #   share/metainfo/org.skravel.skravel.metainfo.xml
 #   share/icons/hicolor/{16x16,32x32,48x48,scalable}/apps/skravel.{png,svg}
 #   share/man/man1/skravel.1.gz, skravel-launcher.1.gz
+#   share/doc/skravel/copyright, changelog.gz    licence (machine-readable) and history
 #
 # The program finds its help relative to its own location, so bin/ and share/
 # are fixed names here, not GNUInstallDirs variables.
@@ -57,5 +58,17 @@ add_custom_command(OUTPUT ${skravel_man}.gz
 add_custom_target(skravel_man ALL DEPENDS ${skravel_man}.gz)
 install(FILES ${skravel_man}.gz DESTINATION share/man/man1)
 install(FILES ${skravel_man}.gz DESTINATION share/man/man1 RENAME skravel-launcher.1.gz)
+
+# The licence in Debian's machine-readable form and the history, compressed as
+# Debian keeps a native package's changelog.
+install(FILES ${SKRAVEL_PACKAGING_DIR}/copyright DESTINATION share/doc/skravel)
+set(skravel_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_command(OUTPUT ${skravel_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${SKRAVEL_PACKAGING_DIR}/changelog ${skravel_changelog}
+  COMMAND ${SKRAVEL_GZIP} -9nf ${skravel_changelog}
+  DEPENDS ${SKRAVEL_PACKAGING_DIR}/changelog
+  VERBATIM)
+add_custom_target(skravel_changelog ALL DEPENDS ${skravel_changelog}.gz)
+install(FILES ${skravel_changelog}.gz DESTINATION share/doc/skravel)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -1,7 +1,8 @@
 // LoadList / SaveList over a fuzzed lists file: the supplier and vehicle lists are
 // loaded as at start-up, a few entries are added, and the file is saved in each of
 // the three modes (each time from the original file) and read back. Checked:
-// the loaded list never holds more than its count announces, a mismatch removes the
+// the loaded list never holds more than its count announces (a damaged count: the
+// keys present from key 1 on), a mismatch removes the
 // keys above the stored count, every key the mode must write reads back as the read
 // rule gives it, the keys the mode must not touch keep their values, the count key
 // holds the list's count, and the work done is bounded by the file, not by the
@@ -96,6 +97,13 @@ std::map<std::uint32_t, std::string> Snapshot(IniAccess& ini, const char* sectio
     return out;
 }
 
+// How many keys 1, 2, ... follow each other from key 1 (keys ascending).
+std::uint32_t LeadingRun(const std::vector<std::uint32_t>& keys) {
+    std::uint32_t n = 0;
+    while (n < keys.size() && keys[n] == n + 1) ++n;
+    return n;
+}
+
 std::string ReadValue(IniAccess& ini, const char* section, std::uint32_t k) {
     ReadKey(ini, FormatDecimal(ini, k), section);
     return ini.TextBuffer;
@@ -118,7 +126,9 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
     for (int i = 0; i < 2; ++i) {
         const ListKind& kind = kLists[i];
         const bool hasCount = ReadKey(ini, kind.countKey, "Common") != 0;
-        announced[i] = hasCount ? ParseDecimal(ini.TextBuffer) : 0;
+        const std::uint32_t count = hasCount ? ParseDecimal(ini.TextBuffer) : 0;
+        // A damaged count (missing, not a number, zero) announces the keys present from 1 on.
+        announced[i] = count != 0 ? count : LeadingRun(store.NumericKeys(path, kind.section, 1, UINT32_MAX));
         const std::vector<std::uint32_t> presentBefore =
             announced[i] ? store.NumericKeys(path, kind.section, 1, announced[i]) : std::vector<std::uint32_t>();
         store.ResetCounters();
@@ -130,7 +140,7 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
         Check(store.counters().deletes <= lines);
         const StringList& l = lists[i];
         Check(l.count <= announced[i]);
-        Check(mismatch == (announced[i] != 0 && l.count != announced[i]));
+        Check(mismatch == (announced[i] != 0 && (l.count != announced[i] || count == 0)));
         for (std::uint32_t k = 0; k < l.count; ++k) {
             const std::size_t n = std::strlen(l.At(k));
             Check(n > 0 && n <= 255);
@@ -159,6 +169,8 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
         before[i] = Snapshot(ini, kLists[i].section);
         ReadKey(ini, kLists[i].countKey, "Common");
         old[i] = ParseDecimal(ini.TextBuffer);
+        // A damaged count: the keys present from 1 on are the old count, never written over.
+        if (old[i] == 0) old[i] = LeadingRun(store.NumericKeys(path, kLists[i].section, 1, UINT32_MAX));
     }
     for (int i = 0; i < 2; ++i) {
         ini.currentSection = kLists[i].section;

@@ -10,6 +10,7 @@
 #include "qt/main_window_qt.h"
 #include "program/program.h"
 #include "qt/signals_qt.h"
+#include "qt/translations_qt.h"
 #include "shell/startup.h"
 
 namespace {
@@ -19,6 +20,8 @@ std::uint32_t Dpi(qreal dpi) { return dpi > 0 ? static_cast<std::uint32_t>(std::
 }  // namespace
 
 int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptions& options) {
+    // Before the first widget: Qt's own dialogs and menus speak Russian too.
+    InstallQtTranslations();
     InitShellResources();
     QApplication::setWindowIcon(ProgramIcon());
     // The program ends by its command 105 only, not when a dialog was its last window.

@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -54,14 +59,47 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(index, &QPushButton::clicked, this, [this] { ShowIndex(); });
     connect(back_, &QPushButton::clicked, browser_, &QTextBrowser::backward);
     connect(browser_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
+    // Esc closes the help as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // The keyboard starts in the page: Tab goes from link to link, Enter follows one;
+    // past the last link Tab goes on to the buttons.
+    browser_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    QWidget::setTabOrder(browser_, contents);
+    QWidget::setTabOrder(contents, index);
+    QWidget::setTabOrder(index, back_);
     resize(760, 620);
+}
+
+void HelpWindow::PlaceBesideMenu() {
+    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = main ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // Below the owner's menu bar, at the right of the screen: the menu stays in sight
+    // and reachable while the help is open.
+    int top = area.top();
+    if (auto* mw = qobject_cast<QMainWindow*>(main); mw && mw->menuBar() && mw->menuBar()->isVisible()) {
+        top = qMax(top, mw->menuBar()->mapToGlobal(QPoint(0, mw->menuBar()->height())).y() + 1);
+    }
+    // The frame the window system adds is known only once the window is shown.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const int width = qMin(760, area.width() - frame.width());
+    const int height = qMin(620, area.bottom() + 1 - top - frame.height());
+    resize(width, qMax(height, 200));
+    move(area.right() + 1 - width - frame.width(), top);
 }
 
 void HelpWindow::ShowContents() {
     browser_->setSource(HelpPage(QLatin1String(kContents)));
+    if (!placed_) PlaceBesideMenu();
     show();
+    // Once shown, the window system's frame is known (where it adds one at once).
+    if (!placed_) PlaceBesideMenu();
+    placed_ = true;
     raise();
     activateWindow();
+    browser_->setFocus(Qt::OtherFocusReason);
 }
 
 void HelpWindow::ShowIndex() { browser_->setSource(HelpPage(QLatin1String(kIndex))); }

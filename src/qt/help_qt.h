@@ -17,12 +17,17 @@ QUrl HelpPage(const QString& fileName);
 class HelpWindow final : public QWidget {
 public:
     explicit HelpWindow(QWidget* owner);
-    // Shows the contents page and brings the window to the front.
+    // Shows the contents page and brings the window to the front, with the keyboard
+    // in the page. The first time it opens below the owner's menu bar, at the right
+    // of the screen, so that it does not cover the menu; then where it was left.
     void ShowContents();
     void ShowIndex();
     QTextBrowser* Browser() const { return browser_; }
 
 private:
+    void PlaceBesideMenu();
+
     QTextBrowser* browser_;
     QPushButton* back_;
+    bool placed_ = false;
 };

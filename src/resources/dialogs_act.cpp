@@ -144,7 +144,9 @@ constexpr unsigned kCentredNotice = kDlgModalFrame | kDlgCentered;
 constexpr unsigned kQuestion = kDlgCentered | kDlgSizable;
 
 const DialogTemplate kActDialogs[] = {
-    {"INPUTBOX",  "",                             kArial,   10, 0,   0, 340, 220,
+    // No caption bar: the caption is the window's name for the window system and
+    // its task switcher, in the words of the menu entry that opens the dialog.
+    {"INPUTBOX",  "Подготовка документа",         kArial,   10, 0,   0, 340, 220,
      kDlgCentered | kDlgNoCaption, kInputBox},
     {"BRLIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kBrLimit},
     {"TALIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kTaLimit},

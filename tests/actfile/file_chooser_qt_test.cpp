@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -30,6 +33,7 @@
 #include "common/test_util.h"
 #include "qt/dialog_qt.h"
 #include "qt/file_chooser_qt.h"
+#include "qt/translations_qt.h"
 #include "program/program.h"
 
 namespace {
@@ -298,4 +302,83 @@ TEST(ActFileDialogs, FailedSaveShowsTheSystemErrorWithTheName) {
     EXPECT_EQ(f.boxText, QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(ReadFile(path), "older act");
     EXPECT_EQ(QDir(f.Dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("akt57._am")});
+}
+
+// Qt's own texts in the dialog are Russian once the program's start-up has loaded
+// Qt's catalogue: the labels, the buttons, the columns, the overwrite and "not
+// found" questions and their answers (the wording is the installed catalogue's).
+TEST(ActFileDialogs, QtTextsAreRussian) {
+    ASSERT_TRUE(InstallQtTranslations()) << "qt6-translations-l10n is not installed";
+    EXPECT_TRUE(InstallQtTranslations());  // once per application
+    QtFixture f;
+    WriteFile(f.dir.file("akt57._am"), "older act");
+    auto label = [](QFileDialog& d, const char* name) {
+        auto* l = d.findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("(none)");
+    };
+    auto buttons = [](QDialogButtonBox* box) {
+        QStringList texts;
+        if (box) {
+            for (QAbstractButton* b : box->buttons()) texts << b->text();
+        }
+        texts.sort();
+        return texts.join(QLatin1Char('|'));
+    };
+    auto columns = [](QFileDialog& d) {
+        QStringList names;
+        if (auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            for (int i = 0; i < tree->model()->columnCount(); ++i)
+                names << tree->model()->headerData(i, Qt::Horizontal).toString();
+        }
+        return names.join(QLatin1Char('|'));
+    };
+    // The question the next step opens: its text and buttons, answered by `answer`.
+    QString question;
+    auto answerNext = [&](QMessageBox::StandardButton answer) {
+        QTimer::singleShot(0, [&, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no message box";
+                return;
+            }
+            question = box->text() + QLatin1Char('/') + buttons(box->findChild<QDialogButtonBox*>());
+            box->button(answer)->click();
+        });
+    };
+    struct Case {
+        bool save;
+        QString buttons;
+        QString question;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("&Сохранить|Отмена"), QStringLiteral("akt57._am уже существует.\nЗаменить его?/&Да|&Нет")},
+        {false, QStringLiteral("&Открыть|Отмена"),
+         QStringLiteral("missing._am\nФайл не найден.\nПроверьте правильность указанного имени файла./OK")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.save ? "save" : "open");
+        question.clear();
+        f.chooser.onDialogShown = [&](QFileDialog& d) {
+            EXPECT_EQ(label(d, "lookInLabel"), QStringLiteral("Перейти к:"));
+            EXPECT_EQ(label(d, "fileNameLabel"), QStringLiteral("&Имя файла:"));
+            EXPECT_EQ(label(d, "fileTypeLabel"), QStringLiteral("Типы файлов:"));
+            EXPECT_EQ(buttons(d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))), c.buttons);
+            EXPECT_EQ(columns(d), QStringLiteral("Имя|Размер|Тип|Дата изменения"));
+            if (c.save) {
+                answerNext(QMessageBox::No);
+                Accept(d);
+            } else {
+                WaitListed(d);
+                TypeName(d, QStringLiteral("missing._am"));
+                answerNext(QMessageBox::Ok);
+                QTest::keyClick(NameEdit(d), Qt::Key_Return);
+            }
+            EXPECT_TRUE(d.isVisible());
+            d.reject();
+        };
+        if (c.save) SaveActFile(f.p);
+        else EXPECT_EQ(RestoreActFile(f.p), 0);
+        EXPECT_EQ(question, c.question);
+    }
+    EXPECT_EQ(ReadFile(f.dir.file("akt57._am")), "older act");
 }

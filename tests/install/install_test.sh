@@ -41,6 +41,8 @@ expected_files() {
         echo share/icons/hicolor/scalable/apps/skravel.svg
         echo share/man/man1/skravel.1.gz
         echo share/man/man1/skravel-launcher.1.gz
+        echo share/doc/skravel/changelog.gz
+        echo share/doc/skravel/copyright
         (cd "$src/src/resources/help" && find . -type f -printf 'share/skravel/help/%P\n')
     } | LC_ALL=C sort
 }
@@ -393,7 +395,8 @@ case_deb() {
     grep -rqF "\"Версия $version.\"" "$src/src/resources" ||
         fail "the about box does not show \"Версия $version.\""
     [ "$(field Architecture)" = amd64 ] || fail "Architecture is '$(field Architecture)'"
-    [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+    [ "$(field Maintainer)" = "skravel developers <skravel@users.noreply.invalid>" ] ||
+        fail "Maintainer is '$(field Maintainer)'"
     [ -n "$(field Description)" ] || fail "no Description"
     [ -n "$(field Section)" ] || fail "no Section"
 
@@ -403,6 +406,7 @@ case_deb() {
     has_dep() { case "$depends" in *",$1,"* | *",$1("*) return 0 ;; esac; return 1; }
     has_dep fonts-liberation || fail "Depends lacks fonts-liberation: $(field Depends)"
     has_dep qt6-qpa-plugins || fail "Depends lacks qt6-qpa-plugins: $(field Depends)"
+    has_dep qt6-translations-l10n || fail "Depends lacks qt6-translations-l10n: $(field Depends)"
     has_dep libqt6widgets6 || fail "Depends lacks libqt6widgets6: $(field Depends)"
     # dpkg knows a library by the path its package ships, with or without the
     # /usr that a merged /usr adds.
@@ -440,6 +444,29 @@ case_deb() {
     [ "$(ls "$tmp/root")" = usr ] || fail "package holds files outside /usr: $(ls "$tmp/root")"
     check_tree "$tmp/root/usr"
     check_desktop_entry "$tmp/root/usr"
+
+    # The licence: MIT, at the root of the sources and machine-readable in the package;
+    # the history names this version first.
+    local doc="$tmp/root/usr/share/doc/skravel"
+    grep -qx 'MIT License' "$src/LICENSE" || fail "LICENSE is not the MIT licence"
+    grep -qx 'Copyright (c) 2026 skravel developers' "$src/LICENSE" || fail "LICENSE does not name skravel developers"
+    head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "copyright is not in the machine-readable format"
+    grep -qx 'License: Expat' "$doc/copyright" || fail "copyright does not state the MIT (Expat) licence"
+    zcat "$doc/changelog.gz" | head -n 1 | grep -q "^skravel ($version) " ||
+        fail "changelog.gz does not start with version $version: $(zcat "$doc/changelog.gz" | head -n 1)"
+
+    # lintian, where it is installed: no errors.
+    if command -v lintian >/dev/null 2>&1; then
+        lintian --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
+        if grep -q '^E: ' "$tmp/lintian.log"; then
+            fail "lintian reports errors:"
+            grep '^E: ' "$tmp/lintian.log" >&2
+        fi
+        grep '^W: ' "$tmp/lintian.log" >&2 || true
+    else
+        echo "lintian is not installed: not run"
+    fi
     finish
 }
 

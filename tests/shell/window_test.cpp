@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -74,6 +75,26 @@ TEST(MainWindow, TitleClassIconsAndClientArea) {
         EXPECT_EQ(QPixmap(QStringLiteral(":/icons/SMALLIC.png")).size(), QSize(16, 16));
         PressF10(w);
     });
+}
+
+// The input dialog has no caption bar; the window system and its task switcher show
+// its title, which is its menu entry's wording.
+TEST(MainWindow, InputDialogTitleIsItsMenuEntry) {
+    Session s;
+    QString title;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name == "INPUTBOX") title = d.windowTitle();
+        return false;
+    };
+    QString entry;
+    s.Run([&](MainWindow& w) {
+        entry = w.Action(100)->text();
+        shelltest::PressKey(w, Qt::Key_F2);
+        PressF10(w);
+    });
+    entry = entry.left(entry.indexOf(QLatin1Char('\t'))).remove(QLatin1Char('&'));
+    EXPECT_EQ(entry, QStringLiteral("Подготовка документа"));
+    EXPECT_EQ(title, entry);
 }
 
 TEST(MainWindow, MenuAsTheResourceLaysItOut) {
@@ -355,6 +376,44 @@ TEST(Help, ContentsIndexBackAndClosedAtExit) {
         PressF10(w);
     });
     EXPECT_TRUE(help.isNull());
+}
+
+// The help opens below the main window's menu (which stays reachable), with the
+// keyboard in the page: Tab goes to the first link, Enter follows it; on a fresh
+// contents page two Tabs and Enter follow the second link; Esc closes the window.
+TEST(Help, KeyboardLinksEscAndPlaceBesideTheMenu) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        shelltest::PressKey(w, Qt::Key_F1);
+        HelpWindow* help = w.Help();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+        const QRect menu(w.menuBar()->mapToGlobal(QPoint(0, 0)), w.menuBar()->size());
+        EXPECT_FALSE(help->frameGeometry().intersects(menu))
+            << "help " << help->frameGeometry().y() << ", menu bottom " << menu.bottom();
+        EXPECT_TRUE(help->screen()->availableGeometry().contains(help->geometry()))
+            << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height() << " in "
+            << help->screen()->availableGeometry().width() << "x" << help->screen()->availableGeometry().height();
+        QTextBrowser* b = help->Browser();
+        EXPECT_EQ(QApplication::focusWidget(), b);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Return);
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("work.html"))) << b->source().toString().toStdString();
+        help->findChild<QPushButton*>(QStringLiteral("contents"))->click();
+        b->setFocus();
+        QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(help->windowHandle(), Qt::Key_Enter);
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("commands.html"))) << b->source().toString().toStdString();
+        QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible());
+        // Opened again, it is in the same place.
+        const QPoint place = help->pos();
+        shelltest::PressKey(w, Qt::Key_F1);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_EQ(help->pos(), place);
+        PressF10(w);
+    });
 }
 
 // Every page is reachable from the contents and every link inside the help leads to
