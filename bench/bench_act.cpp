@@ -16,8 +16,9 @@
 #include "act/act.h"
 #include "act/act_image.h"
 #include "act/input_dialog.h"
+#include "common/fixed_clock.h"
 #include "platform/clock.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "program/program.h"
@@ -32,12 +33,6 @@ public:
     void GrayCommand(int) override {}
     void CheckCommand(int, bool) override {}
     void ShowSystemError(int, std::string_view) override {}
-};
-
-class FixedClock final : public Clock {
-public:
-    std::uint32_t TickMs() override { return 0; }
-    LocalDateTime Now() override { return LocalDateTime{2024, 3, 5, 9, 7}; }
 };
 
 // Counts what FillDialog asks of the dialog.
@@ -81,7 +76,7 @@ struct Scratch {
 struct Office {
     Scratch scratch;
     ProfileStore store;
-    FixedClock clock;
+    FixedClock clock{{2024, 3, 5, 9, 7}};
     NullUi nullUi;
     std::unique_ptr<Program> p = std::make_unique<Program>();
     explicit Office(std::int64_t n, Ui* ui = nullptr) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/fake_dialog_host.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "qt/print_page_qt.h"
@@ -17,6 +18,7 @@
 #include "qt/spooler_cups.h"
 #include "platform/ui.h"
 #include "print/cups_server.h"
+#include "print/silent_server.h"
 #include "print/print.h"
 #include "print/progress.h"
 #include "program/program.h"
@@ -30,26 +32,7 @@ std::string gDir;
 class ConfirmingUi final : public Ui {
 public:
     int ShowDialog(std::string_view, const DialogProc& proc) override {
-        struct Host final : DialogHost {
-            Ui* ui = nullptr;
-            std::string GetText(int, std::size_t) override { return {}; }
-            void SetText(int, std::string_view) override {}
-            unsigned GetNumber(int, bool* ok) override { return ok ? (*ok = false, 0u) : 0u; }
-            void SetNumber(int, unsigned) override {}
-            void ClearItems(int) override {}
-            void AddItem(int, std::string_view) override {}
-            int ItemCount(int) override { return 0; }
-            std::string ItemText(int, int) override { return {}; }
-            int FindItemExact(int, std::string_view) override { return -1; }
-            int FindItemPrefix(int, std::string_view) override { return -1; }
-            void SetCurrentItem(int, int) override {}
-            int CurrentItem(int) override { return 0; }
-            void SetFocus(int) override {}
-            void End(int r) override { result = r; }
-            Ui& GetUi() override { return *ui; }
-            int result = 0;
-        } host;
-        host.ui = this;
+        FakeDialogHost host(*this);
         proc(host, {DialogEventKind::Init, 0, Notify::Clicked, 0});
         proc(host, {DialogEventKind::Command, 1, Notify::Clicked, 0});
         return host.result;
@@ -122,6 +105,39 @@ void BM_PrintActToOutput(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrintActToOutput)->Unit(benchmark::kMillisecond);
+
+// F5 against a print server that stops answering (range 1 = 0) or goes away (1) after
+// the first range(0) connections: 0 at the driver step's queue, 1 at the job's queue,
+// 2 at the job itself. The time until PRINTFAIL, which each call's timeouts bound.
+void BM_PrintActServerFails(benchmark::State& state) {
+    const int passed = static_cast<int>(state.range(0));
+    const auto then = state.range(1) == 0 ? SilentServer::Then::Silent : SilentServer::Then::Gone;
+    const std::string socket = gDir + "/silent.sock";
+    for (auto _ : state) {
+        state.PauseTiming();
+        SilentServer server;
+        if (!server.Start(socket, gServer->Socket(), passed, then)) state.SkipWithError("no socket");
+        CupsSpooler failing;
+        failing.SetServer(socket);
+        Setup s;
+        LoadPrinterList(s.p);
+        s.p.platform.spooler = &failing;
+        state.ResumeTiming();
+        PrintAct(s.p);
+        state.PauseTiming();
+        if (s.p.print.progressResult > 0) state.SkipWithError("printed");
+        server.Stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrintActServerFails)
+    ->ArgNames({"passed", "gone"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

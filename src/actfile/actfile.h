@@ -2,9 +2,9 @@
 struct Program;
 struct FileDialogRecord;
 
-// Command 102.
+// kCmdSave.
 void SaveActFile(Program& p);
-// Command 101; 1 when an act was restored, else 0.
+// kCmdRestore; 1 when an act was restored, else 0.
 int RestoreActFile(Program& p);
 
 // The dialog set-up both commands share: the one filter, the default extension,

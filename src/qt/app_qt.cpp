@@ -5,12 +5,13 @@
 #include <QTimer>
 #include <cmath>
 
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/main_window_qt.h"
 #include "program/program.h"
 #include "qt/signals_qt.h"
 #include "qt/translations_qt.h"
+#include "resources/ids.h"
 #include "shell/startup.h"
 
 namespace {
@@ -24,7 +25,7 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
     InstallQtTranslations();
     InitShellResources();
     QApplication::setWindowIcon(ProgramIcon());
-    // The program ends by its command 105 only, not when a dialog was its last window.
+    // The program ends by kCmdExit only, not when a dialog was its last window.
     QApplication::setQuitOnLastWindowClosed(false);
 
     MainWindow* window = nullptr;
@@ -70,7 +71,7 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         main.activateWindow();
         SetMenuFromOptions(p);
         if (p.shell.optionFlags & kAutoPrepare) {
-            QTimer::singleShot(0, &main, [&main] { main.Dispatch(100); });
+            QTimer::singleShot(0, &main, [&main] { main.Dispatch(kCmdPrepare); });
         }
         if (terminate || ui.ShuttingDown()) {
             QTimer::singleShot(0, &main, [&main] { main.RequestTermination(); });

@@ -1,11 +1,8 @@
 #include "qt/dialog_qt.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,9 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +24,7 @@
 #include <cstring>
 
 #include "qt/codepage_qt.h"
+#include "qt/ui_qt.h"
 #include "resources/ids.h"
 
 namespace {
@@ -263,6 +259,11 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         lb->setSortingEnabled(false);
         lb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         lb->installEventFilter(this);
+        if (!(c.style & kNoNotify)) {
+            connect(lb, &QListWidget::currentRowChanged, this,
+                    [this, id] { Deliver({DialogEventKind::Command, id, Notify::SelChange, 0}); });
+        }
+        if (c.style & kWantKeys) lb->setProperty("wantKeys", true);
         w = lb;
         break;
     }
@@ -364,9 +365,28 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
             OnKillFocus(id);
         return false;
     }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* lb = qobject_cast<QListWidget*>(watched); lb && lb->property("wantKeys").toBool() && !ended_)
+            Deliver({DialogEventKind::Command, id, Notify::SetFocus, 0});
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (QApplication::activePopupWidget()) return false;
+        // A list box that wants keys offers Enter, Del and F2 to the procedure first.
+        if (auto* lb = qobject_cast<QListWidget*>(watched); lb && lb->property("wantKeys").toBool()) {
+            int vk = 0;
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: vk = kListKeyReturn; break;
+            case Qt::Key_Delete: vk = kListKeyDelete; break;
+            case Qt::Key_F2: vk = kListKeyF2; break;
+            default: break;
+            }
+            if (vk != 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                Deliver({DialogEventKind::Key, id, Notify::Clicked, vk}))
+                return true;
+        }
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -569,127 +589,4 @@ Ui& TemplateDialog::GetUi() { return *ui_; }
 QWidget* FindControl(QDialog& dialog, int id) {
     if (auto* t = dynamic_cast<TemplateDialog*>(&dialog)) return t->Control(id);
     return dialog.findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
-}
-
-QtUi::QtUi() = default;
-QtUi::~QtUi() = default;
-
-QAction* QtUi::CommandAction(int command) const {
-    auto it = commands_.find(command);
-    return it == commands_.end() ? nullptr : it->second;
-}
-
-namespace {
-// Before a test drives a dialog, the window system must have made it active (it does
-// so asynchronously); the program itself never waits here.
-void WaitUntilActive(QWidget& w) {
-    QElapsedTimer timer;
-    timer.start();
-    while (QApplication::activeWindow() != &w && timer.elapsed() < 2000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool HasCancelButton(const DialogTemplate& t) {
-    for (const ControlTemplate& c : t.controls) {
-        if (c.id == kIdCancel) return true;
-    }
-    return false;
-}
-}  // namespace
-
-int QtUi::ShowDialog(std::string_view templateName, const DialogProc& proc) {
-    for (auto group : extra_) {
-        for (const DialogTemplate& t : group) {
-            if (t.name == templateName) return ShowDialog(t, proc);
-        }
-    }
-    const DialogTemplate* t = FindDialogTemplate(templateName);
-    return t ? ShowDialog(*t, proc) : -1;
-}
-
-int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
-    const std::string_view templateName = t.name;
-    if (shuttingDown_) return HasCancelButton(t) ? 1 : 0;
-
-    QWidget* owner = open_.empty() ? owner_ : open_.back();
-    TemplateDialog dialog(t, owner, this, proc);
-    QEventLoop loop;
-    dialog.SetEndHandler([&loop](int) { loop.quit(); });
-    open_.push_back(&dialog);
-    ++shown_;
-    if (dialog.Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0})) dialog.FocusFirstTabStop();
-    if (!dialog.Ended()) {
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.show();
-        dialog.raise();
-        dialog.activateWindow();
-        if (onDialogShown) {
-            WaitUntilActive(dialog);
-            onDialogShown(dialog, templateName);
-        }
-        if (!dialog.Ended()) loop.exec();
-    }
-    open_.pop_back();
-    if (!open_.empty()) open_.back()->activateWindow();
-    else if (owner_) owner_->activateWindow();
-    return dialog.Result();
-}
-
-std::unique_ptr<TemplateDialog> QtUi::BuildDialog(std::string_view templateName, const DialogProc& proc,
-                                                  QWidget* owner) {
-    const DialogTemplate* t = FindDialogTemplate(templateName);
-    if (!t) return nullptr;
-    return std::make_unique<TemplateDialog>(*t, owner ? owner : owner_, this, proc);
-}
-
-void QtUi::EnableCommand(int command) {
-    if (QAction* a = CommandAction(command)) a->setEnabled(true);
-}
-
-void QtUi::GrayCommand(int command) {
-    if (QAction* a = CommandAction(command)) a->setEnabled(false);
-}
-
-void QtUi::CheckCommand(int command, bool checked) {
-    if (QAction* a = CommandAction(command)) {
-        a->setCheckable(true);
-        a->setChecked(checked);
-    }
-}
-
-void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
-    if (errorCode == 0) errorCode = errno;
-    char buffer[256];
-    const char* text = strerror_r(errorCode, buffer, sizeof buffer);
-    QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
-    ++shown_;
-    if (shuttingDown_) return;
-    box.setWindowModality(Qt::ApplicationModal);
-    box.show();
-    if (onDialogShown) {
-        WaitUntilActive(box);
-        onDialogShown(box, "MessageBox");
-    }
-    if (box.isVisible()) box.exec();
-}
-
-void QtUi::InvalidateMainWindow() {
-    if (!owner_) return;
-    // The client area is the main window's central widget; repainting the window
-    // alone leaves a child's old pixels on the screen.
-    QWidget* client = owner_;
-    if (auto* main = qobject_cast<QMainWindow*>(owner_); main && main->centralWidget()) client = main->centralWidget();
-    client->repaint();
-}
-
-void QtUi::EndAllDialogs() {
-    shuttingDown_ = true;
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-        TemplateDialog* d = *it;
-        d->Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
-        if (!d->Ended()) d->End(0);
-    }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->done(QMessageBox::Ok);
-    }
 }

@@ -1,17 +1,16 @@
 #pragma once
-// Dialogs built from the templates of resources/, run by dialog procedures.
+// A dialog built from a template of resources/ and driven by its dialog procedure;
+// QtUi (qt/ui_qt.h) runs it.
 #include <QDialog>
 #include <functional>
 #include <map>
-#include <memory>
-#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ui.h"
 #include "resources/dialog_template.h"
 
-class QAction;
 class QtUi;
 
 // Dialog units of a dialog font: the average character width (of the 52 Latin
@@ -86,48 +85,3 @@ private:
 };
 
 QWidget* FindControl(QDialog& dialog, int id);
-
-class QtUi final : public Ui {
-public:
-    QtUi();
-    ~QtUi() override;
-
-    void SetOwner(QWidget* mainWindow) { owner_ = mainWindow; }
-    QWidget* Owner() const { return owner_; }
-    void RegisterCommand(int command, QAction* action) { commands_[command] = action; }
-    // Templates found before those of the resources (tests add their own).
-    void AddTemplates(std::span<const DialogTemplate> templates) { extra_.push_back(templates); }
-    QAction* CommandAction(int command) const;
-
-    int ShowDialog(std::string_view templateName, const DialogProc& proc) override;
-    int ShowDialog(const DialogTemplate& tmpl, const DialogProc& proc);
-    void EnableCommand(int command) override;
-    void GrayCommand(int command) override;
-    void CheckCommand(int command, bool checked) override;
-    void ShowSystemError(int errorCode, std::string_view caption) override;
-    void InvalidateMainWindow() override;
-
-    // A modeless dialog from a template (the caller shows and ends it).
-    std::unique_ptr<TemplateDialog> BuildDialog(std::string_view templateName, const DialogProc& proc,
-                                                QWidget* owner = nullptr);
-
-    // Shutdown by a signal: every open dialog gets command 2 (one that stays open is
-    // ended with 0), and later ShowDialog calls return their cancel answer at once.
-    void EndAllDialogs();
-    bool ShuttingDown() const { return shuttingDown_; }
-    int OpenDialogCount() const { return static_cast<int>(open_.size()); }
-    // Incremented whenever a dialog or message box opens (focus-out handling uses it).
-    unsigned DialogsShown() const { return shown_; }
-
-    // Tests: called once a dialog or message box has opened ("MessageBox" for the
-    // system error box), before it runs; it may drive the dialog synchronously.
-    std::function<void(QDialog& dialog, std::string_view name)> onDialogShown;
-
-private:
-    QWidget* owner_ = nullptr;
-    std::map<int, QAction*> commands_;
-    std::vector<TemplateDialog*> open_;
-    std::vector<std::span<const DialogTemplate>> extra_;
-    bool shuttingDown_ = false;
-    unsigned shown_ = 0;
-};

@@ -18,6 +18,14 @@
 namespace {
 constexpr const char* kContents = "index.html";
 constexpr const char* kIndex = "keywords.html";
+// The window's size where the screen has room for it.
+constexpr int kWidth = 760, kHeight = 620;
+
+QPushButton* Button(const char* text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
 }  // namespace
 
 QString HelpDirectory() {
@@ -36,12 +44,9 @@ QUrl HelpPage(const QString& fileName) {
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QString::fromUtf8(kHelpWindowTitle));
-    auto* contents = new QPushButton(QString::fromUtf8(kHelpContentsButton), this);
-    contents->setObjectName(QStringLiteral("contents"));
-    auto* index = new QPushButton(QString::fromUtf8(kHelpIndexButton), this);
-    index->setObjectName(QStringLiteral("index"));
-    back_ = new QPushButton(QString::fromUtf8(kHelpBackButton), this);
-    back_->setObjectName(QStringLiteral("back"));
+    auto* contents = Button(kHelpContentsButton, "contents", this);
+    auto* index = Button(kHelpIndexButton, "index", this);
+    back_ = Button(kHelpBackButton, "back", this);
     back_->setEnabled(false);
     browser_ = new QTextBrowser(this);
     browser_->setOpenExternalLinks(false);
@@ -68,7 +73,7 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     QWidget::setTabOrder(browser_, contents);
     QWidget::setTabOrder(contents, index);
     QWidget::setTabOrder(index, back_);
-    resize(760, 620);
+    resize(kWidth, kHeight);
 }
 
 void HelpWindow::PlaceBesideMenu() {
@@ -84,8 +89,8 @@ void HelpWindow::PlaceBesideMenu() {
     }
     // The frame the window system adds is known only once the window is shown.
     const QSize frame = frameGeometry().size() - geometry().size();
-    const int width = qMin(760, area.width() - frame.width());
-    const int height = qMin(620, area.bottom() + 1 - top - frame.height());
+    const int width = qMin(kWidth, area.width() - frame.width());
+    const int height = qMin(kHeight, area.bottom() + 1 - top - frame.height());
     resize(width, qMax(height, 200));
     move(area.right() + 1 - width - frame.width(), top);
 }

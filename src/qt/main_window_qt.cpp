@@ -6,16 +6,19 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/preview_qt.h"
 #include "print/progress.h"
 #include "resources/menu.h"
 #include "resources/window_texts.h"
 #include "shell/commands.h"
 #include "qt/help_qt.h"
+#include "qt/spooler_cups_watch.h"
 #include "program/program.h"
 
 namespace {
@@ -59,17 +62,28 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setObjectName(QStringLiteral("Vardelin"));
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(ProgramIcon());
-    setCentralWidget(new ClientArea(p, this));
+    client_ = new ClientArea(p, this);
+    setCentralWidget(client_);
+    printers_ = new PrinterWatch(p, this);
+    printerStatus_ = new QLabel(QString::fromUtf8(kNoPrinterStatus), this);
+    printerStatus_->setObjectName(QStringLiteral("PrinterStatus"));
+    statusBar()->addWidget(printerStatus_);
+    statusBar()->setSizeGripEnabled(false);
+    printers_->onChanged = [this](bool known) { statusBar()->setVisible(!known); };
     BuildMenu();
+    ui_.SetShellWindow(this);
+    printers_->Start();
 }
 
 MainWindow::~MainWindow() {
+    ui_.SetShellWindow(nullptr);
     for (const auto& [command, action] : actions_) ui_.RegisterCommand(command, nullptr);
 }
 
 void MainWindow::BuildMenu() {
     for (const MenuPopup& popup : MainMenu()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
+        connect(menu, &QMenu::aboutToShow, printers_, [this] { printers_->Look(); });
         for (const MenuItem& item : popup.items) {
             if (item.command == 0) {
                 menu->addSeparator();
@@ -101,9 +115,7 @@ void MainWindow::Dispatch(int command) {
     if (destroyed_) return;
     if (!p_.print.printing) {
         if (onCommand) onCommand(command);
-        ++depth_;
-        RunCommand(p_, command);
-        --depth_;
+        Run(command);
     }
     // A checkable item flips its own mark when chosen; the option bit decides it.
     if (const std::uint8_t bit = OptionBit(command); bit != 0 && !destroyed_) {
@@ -111,10 +123,14 @@ void MainWindow::Dispatch(int command) {
     }
     if (depth_ == 0 && exitPending_ && !destroyed_) {
         exitPending_ = false;
-        ++depth_;
-        RunCommand(p_, kCmdExit);
-        --depth_;
+        Run(kCmdExit);
     }
+}
+
+void MainWindow::Run(int command) {
+    ++depth_;
+    RunCommand(p_, command);
+    --depth_;
 }
 
 void MainWindow::RequestTermination() {
@@ -132,9 +148,7 @@ void MainWindow::RequestTermination() {
         exitPending_ = true;
         return;
     }
-    ++depth_;
-    RunCommand(p_, kCmdExit);
-    --depth_;
+    Run(kCmdExit);
 }
 
 void MainWindow::OpenHelp() {
@@ -146,6 +160,8 @@ void MainWindow::CloseHelp() {
     if (help_) help_->close();
     help_.reset();
 }
+
+void MainWindow::RepaintClientArea() { client_->repaint(); }
 
 void MainWindow::DestroyMainWindow() {
     destroyed_ = true;
@@ -159,7 +175,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The window goes only through command 105 (DestroyMainWindow).
+    // The window goes only through kCmdExit (DestroyMainWindow).
     event->ignore();
     if (p_.print.printing) return;
     if (depth_ > 0) {

@@ -12,6 +12,8 @@ struct Program;
 class QtUi;
 class QAction;
 class HelpWindow;
+class PrinterWatch;
+class QLabel;
 
 class MainWindow final : public QMainWindow, public ShellWindow {
 public:
@@ -23,11 +25,12 @@ public:
     // runs. An exit requested meanwhile follows once the outermost command returned.
     void Dispatch(int command);
     // Ending by a signal or the window system: open dialogs end by their cancel
-    // answer, a running print as by "Отмена", then command 105 runs.
+    // answer, a running print as by "Отмена", then kCmdExit runs.
     void RequestTermination();
 
     QAction* Action(int command) const;
     HelpWindow* Help() const { return help_.get(); }
+    PrinterWatch* Printers() const { return printers_; }
     bool Destroyed() const { return destroyed_; }
     int CommandDepth() const { return depth_; }
 
@@ -38,17 +41,25 @@ public:
     void OpenHelp() override;
     void CloseHelp() override;
     void DestroyMainWindow() override;
+    void RepaintClientArea() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenu();
+    // Runs a command counting it as running (depth_), so that a termination request
+    // meanwhile waits for it to return.
+    void Run(int command);
 
     Program& p_;
     QtUi& ui_;
+    QWidget* client_ = nullptr;
     std::map<int, QAction*> actions_;
     std::unique_ptr<HelpWindow> help_;
+    // Looks for printers while none is known; the status line says so meanwhile.
+    PrinterWatch* printers_ = nullptr;
+    QLabel* printerStatus_ = nullptr;
     int depth_ = 0;
     bool exitPending_ = false;
     bool destroyed_ = false;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "print/progress.h"
 
 class QEventLoop;

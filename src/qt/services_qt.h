@@ -1,7 +1,7 @@
 #pragma once
 // The program's real platform services on Qt and CUPS, put into a Program.
 #include "platform/clock.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/print_page_qt.h"
 #include "qt/progress_qt.h"

@@ -8,15 +8,15 @@ struct Program;
 class DialogHost;
 struct DialogEvent;
 
-// The OptionFlags bit of toggle item 201..206 (0 for any other number).
+// The OptionFlags bit of the toggle items kCmdOptionFirst..kCmdOptionLast (0 for any other number).
 std::uint8_t OptionBit(int command);
 
 // Runs one command; false when the number is none of the commands above.
 bool RunCommand(Program& p, int command);
 
-// Command 100: the input dialog, reopened after "Очистить все", then the preview.
+// kCmdPrepare: the input dialog, reopened after "Очистить все", then the preview.
 void PrepareAct(Program& p);
-// Commands 201..206: flips the option, its check mark and ModeChanged.
+// kCmdOptionFirst..kCmdOptionLast: flips the option, its check mark and ModeChanged.
 void ToggleOption(Program& p, int command);
 
 // Dialog procedures of NEWNUMBER and ABOUTBOX.

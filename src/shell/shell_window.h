@@ -4,10 +4,13 @@
 class ShellWindow {
 public:
     virtual ~ShellWindow() = default;
-    // Opens the help at its contents (command 300).
+    // Opens the help at its contents (kCmdHelp).
     virtual void OpenHelp() = 0;
-    // The program no longer needs the help: its window goes (command 105).
+    // The program no longer needs the help: its window goes (kCmdExit).
     virtual void CloseHelp() = 0;
     // Destroys the main window; the message loop ends and the shutdown follows.
     virtual void DestroyMainWindow() = 0;
+    // Repaints the client area at once, so that a changed preview shows before the
+    // command goes on (a repaint of the window alone would leave the client's pixels).
+    virtual void RepaintClientArea() = 0;
 };

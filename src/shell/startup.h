@@ -18,7 +18,7 @@ enum class StartResult {
 // printer list and the screen page for a screen of dpiX x dpiY dots per inch.
 StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY);
 
-// The check marks of items 201..206 from OptionFlags; item 101 enabled with
+// The check marks of the option items from OptionFlags; kCmdRestore enabled with
 // SaveRestore. Runs once the menu exists.
 void SetMenuFromOptions(Program& p);
 

@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "common/fixed_clock.h"
 #include "common/test_util.h"
-#include "platform/clock.h"
 #include "platform/profile.h"
 #include "common/recording_ui.h"
 #include "platform/ui.h"
 #include "program/program.h"
-
-class FixedClock final : public Clock {
-public:
-    LocalDateTime now;
-    std::uint32_t TickMs() override { return 0; }
-    LocalDateTime Now() override { return now; }
-};
 
 // The program state of one test, in its own directory.
 struct ActProgram {

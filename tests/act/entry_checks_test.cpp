@@ -6,46 +6,9 @@
 
 #include "act/entry_checks.h"
 #include "act_fixture.h"
+#include "common/fake_dialog_host.h"
 
 namespace {
-
-// The input dialog's fields as texts; numbers read as the dialog layer reads them.
-class FieldHost final : public DialogHost {
-public:
-    explicit FieldHost(Ui& ui) : ui_(ui) {}
-    std::map<int, std::string> text;
-
-    std::string GetText(int id, std::size_t maxChars) override { return text[id].substr(0, maxChars); }
-    void SetText(int id, std::string_view t) override { text[id] = std::string(t); }
-    unsigned GetNumber(int id, bool* ok) override {
-        const std::string& t = text[id];
-        unsigned long long v = 0;
-        bool good = !t.empty();
-        for (char c : t) {
-            if (c < '0' || c > '9' || (v = v * 10 + static_cast<unsigned>(c - '0')) > 0xFFFFFFFFull) {
-                good = false;
-                break;
-            }
-        }
-        *ok = good;
-        return good ? static_cast<unsigned>(v) : 0;
-    }
-    void SetNumber(int id, unsigned v) override { text[id] = std::to_string(v); }
-    void ClearItems(int) override {}
-    void AddItem(int, std::string_view) override {}
-    int ItemCount(int) override { return 0; }
-    std::string ItemText(int, int) override { return {}; }
-    int FindItemExact(int, std::string_view) override { return -1; }
-    int FindItemPrefix(int, std::string_view) override { return -1; }
-    void SetCurrentItem(int, int) override {}
-    int CurrentItem(int) override { return -1; }
-    void SetFocus(int) override {}
-    void End(int) override {}
-    Ui& GetUi() override { return ui_; }
-
-private:
-    Ui& ui_;
-};
 
 enum class Field { Gross, Tare, Contamination };
 
@@ -98,7 +61,7 @@ TEST(EntryChecks, Table) {
         SCOPED_TRACE(std::string(c.typed) + " gross " + std::to_string(c.grossHeld));
         RecordingUi ui;
         ActProgram a(&ui);
-        FieldHost host(ui);
+        FakeDialogHost host(ui);
         CurrentRow& row = a.p->act.row;
         row.gross = c.grossHeld;
         const int id = c.field == Field::Gross ? kGrossField : c.field == Field::Tare ? kTareField : kContaminationField;
@@ -107,13 +70,13 @@ TEST(EntryChecks, Table) {
         host.SetText(id, c.typed);
         // The notice comes while the field still shows what was typed.
         std::string fieldAtNotice;
-        ui.onShow = [&](std::string_view) { fieldAtNotice = host.text[id]; };
+        ui.onShow = [&](std::string_view) { fieldAtNotice = host.texts[id]; };
         switch (c.field) {
         case Field::Gross: CheckGross(*a.p, host); break;
         case Field::Tare: CheckTare(*a.p, host); break;
         case Field::Contamination: CheckContamination(*a.p, host); break;
         }
-        EXPECT_EQ(host.text[id], c.shown);
+        EXPECT_EQ(host.texts[id], c.shown);
         EXPECT_EQ(value, c.value);
         if (*c.notice) {
             EXPECT_EQ(ui.shown, std::vector<std::string>{c.notice});
@@ -128,7 +91,7 @@ TEST(EntryChecks, Table) {
 TEST(EntryChecks, TareMeasuredAgainstTheGrossJustStored) {
     RecordingUi ui;
     ActProgram a(&ui);
-    FieldHost host(ui);
+    FakeDialogHost host(ui);
     host.SetText(kTareField, "12000");
     CheckTare(*a.p, host);  // no gross held: accepted
     EXPECT_EQ(a.p->act.row.tare, 12000u);
@@ -137,7 +100,7 @@ TEST(EntryChecks, TareMeasuredAgainstTheGrossJustStored) {
     host.SetText(kContaminationField, "3");
     CheckAll(*a.p, host);
     EXPECT_EQ(ui.shown, std::vector<std::string>{"TALIMIT"});
-    EXPECT_EQ(host.text[kTareField], "8999");
+    EXPECT_EQ(host.texts[kTareField], "8999");
     EXPECT_EQ(a.p->act.row.tare, 8999u);
     EXPECT_EQ(a.p->act.row.gross, 9000u);
     EXPECT_EQ(a.p->act.row.contamination, 3u);

@@ -1,10 +1,13 @@
 // INPUTBOX with real widgets on the offscreen platform, driven by keys and clicks.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <deque>
 #include <functional>
@@ -19,6 +22,9 @@
 #include "cp1251.h"
 #include "qt/dialog_qt.h"
 #include "qt/text_judge_qt.h"
+#include "qt/ui_qt.h"
+#include "register/sqlite_register.h"
+#include "resources/ids.h"
 #include "resources/dialog_template.h"
 
 namespace {
@@ -39,6 +45,7 @@ protected:
     // Button to press in the next notice or question of that name (1 when none is queued).
     std::map<std::string, std::deque<int>> answers;
     std::vector<std::string> notices;
+    std::vector<QString> noticeTexts;  // the text field (control 100) of each notice that has one
     int openings = 0;
 
     void SetUp() override {
@@ -65,6 +72,7 @@ protected:
                 return;
             }
             notices.emplace_back(name);
+            if (auto* text = dynamic_cast<QLabel*>(FindControl(d, kRegisterReasonText))) noticeTexts.push_back(text->text());
             int button = 1;
             auto it = answers.find(std::string(name));
             if (it != answers.end() && !it->second.empty()) {
@@ -101,6 +109,8 @@ protected:
         return QApplication::focusWidget();
     }
     QString FocusName() const { return Focus() ? Focus()->objectName() : QString(); }
+    // The object name of a control's widget.
+    static QString NameOf(int id) { return QStringLiteral("ctl%1").arg(id); }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         ASSERT_NE(Focus(), nullptr);
         QTest::keyClick(Focus(), key, mods);
@@ -121,7 +131,7 @@ protected:
     }
     // Moves the focus with Tab to control id (at most one round of the tab order).
     void TabTo(int id) {
-        const QString name = QStringLiteral("ctl%1").arg(id);
+        const QString name = NameOf(id);
         for (int i = 0; i < 14 && FocusName() != name; ++i) Key(Qt::Key_Tab);
         ASSERT_EQ(FocusName(), name);
     }
@@ -184,7 +194,10 @@ TEST_F(InputBox, TemplateHasEveryControlInTabOrder) {
         if (c.id >= 210 && c.id <= 253) ++cells;
         EXPECT_NE(c.kind, ControlKind::DefPushButton);
     }
-    EXPECT_EQ(tabOrder, (std::vector<int>{100, 101, 102, 104, 106, 107, 108, 109, 110, 111, 1, 2, 103}));
+    const std::vector<int> order = {kSupplierCombo, kContractField, kVehicleCombo, kRowNumberField,
+                                    kGradeCombo, kGrossField, kTareField, kContaminationField,
+                                    kClearRowButton, kEnterRowButton, kIdOk, kIdCancel, kClearAllButton};
+    EXPECT_EQ(tabOrder, order);
     EXPECT_EQ(cells, 20);
     for (const char* name : {"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE", "REFUSETAB", "NOROOM", "APPEND", "TRANSFER"})
         EXPECT_NE(FindDialogTemplate(name), nullptr) << name;
@@ -198,8 +211,8 @@ TEST_F(InputBox, TemplateHasEveryControlInTabOrder) {
         Key(Qt::Key_Escape);
     });
     std::vector<QString> expected;
-    for (int id : {100, 101, 102, 104, 106, 107, 108, 109, 110, 111, 1, 2, 103, 100})
-        expected.push_back(QStringLiteral("ctl%1").arg(id));
+    for (int id : order) expected.push_back(NameOf(id));
+    expected.push_back(NameOf(kSupplierCombo));  // round again
     EXPECT_EQ(walked, expected);
 }
 
@@ -209,7 +222,7 @@ TEST_F(InputBox, NavigationLimits) {
                   EXPECT_EQ(RowNumber(), "1");
                   NextArrow();
                   PrevArrow();
-                  TabTo(107);
+                  TabTo(kGrossField);
                   Key(Qt::Key_PageDown);
                   Key(Qt::Key_PageUp);
                   EXPECT_EQ(RowNumber(), "1");
@@ -243,7 +256,7 @@ TEST_F(InputBox, NavigationLimits) {
         }
         EXPECT_EQ(Editor(), U({"3А", "1000", "100", "1"}));
         // PgDn / PgUp from the editor's fields step like the arrows.
-        TabTo(108);
+        TabTo(kTareField);
         Key(Qt::Key_PageDown);
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_EQ(Editor(), U({"5А", "2000", "200", "2"}));
@@ -289,7 +302,7 @@ TEST_F(InputBox, EnterRow) {
         EXPECT_EQ(Editor(), U({"5А", "0100", "0", "0"}));
         EXPECT_EQ(Cells(2), U({"", "", "", ""}));
         // Tare 0 is allowed; the leading zero stays in the table, the draft holds 100.
-        TabTo(109);
+        TabTo(kContaminationField);
         Retype("7");
         Click(kEnterRowButton);
         EXPECT_EQ(p.act.draft.rowCount, 2u);
@@ -308,7 +321,7 @@ TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
     Draft({});
     Run([&] {
         box->SetText(kTareField, "5");  // the next field is wrong too: still one notice at a time
-        TabTo(107);
+        TabTo(kGrossField);
         Type("20000");
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, std::vector<std::string>{"BRLIMIT"});
@@ -316,11 +329,11 @@ TEST_F(InputBox, ChecksOnFocusOutShowOneNoticeEach) {
         EXPECT_EQ(p.act.row.gross, 15500u);
         // After the notice the keyboard works in the dialog again.
         EXPECT_TRUE(QTest::qWaitForWindowActive(box));
-        EXPECT_EQ(FocusName(), QStringLiteral("ctl108"));
+        EXPECT_EQ(FocusName(), NameOf(kTareField));
         Key(Qt::Key_Tab);
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT"}));
         EXPECT_EQ(Text(kTareField), "0");
-        TabTo(109);
+        TabTo(kContaminationField);
         Type("81");
         Click(kEnterRowButton);  // the click takes the focus: the check runs first, then EnterRow
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE"}));
@@ -334,14 +347,14 @@ TEST_F(InputBox, ReminderChecksAreNotRepeatedWhenTheFieldIsLeft) {
     Draft({kFourRows[0]});
     Run([&] {
         NextArrow();
-        TabTo(107);
+        TabTo(kGrossField);
         Type("20000");
         answers["APPEND"] = {2};  // stay on the row
         Key(Qt::Key_PageUp);      // the reminder's checks: BRLIMIT, then the question
         EXPECT_EQ(notices, (std::vector<std::string>{"BRLIMIT", "APPEND"}));
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_EQ(Text(kGrossField), "15500");
-        EXPECT_EQ(FocusName(), QStringLiteral("ctl107"));
+        EXPECT_EQ(FocusName(), NameOf(kGrossField));
         Key(Qt::Key_Tab);  // the field is left: checked again, nothing to tell
         Key(Qt::Key_Escape);
     });
@@ -379,7 +392,7 @@ TEST_F(InputBox, ClearRow) {
         EXPECT_EQ(RowNumber(), "3");
 
         // The place of a new row: only the editor is emptied, and no change is left.
-        TabTo(107);
+        TabTo(kGrossField);
         Type("500");
         Click(kClearRowButton);
         EXPECT_EQ(Editor(), U({"", "", "", ""}));
@@ -518,7 +531,7 @@ TEST_F(InputBox, ReminderAppend) {
         NextArrow();  // nothing changed: no question
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_TRUE(notices.empty());
-        TabTo(107);
+        TabTo(kGrossField);
         Type("500");  // no grade, no contamination: incomplete
         answers["APPEND"] = {2};  // "Продолжить подготовку"
         Key(Qt::Key_PageUp);
@@ -533,7 +546,7 @@ TEST_F(InputBox, ReminderAppend) {
         NextArrow();
         EXPECT_EQ(Editor(), U({"", "", "", ""}));
         // Stay on the row when preparing: the dialog stays open.
-        TabTo(109);
+        TabTo(kContaminationField);
         Type("3");
         answers["APPEND"] = {2};
         Key(Qt::Key_Return);
@@ -596,7 +609,7 @@ TEST_F(InputBox, ReminderTransfer) {
 TEST_F(InputBox, ReminderOffDropsUnwrittenChanges) {
     Draft({kFourRows[0]});
     EXPECT_EQ(Run([&] {
-                  TabTo(107);
+                  TabTo(kGrossField);
                   Retype("9999");
                   Key(Qt::Key_PageDown);
                   EXPECT_EQ(RowNumber(), "2");
@@ -703,20 +716,20 @@ TEST_F(InputBox, KeyboardOnlyActOfSeveralRows) {
                   Type("А123ВС 77");
                   Key(Qt::Key_Tab);
                   Key(Qt::Key_Tab);  // over the row number to the grade
-                  EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
+                  EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
                   const char* rows[][4] = {
                       {"3А", "10000", "2000", "5"}, {"5А", "1234", "", "3"}, {"12а", "800", "10", "80"}};
                   for (int r = 0; r < 3; ++r) {
                       if (r > 0) {
                           Key(Qt::Key_PageDown);
                           for (int i = 0; i < 5; ++i) Key(Qt::Key_Tab, Qt::ShiftModifier);  // back to the grade
-                          EXPECT_EQ(FocusName(), QStringLiteral("ctl106"));
+                          EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
                       }
                       for (int f = 0; f < 4; ++f) {
                           Type(rows[r][f]);
                           Key(Qt::Key_Tab);
                       }
-                      EXPECT_EQ(FocusName(), QStringLiteral("ctl110"));
+                      EXPECT_EQ(FocusName(), NameOf(kClearRowButton));
                       Key(Qt::Key_Tab);
                       Key(r == 1 ? Qt::Key_Space : Qt::Key_Return);  // "Внести строку в таблицу"
                       EXPECT_EQ(p.act.draft.rowCount, static_cast<std::uint32_t>(r + 1));
@@ -779,3 +792,85 @@ TEST_F(InputBox, CharactersTheCodePageCannotHoldCannotBeTyped) {
     EXPECT_EQ(std::string(p.shell.supplierList.At(2)), W("Лом №5"));
     EXPECT_EQ(ImageText(kImageContract), "17");
 }
+
+// The act register beside the settings file, as start-up opens it.
+class InputBoxWithRegister : public InputBox {
+protected:
+    std::unique_ptr<SqliteRegister> reg;
+    void SetUp() override {
+        InputBox::SetUp();
+        RegisterSealStore seal;
+        seal.ini = &p.ini;
+        seal.settingsPath = p.shell.settingsPath;
+        reg = SqliteRegister::Open(a.dir.file("skravel.db"), RegisterCreate::OnFirstEntry, seal, nullptr, nullptr);
+        ASSERT_NE(reg, nullptr);
+        p.platform.actRegister = reg.get();
+    }
+    void TearDown() override { p.platform.actRegister = nullptr; }
+    std::string ImageBytes() const { return std::string(reinterpret_cast<const char*>(p.act.image.bytes), sizeof p.act.image.bytes); }
+};
+
+TEST_F(InputBoxWithRegister, ANumberOfThisYearAlreadyKeptIsAskedAbout) {
+    Draft({{"3А", 1000, 100, 1}});
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    EXPECT_EQ(reg->EntryCount(), 1);
+    EXPECT_TRUE(notices.empty());
+
+    // The number handed out again later that year (a restored backup, NEWNUMBER).
+    a.clock.now = {2006, 11, 20, 14, 30};
+    p.shell.nextActNumber = 57;
+    const std::string settings = a.Settings(), image = ImageBytes();
+    answers["REGNUMBER"] = {kIdCancel};  // "Нет": back to the input dialog, nothing changed
+    Run([&] {
+        Key(Qt::Key_Return);
+        EXPECT_EQ(notices, std::vector<std::string>{"REGNUMBER"});
+        EXPECT_FALSE(box->Ended());
+        EXPECT_EQ(Cells(1), U({"3А", "1000", "100", "1"}));
+        Key(Qt::Key_Escape);
+    });
+    ASSERT_EQ(noticeTexts.size(), 1u);
+    EXPECT_EQ(noticeTexts[0], QStringLiteral("Акт № 57 от 3 марта 2006 г. (9:05) уже есть в журнале актов."));
+    EXPECT_EQ(p.shell.nextActNumber, 57u);
+    EXPECT_EQ(a.Settings(), settings);
+    EXPECT_EQ(ImageBytes(), image);
+    EXPECT_EQ(reg->EntryCount(), 1);
+
+    // "Да" prepares it: a second act 57 of 2006, the later one found from now on.
+    answers["REGNUMBER"] = {kIdOk};
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    EXPECT_EQ(p.shell.nextActNumber, 58u);
+    EXPECT_EQ(reg->EntryCount(), 2);
+    RegisterAct found;
+    ASSERT_TRUE(reg->FindNumber(57, 2006, &found));
+    EXPECT_EQ(found.day, 20061120u);
+
+    // Another year: nothing to ask.
+    notices.clear();
+    a.clock.now = {2007, 1, 9, 8, 0};
+    p.shell.nextActNumber = 57;
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(reg->EntryCount(), 3);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+
+TEST_F(InputBoxWithRegister, AnActTheRegisterCannotTakeGoesOnAndTheOperatorIsTold) {
+    Draft({{"3А", 1000, 100, 1}});
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    // Another program holds the register for writing.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(a.dir.file("skravel.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The act is made and shown as ever; the notice came at it.
+    EXPECT_EQ(notices, std::vector<std::string>{"REGFAIL"});
+    ASSERT_EQ(noticeTexts.size(), 1u);
+    EXPECT_TRUE(noticeTexts[0].contains(QStringLiteral("занят другой программой"))) << noticeTexts[0].toStdString();
+    EXPECT_EQ(ReadU32(p.act.image, kImageActNumber), 58u);
+    EXPECT_EQ(p.shell.nextActNumber, 59u);
+    EXPECT_EQ(reg->EntryCount(), 1);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+

@@ -31,7 +31,7 @@
 #include "act/act_image.h"
 #include "actfile/actfile.h"
 #include "common/test_util.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/translations_qt.h"
 #include "program/program.h"

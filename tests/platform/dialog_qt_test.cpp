@@ -1,4 +1,4 @@
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "qt/codepage_qt.h"
 
@@ -148,6 +150,43 @@ TEST(DialogLayer, KillFocusOnceAndNeverReenteredByItsNotice) {
     EXPECT_EQ(rec.Count(DialogEventKind::Command, 100, Notify::KillFocus), 1);
     EXPECT_EQ(notices, 2);  // once for 100 on Tab, once for 101 when the focus moved on to button 2
     EXPECT_EQ(focusAfter, QStringLiteral("ctl101"));
+}
+
+// A focus-out handler that shows its notice and puts the operator back on the field
+// it checks moves the focus twice while it runs (back to 100, then on to where Tab
+// was going); neither move runs a handler, so no handler runs inside another.
+TEST(DialogLayer, FocusMovedWhileAHandlerRunsRunsNoHandler) {
+    QtUi ui;
+    Recorded rec;
+    int depth = 0, deepest = 0, notices = 0;
+    QDialog* form = nullptr;
+    auto extra = [&](DialogHost& host, const DialogEvent& ev) {
+        if (ev.kind != DialogEventKind::Command || ev.code != Notify::KillFocus) return;
+        deepest = std::max(deepest, ++depth);
+        if (ev.id == 100 && notices++ == 0) {  // once, so that a broken guard still ends
+            host.GetUi().ShowDialog("TESTNOTICE", NoticeDialogProc);
+            // The form is active again when the notice returns (the window system
+            // does this later here), so the next focus move sends its events.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+            host.SetFocus(100);
+        }
+        --depth;
+    };
+    int r = RunForm(ui, rec, [&](QDialog& d) {
+        form = &d;
+        ui.onDialogShown = [&](QDialog& n, std::string_view name) {
+            if (name == "TESTNOTICE") QTest::mouseClick(FindControl(n, 1), Qt::LeftButton);
+        };
+        FindControl(d, 100)->setFocus();
+        QTest::keyClick(FindControl(d, 100), Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }, extra);
+    EXPECT_EQ(r, 12);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(rec.Count(DialogEventKind::Command, 100, Notify::KillFocus), 1);
+    EXPECT_EQ(rec.Count(DialogEventKind::Command, 101, Notify::KillFocus), 0);
 }
 
 TEST(DialogLayer, ArrowsAndPageKeysStepTheUpDownOfTheirGroup) {

@@ -4,42 +4,16 @@
 
 #include <cstring>
 
+#include "common/fake_dialog_host.h"
+#include "resources/ids.h"
+
 int ScriptedUi::ShowDialog(std::string_view name, const DialogProc& proc) {
     const std::string key(name);
     shown.push_back(key);
-    struct Host final : DialogHost {
-        std::map<int, std::string> texts;
-        std::vector<std::string> items;
-        int selection = -1;
-        bool ended = false;
-        int result = 0;
-        Ui* ui = nullptr;
-        std::string GetText(int id, std::size_t) override { return texts[id]; }
-        void SetText(int id, std::string_view t) override { texts[id] = std::string(t); }
-        unsigned GetNumber(int, bool* ok) override {
-            if (ok) *ok = false;
-            return 0;
-        }
-        void SetNumber(int id, unsigned v) override { texts[id] = std::to_string(v); }
-        void ClearItems(int) override { items.clear(), selection = -1; }
-        void AddItem(int, std::string_view t) override { items.emplace_back(t); }
-        int ItemCount(int) override { return static_cast<int>(items.size()); }
-        std::string ItemText(int, int i) override { return items.at(static_cast<std::size_t>(i)); }
-        int FindItemExact(int, std::string_view) override { return -1; }
-        int FindItemPrefix(int, std::string_view) override { return -1; }
-        void SetCurrentItem(int, int i) override { selection = i; }
-        int CurrentItem(int) override { return selection; }
-        void SetFocus(int) override {}
-        void End(int r) override {
-            ended = true;
-            result = r;
-        }
-        Ui& GetUi() override { return *ui; }
-    } host;
-    host.ui = this;
+    FakeDialogHost host(*this);
     proc(host, {DialogEventKind::Init, 0, Notify::Clicked, 0});
-    lastSelection = host.selection;
-    if (auto it = listSelection.find(key); it != listSelection.end()) host.selection = it->second;
+    lastSelection = host.CurrentItem(kPrinterListBox);
+    if (auto it = listSelection.find(key); it != listSelection.end()) host.SetCurrentItem(kPrinterListBox, it->second);
     int button = 1;
     if (auto it = clicks.find(key); it != clicks.end() && !it->second.empty()) {
         button = it->second.front();
@@ -47,7 +21,7 @@ int ScriptedUi::ShowDialog(std::string_view name, const DialogProc& proc) {
     }
     proc(host, {DialogEventKind::Command, button, Notify::Clicked, 0});
     lastTexts = host.texts;
-    lastItems = host.items;
+    lastItems = host.items[kPrinterListBox];
     EXPECT_TRUE(host.ended) << "dialog " << key << " did not end on button " << button;
     return host.result;
 }
@@ -55,7 +29,7 @@ int ScriptedUi::ShowDialog(std::string_view name, const DialogProc& proc) {
 void ScriptedProgress::Open() {
     ++opened;
     open = true;
-    start_ = clock_.now;
+    start_ = clock_.ms;
 }
 
 int ScriptedProgress::Wait(std::uint32_t maxWaitMs) {
@@ -66,16 +40,16 @@ int ScriptedProgress::Wait(std::uint32_t maxWaitMs) {
         cancelled = false;
         return kProgressCancelled;
     }
-    const std::uint32_t elapsed = clock_.now - start_;
+    const std::uint32_t elapsed = clock_.ms - start_;
     if (answer != kProgressNone && answerAtMs >= elapsed && answerAtMs - elapsed <= maxWaitMs) {
-        clock_.now = start_ + answerAtMs;
+        clock_.ms = start_ + answerAtMs;
         return answer;
     }
     if (maxWaitMs == kWaitForever) {
         ADD_FAILURE() << "the window would wait for ever";
         return kProgressCancelled;
     }
-    clock_.now += maxWaitMs;
+    clock_.ms += maxWaitMs;
     return kProgressNone;
 }
 

@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "common/fixed_clock.h"
 #include "common/test_util.h"
-#include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "print/progress.h"
 #include "print/spooler.h"
 #include "program/program.h"
-
-class FakeClock final : public Clock {
-public:
-    std::uint32_t now = 0;
-    std::uint32_t TickMs() override { return now; }
-    LocalDateTime Now() override { return {2006, 3, 3, 9, 5}; }
-};
 
 // Answers each named dialog by clicking a button (1 or 2), as scripted per name; a
 // dialog without a script gets button 1. Records what was shown and the texts the
@@ -47,7 +40,7 @@ public:
 // clock instead of sleeping.
 class ScriptedProgress final : public ProgressWindow {
 public:
-    explicit ScriptedProgress(FakeClock& clock) : clock_(clock) {}
+    explicit ScriptedProgress(FixedClock& clock) : clock_(clock) {}
     int answer = kProgressDone;
     std::uint32_t answerAtMs = 0;
     int opened = 0, closed = 0;
@@ -62,7 +55,7 @@ public:
     bool cancelled = false;
 
 private:
-    FakeClock& clock_;
+    FixedClock& clock_;
     std::uint32_t start_ = 0;
 };
 
@@ -88,7 +81,7 @@ struct PrintFixture {
     testutil::TempDir dir;
     ProfileStore store;
     Program p;
-    FakeClock clock;
+    FixedClock clock;
     ScriptedUi ui;
     ScriptedProgress progress{clock};
 

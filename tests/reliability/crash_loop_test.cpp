@@ -71,7 +71,8 @@ std::vector<std::string> Leftovers(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
-        if (name != "skravel.prm" && name != "skravel.l") out.push_back(name);
+        // The run lock's file stays by design.
+        if (name != "skravel.prm" && name != "skravel.l" && name != "skravel.lck") out.push_back(name);
     }
     return out;
 }
@@ -83,7 +84,7 @@ bool CancelledStartAsksAndKeepsFiles(const std::string& dir) {
     const std::string lists = ReadFile(dir + "/skravel.l");
     ProfileStore store;
     RecordingUi ui;
-    FixedClock clock;
+    FixedClock clock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
     ::Program p;
     p.ini.store = &store;
     p.platform.ui = &ui;

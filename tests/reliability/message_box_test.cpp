@@ -10,7 +10,7 @@
 
 #include "common/test_util.h"
 #include "qt/codepage_qt.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "platform/profile.h"
 #include "recording_ui.h"
 #include "program/program.h"
@@ -38,7 +38,7 @@ TEST(MessageBox, FailedSaveAtExitIsShownOnceAndLosesNothing) {
         dialog.accept();
     };
     ProfileStore store;
-    FixedClock clock;
+    FixedClock clock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
     Program p;
     p.ini.store = &store;
     p.platform.ui = &ui;

@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "actfile/file_chooser.h"
-#include "platform/clock.h"
+#include "common/fixed_clock.h"
 #include "common/recording_ui.h"
 #include "platform/ui.h"
-
-class FixedClock final : public Clock {
-public:
-    std::uint32_t TickMs() override { return tick += 10; }
-    LocalDateTime Now() override { return LocalDateTime{2024, 3, 5, 9, 7}; }
-    std::uint32_t tick = 0;
-};
 
 class PathChooser final : public FileChooser {
 public:

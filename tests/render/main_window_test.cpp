@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "act_fixture.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/raster_device_qt.h"
 #include "render/preview.h"
 #include "qt/main_window_qt.h"

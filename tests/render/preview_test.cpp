@@ -10,7 +10,7 @@
 
 #include "act_fixture.h"
 #include "common/long_texts.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "qt/preview_qt.h"
 #include "qt/raster_device_qt.h"
 #include "render/mono_squeeze.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/test_util.h"
-#include "qt/dialog_qt.h"
+#include "qt/ui_qt.h"
 #include "platform/profile.h"
 #include "qt/app_qt.h"
 #include "qt/main_window_qt.h"

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "harness.h"
+#include "resources/ids.h"
 #include "shell/startup.h"
 #include "storage/string_list.h"
 
@@ -225,7 +226,7 @@ TEST(StartUpShutDown, CloseBoxMenuAndF10WriteTheSame) {
     const std::function<void(MainWindow&)> ends[] = {
         [](MainWindow& w) { shelltest::PressF10(w); },
         [](MainWindow& w) { w.windowHandle()->close(); },
-        [](MainWindow& w) { w.Action(105)->trigger(); },
+        [](MainWindow& w) { w.Action(kCmdExit)->trigger(); },
     };
     int n = 0;
     for (const auto& end : ends) {
@@ -236,10 +237,10 @@ TEST(StartUpShutDown, CloseBoxMenuAndF10WriteTheSame) {
         Harness h;
         h.Run(dir.path(), [&](MainWindow& w) {
             h.p.shell.nextActNumber = 57;
-            w.Action(202)->trigger();  // Mode 2 ...
-            w.Action(205)->trigger();  // ... + 16
-            w.Action(206)->trigger();  // ... + 32 = 50, then ...
-            w.Action(204)->trigger();  // ... + 8 = 58
+            w.Action(kCmdAutoClear)->trigger();  // Mode 2 ...
+            w.Action(kCmdNoSaveSuppliers)->trigger();  // ... + 16
+            w.Action(kCmdNoSaveVehicles)->trigger();  // ... + 32 = 50, then ...
+            w.Action(kCmdRemindUnfinished)->trigger();  // ... + 8 = 58
             end(w);
         });
         EXPECT_EQ(h.Count("DOUBLERUN"), 1);

@@ -88,7 +88,7 @@ TEST(MainWindow, InputDialogTitleIsItsMenuEntry) {
     };
     QString entry;
     s.Run([&](MainWindow& w) {
-        entry = w.Action(100)->text();
+        entry = w.Action(kCmdPrepare)->text();
         shelltest::PressKey(w, Qt::Key_F2);
         PressF10(w);
     });
@@ -119,7 +119,8 @@ TEST(MainWindow, MenuAsTheResourceLaysItOut) {
             {203, "Использование возможности сохранения/восстановления документов", true, ""},
             {204, "Вывод напоминания, если подготовка информации не была завершена", true, ""},
             {205, "Запрет на сохранение изменений в списке поставщиков", true, ""},
-            {206, "Запрет на сохранение изменений в списке номеров автомашин", true, ""}}},
+            {206, "Запрет на сохранение изменений в списке номеров автомашин", true, ""}, {0, "", false, ""},
+            {207, "&Ломополучатель", true, ""}, {208, "&Редактирование списков", true, ""}}},
         {"&Справка", {
             {300, "&Вызов справки\tF1", true, "F1"}, {0, "", false, ""}, {301, "&О программе", true, ""}}},
     };
@@ -158,7 +159,7 @@ TEST(MainWindow, OptionsStartChecked) {
         EXPECT_FALSE(Checked(w, 202));
         EXPECT_TRUE(Checked(w, 203));
         for (int c : {204, 205, 206}) EXPECT_FALSE(Checked(w, c)) << c;
-        EXPECT_TRUE(Enabled(w, 101));
+        EXPECT_TRUE(Enabled(w, kCmdRestore));
         for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
         EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
         PressF10(w);
@@ -169,9 +170,9 @@ TEST(MainWindow, OptionsStartChecked) {
 TEST(MainWindow, TogglesFlipTheirBitCheckAndModeChanged) {
     Session s;
     s.Run([&](MainWindow& w) {
-        for (int c = 201; c <= 206; ++c) {
+        for (int c = kCmdOptionFirst; c <= kCmdOptionLast; ++c) {
             SCOPED_TRACE(c);
-            const std::uint8_t bit = static_cast<std::uint8_t>(1 << (c - 201));
+            const std::uint8_t bit = static_cast<std::uint8_t>(1 << (c - kCmdOptionFirst));
             s.h.p.shell.optionFlags = 0;
             w.Action(c)->trigger();
             EXPECT_EQ(s.h.p.shell.optionFlags, 0x80 | bit);
@@ -195,14 +196,14 @@ TEST(MainWindow, SaveRestoreTogglesTheFileCommands) {
         Session s;
         s.Run([&](MainWindow& w) {
             if (st.actShown) s.h.p.shell.stateFlags |= kActShown;
-            w.Action(203)->trigger();
-            EXPECT_EQ(Enabled(w, 101), st.on101);
-            EXPECT_EQ(Enabled(w, 102), st.on102);
-            w.Action(203)->trigger();
-            EXPECT_FALSE(Enabled(w, 101));
-            EXPECT_FALSE(Enabled(w, 102));
-            w.Action(203)->trigger();
-            EXPECT_EQ(Enabled(w, 102), st.on102);
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_EQ(Enabled(w, kCmdRestore), st.on101);
+            EXPECT_EQ(Enabled(w, kCmdSave), st.on102);
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_FALSE(Enabled(w, kCmdRestore));
+            EXPECT_FALSE(Enabled(w, kCmdSave));
+            w.Action(kCmdSaveRestore)->trigger();
+            EXPECT_EQ(Enabled(w, kCmdSave), st.on102);
             s.h.p.shell.stateFlags &= static_cast<std::uint8_t>(~kActShown);
             PressF10(w);
         });
@@ -242,7 +243,7 @@ TEST(MainWindow, NothingWhilePrinting) {
         s.h.p.print.printing = true;
         PressF10(w);
         w.windowHandle()->close();
-        w.Action(201)->trigger();
+        w.Action(kCmdAutoPrepare)->trigger();
         EXPECT_TRUE(ran.empty());
         EXPECT_FALSE(w.Destroyed());
         EXPECT_FALSE(Checked(w, 201));
@@ -328,7 +329,7 @@ TEST(AboutBox, IconTextsAndKeys) {
         return true;
     };
     s.Run([&](MainWindow& w) {
-        w.Action(301)->trigger();
+        w.Action(kCmdAbout)->trigger();
         EXPECT_EQ(s.h.ui.OpenDialogCount(), 0);
         PressF10(w);
     });
@@ -466,17 +467,18 @@ TEST(WriteFailure, ToldOnce) {
         int error;
         const char* file;
     };
-    for (const Case& c : {Case{"directory is a file", ENOTDIR, "skravel.prm"},
+    for (const Case& c : {Case{"settings file is a directory", EISDIR, "skravel.prm"},
                           Case{"file size limit", EFBIG, "skravel.prm"},
                           Case{"lists file is a directory", EISDIR, "skravel.l"}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        std::string start = dir.path();
+        const std::string start = dir.path();
         const std::string prm = kPrm;
         const std::string lists = "[Common]\r\npCount=0\r\n";
-        if (c.error == ENOTDIR) {
-            start = dir.file("plain");
-            WriteFile(start, "x");
+        const bool settingsIsDirectory = c.error == EISDIR && std::string(c.file) == "skravel.prm";
+        if (settingsIsDirectory) {
+            ASSERT_EQ(::mkdir(dir.file("skravel.prm").c_str(), 0755), 0);
+            WriteFile(dir.file("skravel.l"), lists);
         } else {
             WriteFile(dir.file("skravel.prm"), prm);
             if (c.error == EISDIR) ASSERT_EQ(::mkdir(dir.file("skravel.l").c_str(), 0755), 0);
@@ -501,7 +503,7 @@ TEST(WriteFailure, ToldOnce) {
             setrlimit(RLIMIT_FSIZE, &none);
         }
         h.Run(start, [&](MainWindow& w) {
-            if (c.error == EISDIR) {
+            if (c.error == EISDIR && !settingsIsDirectory) {
                 Append(h.p.heap, h.p.shell.supplierList, "N");
                 h.p.shell.stateFlags |= kSuppliersAdded;
             }
@@ -514,7 +516,7 @@ TEST(WriteFailure, ToldOnce) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0], QStringLiteral("Не удалось записать файл ") + QString::fromLatin1(c.file) +
                                 QStringLiteral(" | ") + QString::fromLocal8Bit(std::strerror(c.error)));
-        if (c.error != ENOTDIR) {
+        if (!settingsIsDirectory) {
             EXPECT_EQ(ReadFile(dir.file("skravel.prm")), c.error == EFBIG ? prm : kPrm);
         }
         if (c.error == EFBIG) {
@@ -545,7 +547,7 @@ TEST(Signals, OpenDialogEndsByItsCancelAnswer) {
         std::raise(SIGTERM);
         return true;  // left open: the signal ends it
     };
-    s.Run([&](MainWindow& w) { w.Action(200)->trigger(); });
+    s.Run([&](MainWindow& w) { w.Action(kCmdNewNumber)->trigger(); });
     EXPECT_EQ(s.h.Count("NEWNUMBER"), 1);
     EXPECT_EQ(s.Settings(), kPrm);
     EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
@@ -576,7 +578,7 @@ TEST(NewNumber, TheNextActGetsIt) {
         return true;
     };
     s.Run([&](MainWindow& w) {
-        w.Action(200)->trigger();
+        w.Action(kCmdNewNumber)->trigger();
         ActDraft& draft = s.h.p.act.draft;
         draft.supplier = Append(s.h.p.heap, s.h.p.shell.supplierList, "P");
         draft.rowCount = 1;
@@ -602,7 +604,7 @@ TEST(Signals, WindowSystemCloseWhileADialogIsOpen) {
     };
     s.Run([&](MainWindow& w) {
         main = &w;
-        w.Action(200)->trigger();
+        w.Action(kCmdNewNumber)->trigger();
     });
     EXPECT_EQ(s.h.p.shell.nextActNumber, 7u);
     EXPECT_EQ(s.Settings(), kPrm);
@@ -616,7 +618,7 @@ TEST(Signals, FileChooserEndsByItsCancelAnswer) {
         QObject::connect(&d, &QDialog::rejected, [&rejected] { rejected = true; });
         std::raise(SIGTERM);
     };
-    s.Run([&](MainWindow& w) { w.Action(101)->trigger(); });
+    s.Run([&](MainWindow& w) { w.Action(kCmdRestore)->trigger(); });
     EXPECT_TRUE(rejected);
     EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=4\r\n");
 }
@@ -660,7 +662,7 @@ TEST(MainWindow, PrepareDiscardsTheShownAct) {
         ASSERT_TRUE(AssembleImage(s.h.p));
         BuildPreview(s.h.p);
         ASSERT_TRUE(s.h.p.shell.stateFlags & kActShown);
-        EXPECT_TRUE(Enabled(w, 102));  // SaveRestore is on
+        EXPECT_TRUE(Enabled(w, kCmdSave));  // SaveRestore is on
         const QRgb gray = QColor(Qt::darkGray).rgb();
         auto centre = [&w] {
             const QImage img = w.centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -675,7 +677,7 @@ TEST(MainWindow, PrepareDiscardsTheShownAct) {
         EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
         EXPECT_FALSE(s.h.p.shell.stateFlags & kActShown);
         for (int c : {102, 103, 104}) EXPECT_FALSE(Enabled(w, c)) << c;
-        EXPECT_TRUE(Enabled(w, 101));
+        EXPECT_TRUE(Enabled(w, kCmdRestore));
         EXPECT_EQ(centre(), gray);
         PressF10(w);
     });
