@@ -20,6 +20,7 @@
 #include "qt/dialog_qt.h"
 #include "qt/printer_device_qt.h"
 #include "qt/text_judge_qt.h"
+#include "qt/ui_qt.h"
 #include "render/geometry.h"
 #include "render/text_fit.h"
 #include "resources/ids.h"
