@@ -30,6 +30,8 @@ public:
     HelpWindow* Help() const { return help_.get(); }
     bool Destroyed() const { return destroyed_; }
     int CommandDepth() const { return depth_; }
+    // Whether the client area has been painted once.
+    bool Painted() const { return painted_; }
 
     // Tests: told of every command just before it runs.
     std::function<void(int command)> onCommand;
@@ -57,6 +59,7 @@ private:
     int depth_ = 0;
     bool exitPending_ = false;
     bool destroyed_ = false;
+    bool painted_ = false;
 };
 
 // The window icon: LARGEIC and SMALLIC.

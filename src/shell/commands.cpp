@@ -7,6 +7,7 @@
 #include "render/preview.h"
 #include "program/program.h"
 #include "shell/shell_window.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ bool AboutBoxProc(DialogHost& host, const DialogEvent& ev) {
 }
 
 bool RunCommand(Program& p, int command) {
+    LoadDeferredLists(p);
     Ui* ui = p.platform.ui;
     ShellWindow* window = p.platform.window;
     switch (command) {

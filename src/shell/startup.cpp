@@ -60,7 +60,37 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
 }  // namespace
 
 
-StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY) {
+namespace {
+
+// The grade list of the settings file and, when the lists file was there at start,
+// the supplier and vehicle lists.
+void LoadLists(Program& p, bool listsFile) {
+    ShellState& s = p.shell;
+    p.ini.currentFile = s.settingsPath;
+    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
+    if (listsFile) {
+        p.ini.currentFile = s.listsPath;
+        LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
+        LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
+    }
+    p.ini.currentFile = s.settingsPath;
+}
+
+}  // namespace
+
+void LoadDeferredLists(Program& p) {
+    const ShellState::DeferredLists deferred = p.shell.listsDeferred;
+    if (deferred == ShellState::DeferredLists::None) return;
+    p.shell.listsDeferred = ShellState::DeferredLists::None;
+    const std::string file = p.ini.currentFile;
+    const std::string section = p.ini.currentSection;
+    LoadLists(p, deferred == ShellState::DeferredLists::GradesAndListsFile);
+    p.ini.currentFile = file;
+    p.ini.currentSection = section;
+}
+
+StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY,
+                    bool deferLists) {
     ShellState& s = p.shell;
     s.stateFlags = 0;
 
@@ -96,7 +126,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
     if (s.firstStart) WriteKeyChecked(p, kKeyDst, kDefaultRecipient, kSecCommon);
 
-    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
+    if (!deferLists) LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
 
     if (ReadKey(p.ini, kKeyMode, kSecCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
@@ -104,14 +134,18 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     }
 
     p.ini.currentFile = s.listsPath;
-    if (!FileExists(s.listsPath)) {
+    const bool listsFile = FileExists(s.listsPath);
+    if (!listsFile) {
         CreateEmptyFile(s.listsPath);
         WriteKeyChecked(p, kKeyPCount, "0", kSecCommon);
-    } else {
+    } else if (!deferLists) {
         LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
         LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
     }
     p.ini.currentFile = s.settingsPath;
+    if (deferLists) {
+        s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
+    }
 
     LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);
@@ -128,6 +162,7 @@ void SetMenuFromOptions(Program& p) {
 }
 
 void ShutDown(Program& p) {
+    LoadDeferredLists(p);
     ShellState& s = p.shell;
     constexpr std::uint8_t kListBits = kSuppliersRewrite | kSuppliersAdded | kVehiclesRewrite | kVehiclesAdded;
     if (s.stateFlags & kListBits) {
