@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "act/act.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 #include "print/print.h"
 #include "render/preview.h"
@@ -62,8 +63,32 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
 
 namespace {
 
+// A batch of the profile layer that may be left and taken up again; it ends with its
+// scope at the latest, writing what was changed in it.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(ProfileStore* store) : store_(store) {}
+    ~SettingsBatch() { End(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    void Begin() {
+        if (store_ && !open_) store_->BeginBatch();
+        open_ = store_ != nullptr;
+    }
+    // The first error of the batch's write, 0 when it had nothing to write.
+    int End() {
+        if (!open_) return 0;
+        open_ = false;
+        return store_->EndBatch();
+    }
+
+private:
+    ProfileStore* store_;
+    bool open_ = false;
+};
+
 // The grade list of the settings file and, when the lists file was there at start,
-// the supplier and vehicle lists.
+// the supplier and vehicle lists (the printer list follows them).
 void LoadLists(Program& p, bool listsFile) {
     ShellState& s = p.shell;
     p.ini.currentFile = s.settingsPath;
@@ -85,6 +110,7 @@ void LoadDeferredLists(Program& p) {
     const std::string file = p.ini.currentFile;
     const std::string section = p.ini.currentSection;
     LoadLists(p, deferred == ShellState::DeferredLists::GradesAndListsFile);
+    LoadPrinterList(p);
     p.ini.currentFile = file;
     p.ini.currentSection = section;
 }
@@ -102,6 +128,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
 
     s.nextActNumber = 1;
 
+    SettingsBatch batch(p.ini.store);
     s.firstStart = !FileExists(s.settingsPath);
     if (s.firstStart) {
         // No other run's marker to keep: from here a termination request runs the
@@ -110,10 +137,16 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         CreateEmptyFile(s.settingsPath);
         WriteKeyChecked(p, kKeyGCnt, "0", kSecCommon);
     } else {
+        // The marker, the number, the marker's write and the options in one look at
+        // the file (the marker written when the batch ends), unless the question
+        // comes in between.
+        batch.Begin();
         if (ReadKey(p.ini, kKeyExec, kSecCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
+            batch.End();
             if (p.platform.ui && p.platform.ui->ShowDialog("DOUBLERUN", ChoiceDialogProc) != 0) {
                 return StartResult::Cancelled;
             }
+            batch.Begin();
         }
         if (ReadKey(p.ini, kKeyNmb, kSecCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
         // A termination request that came before the marker ends the run writing nothing.
@@ -126,12 +159,13 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
     if (s.firstStart) WriteKeyChecked(p, kKeyDst, kDefaultRecipient, kSecCommon);
 
-    if (!deferLists) LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
-
     if (ReadKey(p.ini, kKeyMode, kSecCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
         if (mode <= 127) s.optionFlags = static_cast<std::uint8_t>(mode);
     }
+    ReportWriteError(p, batch.End());
+
+    if (!deferLists) LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
 
     p.ini.currentFile = s.listsPath;
     const bool listsFile = FileExists(s.listsPath);
@@ -147,7 +181,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
     }
 
-    LoadPrinterList(p);
+    if (!deferLists) LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);
     return StartResult::Run;
 }
