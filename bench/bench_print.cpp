@@ -18,6 +18,7 @@
 #include "qt/spooler_cups.h"
 #include "platform/ui.h"
 #include "print/cups_server.h"
+#include "print/silent_server.h"
 #include "print/print.h"
 #include "print/progress.h"
 #include "program/program.h"
@@ -104,6 +105,39 @@ void BM_PrintActToOutput(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrintActToOutput)->Unit(benchmark::kMillisecond);
+
+// F5 against a print server that stops answering (range 1 = 0) or goes away (1) after
+// the first range(0) connections: 0 at the driver step's queue, 1 at the job's queue,
+// 2 at the job itself. The time until PRINTFAIL, which each call's timeouts bound.
+void BM_PrintActServerFails(benchmark::State& state) {
+    const int passed = static_cast<int>(state.range(0));
+    const auto then = state.range(1) == 0 ? SilentServer::Then::Silent : SilentServer::Then::Gone;
+    const std::string socket = gDir + "/silent.sock";
+    for (auto _ : state) {
+        state.PauseTiming();
+        SilentServer server;
+        if (!server.Start(socket, gServer->Socket(), passed, then)) state.SkipWithError("no socket");
+        CupsSpooler failing;
+        failing.SetServer(socket);
+        Setup s;
+        LoadPrinterList(s.p);
+        s.p.platform.spooler = &failing;
+        state.ResumeTiming();
+        PrintAct(s.p);
+        state.PauseTiming();
+        if (s.p.print.progressResult > 0) state.SkipWithError("printed");
+        server.Stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PrintActServerFails)
+    ->ArgNames({"passed", "gone"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,9 +2,8 @@
 # The library dependencies come from dpkg-shlibdeps; added by hand are what the
 # program needs at run time without linking it: the fonts the act is designed
 # for (Liberation, metric-compatible with Courier New, Arial and Arial Narrow)
-# Qt's window-system plugins (only recommended by libqt6gui6), Qt's Russian
-# catalogues, which the program loads for Qt's own dialogs and menus, and libcups,
-# which it opens when it first turns to the printers.
+# Qt's window-system plugins (only recommended by libqt6gui6) and Qt's Russian
+# catalogues, which the program loads for Qt's own dialogs and menus.
 # There are no maintainer scripts: dpkg's triggers refresh the menu and icon
 # caches, and removal leaves nothing behind but the users' own data directories.
 
@@ -28,7 +27,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, qt6-translations-l10n, libcups2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "act/register_hooks.h"
+
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "resources/act_date_texts.h"
@@ -10,6 +12,7 @@
 #include "resources/ini_names.h"
 #include "resources/shell_texts.h"
 #include "program/program.h"
+#include "program/list_saves.h"
 #include "program/program_writes.h"
 #include "program/text_judge.h"
 #include "storage/ini_access.h"
@@ -43,16 +46,18 @@ std::string ActDateText(const LocalDateTime& t) {
 namespace {
 
 // Nmb is written at once, so that a crash after printing never re-issues the number.
-// A failed write is told once per run: the system's text under the caption
-// "Не удалось записать файл skravel.prm".
+// Every act whose write fails is told so at once (NMBNOTSAVED): the next start may
+// give its number again. The system's text for the failure is shown once per run,
+// under the caption "Не удалось записать файл skravel.prm".
 void WriteNextActNumber(Program& p) {
     IniAccess& ini = p.ini;
     const std::string file = ini.currentFile;
     const std::string section = ini.currentSection;
     ini.currentFile = p.shell.settingsPath;
-    WriteKeyChecked(p, kKeyNmb, FormatDecimal(ini, p.shell.nextActNumber), kSecCommon);
+    const int error = WriteKeyChecked(p, kKeyNmb, FormatDecimal(ini, p.shell.nextActNumber), kSecCommon);
     ini.currentFile = file;
     ini.currentSection = section;
+    if (error != 0 && p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);
 }
 
 // The recipient the act will show: Dst of the settings file, as the drawing reads it.
@@ -151,5 +156,10 @@ bool AssembleImage(Program& p) {
     p.act.image = image;
     ++p.shell.nextActNumber;
     WriteNextActNumber(p);
+    // Kept before it is shown; an act the register cannot take still goes on.
+    RecordActInRegister(p, RegisterEntryKind::Prepared);
+    // The suppliers, vehicles and grades typed for this act go to their files now,
+    // not only at the exit.
+    SaveAddedEntries(p);
     return true;
 }

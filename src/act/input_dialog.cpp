@@ -7,6 +7,7 @@
 
 #include "act/act_image.h"
 #include "act/entry_checks.h"
+#include "act/register_hooks.h"
 #include "act/text_case.h"
 #include "program/program.h"
 #include "storage/string_list.h"
@@ -273,6 +274,9 @@ void TakeContract(InputSession& s, DialogHost& dialog) {
 void PrepareForPrint(InputSession& s, DialogHost& dialog) {
     TakePendingTexts(s, dialog);
     if (!ConfirmLeaveRow(s, dialog)) return;
+    // A number the register already holds for this year is asked about first.
+    const ActDraft& draft = s.p.act.draft;
+    if (draft.supplier != nullptr && draft.rowCount != 0 && !ConfirmNumberNotInRegister(s.p)) return;
     if (!AssembleImage(s.p)) return;
     dialog.End(0);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "act/act_image.h"
+#include "act/register_hooks.h"
 #include "actfile/actfile_check.h"
 #include "actfile/file_chooser.h"
 #include "actfile/file_io.h"
@@ -41,9 +42,12 @@ void SaveActFile(Program& p) {
 
     // A file that cannot be written is reported, and a file of that name stays as it was.
     const int err = ReplaceFileContents(record.fileName, image.bytes, freePos + kImageTrailerSize);
-    if (err != 0 && p.platform.ui) {
-        p.platform.ui->ShowSystemError(err, record.displayName.empty() ? record.fileName : record.displayName);
+    const std::string& shownName = record.displayName.empty() ? record.fileName : record.displayName;
+    if (err != 0) {
+        if (p.platform.ui) p.platform.ui->ShowSystemError(err, shownName);
+        return;
     }
+    RecordActEvent(p, RegisterEntryKind::SavedToFile, shownName);
 }
 
 int RestoreActFile(Program& p) {
@@ -64,5 +68,7 @@ int RestoreActFile(Program& p) {
         return 0;
     }
     std::memcpy(p.act.image.bytes, bytes, sizeof bytes);
+    RecordActInRegister(p, RegisterEntryKind::RestoredFromFile,
+                        record.displayName.empty() ? record.fileName : record.displayName);
     return 1;
 }

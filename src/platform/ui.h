@@ -12,14 +12,20 @@ enum class DialogEventKind {
     Init,     // the dialog was created; its controls exist (WM_INITDIALOG)
     Command,  // a control reports something (WM_COMMAND): id and code
     Step,     // up-down control `id` was stepped: delta > 0 up arrow (the number grows), < 0 down arrow
+    Key,      // a key in list box `id` that wants keys (WM_VKEYTOITEM): delta is its virtual-key
+              // code (kListKeyReturn, kListKeyDelete, kListKeyF2); false leaves the key to the default handling
 };
+
+// Virtual-key codes of the Key event.
+enum ListKey : int { kListKeyReturn = 0x0D, kListKeyDelete = 0x2E, kListKeyF2 = 0x71 };
 
 // Notification codes of a Command event.
 enum class Notify {
     Clicked,     // push button pressed; also command 1 (confirm key) and 2 (cancel key)
     EditChange,  // the user changed the text of an edit field or a combo's edit field
-    SelChange,   // the user picked an entry from a combo's list
+    SelChange,   // the user picked an entry from a combo's list; a list box's selection moved
     KillFocus,   // the control lost the keyboard focus
+    SetFocus,    // a list box that wants keys got the keyboard focus (LBN_SETFOCUS)
 };
 
 struct DialogEvent {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "act/register_hooks.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "print/print_page.h"
@@ -10,6 +11,7 @@
 #include "print/spooler.h"
 #include "render/device.h"
 #include "render/draw_act.h"
+#include "render/geometry.h"
 #include "program/program.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
@@ -34,6 +36,16 @@ void ShowPrintFailure(Program& p, const std::string& error) {
     });
 }
 
+// The chosen printer's name for the register.
+std::string QueueText(Program& p) { return Settings(p).printerName ? Settings(p).printerName : ""; }
+
+// A print that did not reach its queue, for the register: the queue and the reason.
+void RecordPrintFailure(Program& p, const std::string& error) {
+    std::string detail = QueueText(p);
+    if (!error.empty()) detail += ": " + error;
+    RecordActEvent(p, RegisterEntryKind::PrintFailed, detail);
+}
+
 // The CUPS name of the chosen printer.
 const std::string* ChosenQueue(Program& p) {
     const std::uint32_t i = Settings(p).printerIndex;
@@ -47,6 +59,7 @@ bool PrepareDriver(Program& p, const std::string& queue) {
     std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(queue, error);
     if (!printer) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return false;
     }
     const std::string driver = printer->DriverName();
@@ -56,6 +69,19 @@ bool PrepareDriver(Program& p, const std::string& queue) {
     if (s.driverName) MoveBytes(s.driverName, driver.c_str(), driver.size());
     printer->StoreA4Portrait();  // a queue that keeps its own defaults prints with them
     return true;
+}
+
+// Begins the printed page at the queue's resolution, or at that resolution halved
+// until both copies and the cut line fit in the printable height.
+std::unique_ptr<PrintPage> BeginPage(Program& p, PrintPageSetup setup) {
+    for (;;) {
+        std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+        if (!doc || setup.dpi / 2 < kLowestSheetDpi) return doc;
+        PrinterPage probe;
+        ComputePrinterPage(probe, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
+        if (BothCopiesFit(probe)) return doc;
+        setup.dpi /= 2;
+    }
 }
 
 }  // namespace
@@ -71,9 +97,14 @@ void LoadPrinterList(Program& p) {
     // A server that cannot be reached says nothing about the queues: the stored
     // choice and its learned timeout are kept as they are.
     std::vector<SpoolerQueue> queues;
-    if (!p.platform.spooler || p.platform.spooler->ListQueues(queues) == ListStatus::Unreachable) {
-        return;
-    }
+    if (!p.platform.spooler) return;
+    const ListStatus status = p.platform.spooler->ListQueues(queues);
+    FillPrinterList(p, status, queues);
+}
+
+void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    PrintSettings& s = Settings(p);
+    if (status == ListStatus::Unreachable) return;
     if (queues.empty()) {
         s.printFlags |= kSavePrinter;
         return;
@@ -102,6 +133,30 @@ void LoadPrinterList(Program& p) {
     s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
     ReadKey(p.ini, kKeyTime, kSecPrint);
     s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
+}
+
+bool PrinterListWanted(const Program& p) { return p.shell.printerList.count == 0 && !p.print.printing; }
+
+bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues) {
+    if (!PrinterListWanted(p) || status != ListStatus::Listed || queues.empty()) return false;
+    // As at start-up: the list, then the stored choice from the settings file, which
+    // is made the current file for that and given back afterwards.
+    PrintSettings& s = Settings(p);
+    p.heap.FreeBlock(s.driverName);
+    s = PrintSettings{};
+    p.print.queueNames.clear();
+    const std::string file = p.ini.currentFile;
+    const std::string section = p.ini.currentSection;
+    p.ini.currentFile = p.shell.settingsPath;
+    FillPrinterList(p, status, queues);
+    p.ini.currentFile = file;
+    p.ini.currentSection = section;
+    if (p.shell.printerList.count == 0) return false;
+    if ((p.shell.stateFlags & kActShown) && p.platform.ui) {
+        p.platform.ui->EnableCommand(kCmdChoosePrinter);
+        p.platform.ui->EnableCommand(kCmdPrint);
+    }
+    return true;
 }
 
 bool PrinterSelectProc(Program& p, DialogHost& host, const DialogEvent& ev) {
@@ -233,6 +288,7 @@ void PrintAct(Program& p) {
     std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(*queue, error);
     if (!printer) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
     const QueueDefaults defaults = printer->Defaults();
@@ -242,9 +298,10 @@ void PrintAct(Program& p) {
     setup.marginTop = defaults.marginTop;
     setup.marginRight = defaults.marginRight;
     setup.marginBottom = defaults.marginBottom;
-    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+    std::unique_ptr<PrintPage> doc = BeginPage(p, setup);
     if (!doc) {
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
 
@@ -280,14 +337,23 @@ void PrintAct(Program& p) {
         p.print.printing = false;
         p.print.progressResult = -1;
         ShowPrintFailure(p, error);
+        RecordPrintFailure(p, error);
         return;
     }
 
     RunProgress(p, start);
     p.print.printing = false;
     if (p.print.progressResult < 0) {
-        printer->CancelJob(jobId);
+        // Too late when the spooler has already finished the job: the operator is told
+        // that the sheet went out, and the register keeps it as printed.
+        if (printer->CancelJob(jobId) == CancelResult::AlreadyFinished) {
+            ui->ShowDialog("PRINTSENT", NoticeDialogProc);
+            RecordActEvent(p, RegisterEntryKind::Printed, QueueText(p));
+        } else {
+            RecordActEvent(p, RegisterEntryKind::PrintCancelled, QueueText(p));
+        }
         return;
     }
     ApplyTiming(s, p.print.elapsedMs);
+    RecordActEvent(p, RegisterEntryKind::Printed, QueueText(p));
 }

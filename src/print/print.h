@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "print/spooler.h"
 
 struct Program;
 struct PrintSettings;
@@ -8,6 +11,15 @@ struct DialogEvent;
 
 // Start-up: the printer list and the stored choice from section Print.
 void LoadPrinterList(Program& p);
+// The list from a listing and, when it has queues, the stored choice from section
+// Print of the current file (the second half of LoadPrinterList).
+void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues);
+// Whether a later listing is wanted: no printer is known (and no print runs).
+bool PrinterListWanted(const Program& p);
+// A listing made after start-up while no printer was known: when it has queues, the
+// list and the stored choice are taken as start-up would have taken them, and with an
+// act shown kCmdChoosePrinter and kCmdPrint are enabled. True when printers became known.
+bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQueue>& queues);
 // kCmdChoosePrinter.
 void ChoosePrinter(Program& p);
 // kCmdPrint.

@@ -19,6 +19,13 @@ enum class ListStatus {
     Unreachable,  // no server could be reached in time
 };
 
+// What became of a cancel request.
+enum class CancelResult {
+    Cancelled,        // the job will not be printed
+    AlreadyFinished,  // the spooler had already finished the job: the sheet was sent
+    Failed,           // the spooler could not be asked or refused for another reason
+};
+
 // A queue's default settings, as far as printing needs them.
 struct QueueDefaults {
     std::string media;        // stored or default "media", e.g. "A4"; empty when none
@@ -29,7 +36,9 @@ struct QueueDefaults {
     std::uint32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
 };
 
-// One open queue; closed when destroyed.
+// One open queue; closed when destroyed. No call waits for the spooler longer than
+// about a second: a spooler that is gone or does not answer makes the call fail with
+// a reason that says so.
 class SpoolerPrinter {
 public:
     virtual ~SpoolerPrinter() = default;
@@ -42,8 +51,8 @@ public:
     // Submits a PDF document as one job titled "Распечатка акта". Returns the job id,
     // or 0 with the spooler's own error text (Windows-1251) in `error`.
     virtual int SubmitPdf(std::string_view pdf, std::string& error) = 0;
-    // Cancels a job submitted here; false when the spooler refused.
-    virtual bool CancelJob(int jobId) = 0;
+    // Cancels a job submitted here.
+    virtual CancelResult CancelJob(int jobId) = 0;
 };
 
 class Spooler {

@@ -3,10 +3,13 @@
 // passed by reference. A test builds a fresh Program in a temporary directory.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "program/act_register.h"
 #include "program/act_state.h"
 #include "platform/heap.h"
+#include "platform/run_lock.h"
 #include "program/print_state.h"
 #include "program/render_state.h"
 #include "storage/ini_access.h"
@@ -48,8 +51,14 @@ struct ShellState {
     StringList gostList, supplierList, vehicleList, printerList;
     // Keys each load left above its list; removed by the list's save at exit.
     StaleKeys gostStale, supplierStale, vehicleStale;
+    // Entries of each list (in ListKind order) that its file holds: set by the load, by
+    // the save when an act is prepared and by the list editor. Entries past it were
+    // typed in this run and not yet written (or kept out by NoSaveSuppliers/Vehicles).
+    std::uint32_t writtenCount[3] = {};
+    RunLock runLock;               // held from before the running-marker check to the end of the run
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
     bool firstStart = false;       // there was no settings file at start
+    bool useRegister = false;      // start-up opens the act register skravel.db (set by main)
     // Set just before the running marker is written: from then on a termination
     // request runs the normal shutdown.
     bool running = false;
@@ -74,6 +83,7 @@ struct Platform {
     class PrintPageMaker* pageMaker = nullptr;   // the printed page as a PDF document
     class ShellWindow* window = nullptr;         // the main window while it exists
     class FileChooser* fileChooser = nullptr;    // the act files' save and open dialogs
+    ActRegister* actRegister = nullptr;          // the act register; none = acts are not kept
     class TextJudge* textJudge = nullptr;        // measures the act's texts when it is prepared
 };
 
@@ -85,4 +95,6 @@ struct Program {
     RenderState render;
     PrintState print;
     Platform platform;
+    // The register start-up opened (platform.actRegister points at it), if any.
+    std::unique_ptr<ActRegister> ownRegister;
 };

@@ -17,6 +17,11 @@ std::string BaseName(const std::string& path) {
 void ReportWriteError(Program& p, int error) {
     if (error == 0 || p.shell.writeErrorShown) return;
     p.shell.writeErrorShown = true;
+    TellWriteError(p, error);
+}
+
+void TellWriteError(Program& p, int error) {
+    if (error == 0) return;
     // The base name is plain ASCII, so it stands unchanged in a Windows-1251 caption;
     // the directory is the one the program was started in.
     const std::string caption = kWriteFailedCaption + BaseName(p.ini.currentFile);

@@ -259,6 +259,11 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         lb->setSortingEnabled(false);
         lb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         lb->installEventFilter(this);
+        if (!(c.style & kNoNotify)) {
+            connect(lb, &QListWidget::currentRowChanged, this,
+                    [this, id] { Deliver({DialogEventKind::Command, id, Notify::SelChange, 0}); });
+        }
+        if (c.style & kWantKeys) lb->setProperty("wantKeys", true);
         w = lb;
         break;
     }
@@ -360,9 +365,28 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
             OnKillFocus(id);
         return false;
     }
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* lb = qobject_cast<QListWidget*>(watched); lb && lb->property("wantKeys").toBool() && !ended_)
+            Deliver({DialogEventKind::Command, id, Notify::SetFocus, 0});
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (QApplication::activePopupWidget()) return false;
+        // A list box that wants keys offers Enter, Del and F2 to the procedure first.
+        if (auto* lb = qobject_cast<QListWidget*>(watched); lb && lb->property("wantKeys").toBool()) {
+            int vk = 0;
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: vk = kListKeyReturn; break;
+            case Qt::Key_Delete: vk = kListKeyDelete; break;
+            case Qt::Key_F2: vk = kListKeyF2; break;
+            default: break;
+            }
+            if (vk != 0 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                Deliver({DialogEventKind::Key, id, Notify::Clicked, vk}))
+                return true;
+        }
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -1,15 +1,30 @@
 // skravel: the acceptance act of a scrap-metal yard, prepared, shown, printed and
-// kept. It takes no arguments and keeps its files in the current directory.
+// kept. It keeps its files in the current directory. Without arguments it runs its
+// window; "skravel register ..." works on the act register without a display.
 #include <QApplication>
+#include <csignal>
 #include <filesystem>
+#include <iostream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/profile.h"
 #include "qt/app_qt.h"
 #include "program/program.h"
 #include "qt/services_qt.h"
+#include "register/register_cli.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a write fail with EFBIG, which is reported like any
+    // failed write, instead of killing the program in the middle of its shutdown.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc >= 2 && std::string(argv[1]) == "register") {
+        std::error_code dirError;
+        const std::string dir = std::filesystem::current_path(dirError).string();
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        return RunRegisterCommand(args, dir, std::cout, std::cerr);
+    }
     QApplication app(argc, argv);
     // The desktop entry the window belongs to (its name and icon in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("skravel"));
@@ -20,6 +35,7 @@ int main(int argc, char** argv) {
     QtUi ui;
     QtServices services(ui);
     Program p;
+    p.shell.useRegister = true;
     p.ini.store = &store;
     services.AttachTo(p, ui);
     RunOptions options;

@@ -6,8 +6,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 
 #include "qt/ui_qt.h"
 #include "qt/preview_qt.h"
@@ -16,6 +18,7 @@
 #include "resources/window_texts.h"
 #include "shell/commands.h"
 #include "qt/help_qt.h"
+#include "qt/spooler_cups_watch.h"
 #include "program/program.h"
 
 namespace {
@@ -63,8 +66,15 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setWindowIcon(ProgramIcon());
     client_ = new ClientArea(p, painted_, this);
     setCentralWidget(client_);
+    printers_ = new PrinterWatch(p, this);
+    printerStatus_ = new QLabel(QString::fromUtf8(kNoPrinterStatus), this);
+    printerStatus_->setObjectName(QStringLiteral("PrinterStatus"));
+    statusBar()->addWidget(printerStatus_);
+    statusBar()->setSizeGripEnabled(false);
+    printers_->onChanged = [this](bool known) { statusBar()->setVisible(!known); };
     BuildMenu();
     ui_.SetShellWindow(this);
+    printers_->Start();
 }
 
 MainWindow::~MainWindow() {
@@ -75,6 +85,7 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildMenu() {
     for (const MenuPopup& popup : MainMenu()) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
+        connect(menu, &QMenu::aboutToShow, printers_, [this] { printers_->Look(); });
         for (const MenuItem& item : popup.items) {
             if (item.command == 0) {
                 menu->addSeparator();

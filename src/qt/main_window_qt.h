@@ -12,6 +12,8 @@ struct Program;
 class QtUi;
 class QAction;
 class HelpWindow;
+class PrinterWatch;
+class QLabel;
 
 class MainWindow final : public QMainWindow, public ShellWindow {
 public:
@@ -28,6 +30,7 @@ public:
 
     QAction* Action(int command) const;
     HelpWindow* Help() const { return help_.get(); }
+    PrinterWatch* Printers() const { return printers_; }
     bool Destroyed() const { return destroyed_; }
     int CommandDepth() const { return depth_; }
     // Whether the client area has been painted once.
@@ -56,6 +59,9 @@ private:
     QWidget* client_ = nullptr;
     std::map<int, QAction*> actions_;
     std::unique_ptr<HelpWindow> help_;
+    // Looks for printers while none is known; the status line says so meanwhile.
+    PrinterWatch* printers_ = nullptr;
+    QLabel* printerStatus_ = nullptr;
     int depth_ = 0;
     bool exitPending_ = false;
     bool destroyed_ = false;

@@ -1,243 +1,223 @@
 #include "qt/spooler_cups.h"
 
 #include <cups/cups.h>
-#include <dlfcn.h>
 
 #include <QString>
 
 #include "qt/codepage_qt.h"
+#include "qt/spooler_cups_lpoptions.h"
+#include "resources/print_texts.h"
 #include "resources/window_texts.h"
 
 namespace {
-
-// libcups is opened at the spooler's first use, not when the program starts: the
-// libraries it pulls in (TLS, Kerberos, DNS-SD) would cost every start-up time and
-// memory before the main window shows.
-#define SKRAVEL_CUPS_FUNCTIONS(X) \
-    X(cupsAddOption) \
-    X(cupsCancelDestJob) \
-    X(cupsCopyDestInfo) \
-    X(cupsCreateDestJob) \
-    X(cupsEncryption) \
-    X(cupsFindDestDefault) \
-    X(cupsFinishDestDocument) \
-    X(cupsFreeDestInfo) \
-    X(cupsFreeDests) \
-    X(cupsFreeOptions) \
-    X(cupsGetDest) \
-    X(cupsGetDestMediaByName) \
-    X(cupsGetDests2) \
-    X(cupsGetNamedDest) \
-    X(cupsGetOption) \
-    X(cupsLastError) \
-    X(cupsLastErrorString) \
-    X(cupsServer) \
-    X(cupsSetDests2) \
-    X(cupsStartDestDocument) \
-    X(cupsWriteRequestData) \
-    X(httpClearFields) \
-    X(httpClose) \
-    X(httpConnect2) \
-    X(httpFlush) \
-    X(httpOptions) \
-    X(httpSetTimeout) \
-    X(httpUpdate) \
-    X(ippErrorString) \
-    X(ippGetResolution) \
-    X(ippPort)
-
-struct CupsApi {
-#define SKRAVEL_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
-    SKRAVEL_CUPS_FUNCTIONS(SKRAVEL_CUPS_MEMBER)
-#undef SKRAVEL_CUPS_MEMBER
-};
-
-// The functions of libcups, or null when the library or one of them is missing
-// (error then says why). Opened once, kept until the program ends.
-const CupsApi* LoadCups(std::string* error = nullptr) {
-    static std::string failure;
-    static const CupsApi* const api = []() -> const CupsApi* {
-        void* lib = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            const char* why = ::dlerror();
-            failure = why ? why : "libcups.so.2";
-            return nullptr;
-        }
-        static CupsApi loaded;
-        bool all = true;
-#define SKRAVEL_CUPS_RESOLVE(name)                                                   \
-    loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(lib, #name)); \
-    if (!loaded.name && all) {                                                        \
-        all = false;                                                                  \
-        failure = std::string("libcups.so.2: ") + #name;                               \
-    }
-        SKRAVEL_CUPS_FUNCTIONS(SKRAVEL_CUPS_RESOLVE)
-#undef SKRAVEL_CUPS_RESOLVE
-        return all ? &loaded : nullptr;
-    }();
-    if (!api && error) *error = failure;
-    return api;
-}
-
 
 std::string To1251(const char* utf8, bool* lossless = nullptr) {
     return FromUnicode(QString::fromUtf8(utf8 ? utf8 : ""), lossless);
 }
 
-std::string LastError(const CupsApi& api) {
-    const char* text = api.cupsLastErrorString();
+std::string LastError() {
+    const char* text = cupsLastErrorString();
     if (text && *text) return To1251(text);
-    return To1251(api.ippErrorString(api.cupsLastError()));
+    return To1251(ippErrorString(cupsLastError()));
 }
 
-// A request that is not answered in time is given up.
-int GiveUp(http_t*, void*) { return 0; }
+bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
+
+// A wait for the server that runs out gives the request up and is noted.
+int GiveUp(http_t*, void* timedOut) {
+    *static_cast<bool*>(timedOut) = true;
+    return 0;
+}
+
+// One connection for one operation: made within connectMs, every wait on it given up
+// after answerMs, and the server asked a small question first, so that a server that
+// accepts and never answers is found out before anything else is sent.
+class Link {
+public:
+    explicit Link(const CupsSpooler::Where& w) {
+        http_ = httpConnect2(w.host.c_str(), w.port, nullptr, AF_UNSPEC, cupsEncryption(), 1, w.connectMs,
+                             nullptr);
+        if (!http_) return;
+        httpSetTimeout(http_, w.answerMs / 1000.0, GiveUp, &timedOut_);
+        // An IPP request would first wait a second for "100 Continue"; OPTIONS does not.
+        httpClearFields(http_);
+        http_status_t answer = HTTP_STATUS_ERROR;
+        if (httpOptions(http_, "*") == 0) {
+            while ((answer = httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {
+            }
+            httpFlush(http_);
+        }
+        answered_ = answer != HTTP_STATUS_ERROR;
+    }
+    ~Link() {
+        if (http_) httpClose(http_);
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    bool Answered() const { return http_ && answered_ && !timedOut_; }
+    http_t* Http() const { return http_; }
+
+    // Why a call on this connection failed: the server's silence, its absence, or the
+    // server's own reason.
+    std::string Reason() const {
+        if (timedOut_) return kServerNotAnswering;
+        if (!http_ || !answered_) return kServerUnreachable;
+        const ipp_status_t status = cupsLastError();
+        if (httpError(http_) != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+            return kServerUnreachable;
+        }
+        return LastError();
+    }
+
+private:
+    http_t* http_ = nullptr;
+    bool answered_ = false;
+    bool timedOut_ = false;
+};
 
 class CupsPrinter final : public SpoolerPrinter {
 public:
-    CupsPrinter(const CupsApi& cups, cups_dest_t* dest, cups_dinfo_t* info) : api_(cups), dest_(dest), info_(info) {}
+    CupsPrinter(CupsSpooler::Where where, cups_dest_t* dest, cups_dinfo_t* info, QueueDefaults defaults)
+        : where_(std::move(where)), dest_(dest), info_(info), defaults_(std::move(defaults)) {}
     ~CupsPrinter() override {
-        if (info_) api_.cupsFreeDestInfo(info_);
-        api_.cupsFreeDests(1, dest_);
+        cupsFreeDestInfo(info_);
+        cupsFreeDests(1, dest_);
     }
     CupsPrinter(const CupsPrinter&) = delete;
     CupsPrinter& operator=(const CupsPrinter&) = delete;
 
     std::string DriverName() override {
-        return To1251(api_.cupsGetOption("printer-make-and-model", dest_->num_options, dest_->options));
+        return To1251(cupsGetOption("printer-make-and-model", dest_->num_options, dest_->options));
     }
 
-    QueueDefaults Defaults() override {
-        QueueDefaults d;
-        if (const char* media = api_.cupsGetOption("media", dest_->num_options, dest_->options)) {
-            d.media = media;
-        }
-        if (const char* o = api_.cupsGetOption("orientation-requested", dest_->num_options, dest_->options)) {
-            d.orientation = o;
-        }
-        if (!info_) return d;
-        if (ipp_attribute_t* res =
-                api_.cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest_, info_, "printer-resolution")) {
-            int yres = 0;
-            ipp_res_t units = IPP_RES_PER_INCH;
-            int xres = api_.ippGetResolution(res, 0, &yres, &units);
-            if (units == IPP_RES_PER_CM) {
-                xres = (xres * 254 + 50) / 100;
-                yres = (yres * 254 + 50) / 100;
-            }
-            if (xres > 0 && yres > 0) {
-                d.dpiX = static_cast<std::uint32_t>(xres);
-                d.dpiY = static_cast<std::uint32_t>(yres);
-            }
-        }
-        cups_size_t size{};
-        if (api_.cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest_, info_, "iso_a4_210x297mm",
-                                   CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
-            auto margin = [](int v) { return v > 0 ? static_cast<std::uint32_t>(v) : 0u; };
-            d.marginLeft = margin(size.left);
-            d.marginTop = margin(size.top);
-            d.marginRight = margin(size.right);
-            d.marginBottom = margin(size.bottom);
-        }
-        return d;
-    }
+    QueueDefaults Defaults() override { return defaults_; }
 
     bool StoreA4Portrait() override {
-        // All saved destinations are read and written back, so that the other
-        // queues' saved options and the default destination stay as they are.
-        cups_dest_t* dests = nullptr;
-        const int count = api_.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-        cups_dest_t* mine = api_.cupsGetDest(dest_->name, nullptr, count, dests);
-        bool stored = false;
-        if (mine) {
-            mine->num_options = api_.cupsAddOption("media", "A4", mine->num_options, &mine->options);
-            mine->num_options =
-                api_.cupsAddOption("orientation-requested", "3", mine->num_options, &mine->options);
-            stored = api_.cupsSetDests2(CUPS_HTTP_DEFAULT, count, dests) == 0;
-        }
-        api_.cupsFreeDests(count, dests);
-        return stored;
+        // Only this queue's line of the user's saved options: the other queues' lines
+        // and the user's choice of a default printer (or its absence) stay as they are.
+        return StoreQueueOptions(UserOptionsPath(), dest_->name,
+                                 {{"media", "A4"}, {"orientation-requested", "3"}});
     }
 
     int SubmitPdf(std::string_view pdf, std::string& error) override {
-        if (!info_) {
-            error = LastError(api_);
+        Link link(where_);
+        if (!link.Answered()) {
+            error = link.Reason();
             return 0;
         }
         cups_option_t* options = nullptr;
-        int count = api_.cupsAddOption("media", "A4", 0, &options);
-        count = api_.cupsAddOption("orientation-requested", "3", count, &options);
+        int count = cupsAddOption("media", "A4", 0, &options);
+        count = cupsAddOption("orientation-requested", "3", count, &options);
         int job = 0;
         ipp_status_t status =
-            api_.cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest_, info_, &job, kPrintJobTitle, count, options);
-        api_.cupsFreeOptions(count, options);
-        if (status > IPP_STATUS_OK_CONFLICTING || job <= 0) {
-            error = LastError(api_);
+            cupsCreateDestJob(link.Http(), dest_, info_, &job, kPrintJobTitle, count, options);
+        cupsFreeOptions(count, options);
+        if (Failed(status) || job <= 0) {
+            error = link.Reason();
             return 0;
         }
-        bool sent = api_.cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest_, info_, job, kPrintJobTitle,
+        bool sent = cupsStartDestDocument(link.Http(), dest_, info_, job, kPrintJobTitle,
                                           CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
         if (sent) {
-            sent = api_.cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) ==
-                   HTTP_STATUS_CONTINUE;
+            sent = cupsWriteRequestData(link.Http(), pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
         }
         // The document is finished either way, so that the connection is left in order.
-        status = api_.cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest_, info_);
-        if (!sent || status > IPP_STATUS_OK_CONFLICTING) {
-            error = LastError(api_);
-            api_.cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, job);
+        status = cupsFinishDestDocument(link.Http(), dest_, info_);
+        if (!sent || Failed(status)) {
+            error = link.Reason();
+            Link again(where_);
+            if (again.Answered()) cupsCancelDestJob(again.Http(), dest_, job);
             return 0;
         }
         return job;
     }
 
-    bool CancelJob(int jobId) override {
-        return api_.cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest_, jobId) == IPP_STATUS_OK;
+    CancelResult CancelJob(int jobId) override {
+        Link link(where_);
+        if (!link.Answered()) return CancelResult::Failed;
+        const ipp_status_t status = cupsCancelDestJob(link.Http(), dest_, jobId);
+        if (!Failed(status)) return CancelResult::Cancelled;
+        // CUPS refuses to cancel a job it has already completed (or that has already
+        // ended otherwise).
+        if (status == IPP_STATUS_ERROR_NOT_POSSIBLE) return CancelResult::AlreadyFinished;
+        return CancelResult::Failed;
     }
 
 private:
-    const CupsApi& api_;
+    CupsSpooler::Where where_;
     cups_dest_t* dest_;
     cups_dinfo_t* info_;
+    QueueDefaults defaults_;
 };
+
+QueueDefaults ReadDefaults(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
+    QueueDefaults d;
+    if (const char* media = cupsGetOption("media", dest->num_options, dest->options)) d.media = media;
+    if (const char* o = cupsGetOption("orientation-requested", dest->num_options, dest->options)) {
+        d.orientation = o;
+    }
+    if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
+        int yres = 0;
+        ipp_res_t units = IPP_RES_PER_INCH;
+        int xres = ippGetResolution(res, 0, &yres, &units);
+        if (units == IPP_RES_PER_CM) {
+            xres = (xres * 254 + 50) / 100;
+            yres = (yres * 254 + 50) / 100;
+        }
+        if (xres > 0 && yres > 0) {
+            d.dpiX = static_cast<std::uint32_t>(xres);
+            d.dpiY = static_cast<std::uint32_t>(yres);
+        }
+    }
+    cups_size_t size{};
+    if (cupsGetDestMediaByName(http, dest, info, "iso_a4_210x297mm", CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        auto margin = [](int v) { return v > 0 ? static_cast<std::uint32_t>(v) : 0u; };
+        d.marginLeft = margin(size.left);
+        d.marginTop = margin(size.top);
+        d.marginRight = margin(size.right);
+        d.marginBottom = margin(size.bottom);
+    }
+    return d;
+}
 
 }  // namespace
 
 CupsSpooler::CupsSpooler(int connectMs, int answerMs) : connectMs_(connectMs), answerMs_(answerMs) {}
 
+void CupsSpooler::SetServer(const std::string& server) {
+    host_ = server;
+    port_ = 0;
+    // "host:port"; a socket path has no port.
+    if (const std::size_t colon = server.rfind(':');
+        !server.empty() && server[0] != '/' && colon != std::string::npos) {
+        host_ = server.substr(0, colon);
+        port_ = std::atoi(server.c_str() + colon + 1);
+    }
+}
+
+CupsSpooler::Where CupsSpooler::Target() const {
+    Where w;
+    w.host = host_.empty() ? cupsServer() : host_;
+    w.port = host_.empty() || port_ == 0 ? ippPort() : port_;
+    w.connectMs = connectMs_;
+    w.answerMs = answerMs_;
+    return w;
+}
+
 ListStatus CupsSpooler::ListQueues(std::vector<SpoolerQueue>& queues) {
     queues.clear();
-    const CupsApi* loaded = LoadCups();
-    if (!loaded) return ListStatus::Unreachable;
-    const CupsApi& api = *loaded;
-    // Our own connection with short timeouts: a server that is missing, refuses, or
-    // accepts without answering counts as unreachable instead of blocking.
-    http_t* http = api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC, api.cupsEncryption(), 1,
-                                connectMs_, nullptr);
-    if (!http) return ListStatus::Unreachable;
-    api.httpSetTimeout(http, answerMs_ / 1000.0, GiveUp, nullptr);
-
-    // The server must answer a small request before its answer about the queues
-    // counts: cupsGetDests2 reports a failed request like an empty list. (An IPP
-    // request would first wait a second for "100 Continue"; OPTIONS does not.)
-    api.httpClearFields(http);
-    http_status_t answer = HTTP_STATUS_ERROR;
-    if (api.httpOptions(http, "*") == 0) {
-        while ((answer = api.httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-        }
-        api.httpFlush(http);
-    }
-    if (answer == HTTP_STATUS_ERROR) {
-        api.httpClose(http);
-        return ListStatus::Unreachable;
-    }
-
+    // A server that is missing, refuses, or accepts without answering counts as
+    // unreachable instead of blocking. The server must have answered the small
+    // question before its answer about the queues counts: cupsGetDests2 reports a
+    // failed request like an empty list.
+    Link link(Target());
+    if (!link.Answered()) return ListStatus::Unreachable;
     cups_dest_t* dests = nullptr;
-    const int count = api.cupsGetDests2(http, &dests);
-    const ipp_status_t status = api.cupsLastError();
-    api.httpClose(http);
-    if (count == 0 && status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND) {
-        api.cupsFreeDests(count, dests);
+    const int count = cupsGetDests2(link.Http(), &dests);
+    const ipp_status_t status = cupsLastError();
+    if (count == 0 && Failed(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        cupsFreeDests(count, dests);
         return ListStatus::Unreachable;
     }
     for (int i = 0; i < count; ++i) {
@@ -247,23 +227,28 @@ ListStatus CupsSpooler::ListQueues(std::vector<SpoolerQueue>& queues) {
         if (!lossless) continue;
         queues.push_back({dests[i].name, std::move(name1251)});
     }
-    api.cupsFreeDests(count, dests);
+    cupsFreeDests(count, dests);
     return ListStatus::Listed;
 }
 
 std::unique_ptr<SpoolerPrinter> CupsSpooler::Open(const std::string& name, std::string& error) {
-    std::string failure;
-    const CupsApi* loaded = LoadCups(&failure);
-    if (!loaded) {
-        error = To1251(failure.c_str());
+    const Where where = Target();
+    Link link(where);
+    if (!link.Answered()) {
+        error = link.Reason();
         return nullptr;
     }
-    const CupsApi& api = *loaded;
-    cups_dest_t* dest = api.cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+    cups_dest_t* dest = cupsGetNamedDest(link.Http(), name.c_str(), nullptr);
     if (!dest) {
-        error = LastError(api);
+        error = link.Reason();
         return nullptr;
     }
-    cups_dinfo_t* info = api.cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-    return std::make_unique<CupsPrinter>(api, dest, info);
+    cups_dinfo_t* info = cupsCopyDestInfo(link.Http(), dest);
+    if (!info) {
+        error = link.Reason();
+        cupsFreeDests(1, dest);
+        return nullptr;
+    }
+    QueueDefaults defaults = ReadDefaults(link.Http(), dest, info);
+    return std::make_unique<CupsPrinter>(where, dest, info, std::move(defaults));
 }

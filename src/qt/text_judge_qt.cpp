@@ -35,11 +35,18 @@ IllegibleText TextJudgeQt::Judge(Program& p, const ActImage& image, std::string_
         }
     }
 
-    QByteArray scratch;
-    QBuffer buffer(&scratch);
-    buffer.open(QIODevice::WriteOnly);
-    PrinterDeviceQt device(&buffer, dpi, margins);
-    PrinterPage page;
-    ComputePrinterPage(page, dpi, dpi, device.HorzRes(), device.VertRes());
-    return FindIllegibleText(device, image, recipient, page.layout, page.fonts);
+    // At the resolution the sheet is drawn at: the queue's own, halved while both copies
+    // do not fit, as printing does.
+    for (;;) {
+        QByteArray scratch;
+        QBuffer buffer(&scratch);
+        buffer.open(QIODevice::WriteOnly);
+        PrinterDeviceQt device(&buffer, dpi, margins);
+        PrinterPage page;
+        ComputePrinterPage(page, dpi, dpi, device.HorzRes(), device.VertRes());
+        if (dpi / 2 < kLowestSheetDpi || BothCopiesFit(page)) {
+            return FindIllegibleText(device, image, recipient, page.layout, page.fonts);
+        }
+        dpi /= 2;
+    }
 }

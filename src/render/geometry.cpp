@@ -104,3 +104,8 @@ void ComputePrinterPage(PrinterPage& page, std::uint32_t dpiX, std::uint32_t dpi
     page.secondCopyTop = actHeight + 1;
     page.firstCopyTop = 0;
 }
+
+bool BothCopiesFit(const PrinterPage& page) {
+    const std::uint64_t bottom = std::uint64_t{page.secondCopyTop} + page.cutLineY;
+    return page.pageHeight >= 0 && bottom <= static_cast<std::uint64_t>(page.pageHeight);
+}

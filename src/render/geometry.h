@@ -32,3 +32,11 @@ void ComputeScreenGeometry(ScreenPage& page, std::uint32_t dpiX, std::uint32_t d
 // width and height (HORZRES, VERTRES) in pixels.
 void ComputePrinterPage(PrinterPage& page, std::uint32_t dpiX, std::uint32_t dpiY,
                         std::int32_t horzRes, std::int32_t vertRes);
+
+// The lowest resolution a printed sheet is drawn at when the queue's own is halved.
+inline constexpr std::uint32_t kLowestSheetDpi = 75;
+
+// Whether both copies and the cut line lie within the page's printable height. A
+// device unit rounded down from 2540 / dpi (1 at 1271 to 2540 dpi) can make the act
+// taller than half a sheet; such a sheet is drawn at the resolution halved.
+bool BothCopiesFit(const PrinterPage& page);

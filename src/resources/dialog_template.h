@@ -29,6 +29,7 @@ enum ControlStyle : unsigned {
     kMultiLine = 0x0040,   // button text on several lines (BS_MULTILINE)
     kBorder = 0x0080,      // framed static text or sunken list box
     kNoNotify = 0x0100,
+    kWantKeys = 0x0200,    // list box: Enter, Del and F2 go to the procedure first (LBS_WANTKEYBOARDINPUT)
 };
 
 enum DialogStyle : unsigned {
@@ -67,3 +68,5 @@ std::span<const DialogTemplate> ShellDialogs();
 std::span<const DialogTemplate> ActDialogs();
 std::span<const DialogTemplate> PrintDialogs();
 std::span<const DialogTemplate> ActFileDialogs();
+std::span<const DialogTemplate> OfficeDialogs();
+std::span<const DialogTemplate> RegisterDialogs();

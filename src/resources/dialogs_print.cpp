@@ -1,5 +1,5 @@
 // Dialogs of printing: the printer choice PSELECT, the notices NOPSELECTED and
-// PRINTFAIL, the question SETPRINTER and the progress window PRINTDIALOG.
+// PRINTFAIL and PRINTSENT, the question SETPRINTER and the progress window PRINTDIALOG.
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -50,6 +50,13 @@ constexpr ControlTemplate kPrintFailure[] = {
     {kIdOk,          ControlKind::PushButton,  60, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
+// "Отмена" came after the spooler had already finished the job.
+constexpr ControlTemplate kPrintSent[] = {
+    {-1, ControlKind::CenterText,  10, 10, 160, 36,
+     "Отменить распечатку акта уже нельзя: лист передан на принтер.", kBorder},
+    {kIdOk, ControlKind::PushButton,  50, 56,  80, 14, "Принято к сведению", kTabStop},
+};
+
 const DialogTemplate kPrintDialogs[] = {
     {"PSELECT",     "Выбирайте принтер для распечатки акта", kCourier, 10, 0, 0, 190, 80,
      kDlgCentered | kDlgNoSysMenu, kPrinterSelect},
@@ -61,6 +68,8 @@ const DialogTemplate kPrintDialogs[] = {
      kBox | kDlgHidden, kPrintProgress},
     {"PRINTFAIL",   "    Распечатка акта не выполнена",      kCourier, 10, 0, 0, 200, 90,
      kBox, kPrintFailure},
+    {"PRINTSENT",   "    Лист уже отправлен на печать",      kCourier, 10, 0, 0, 180, 84,
+     kBox, kPrintSent},
 };
 // clang-format on
 

@@ -27,6 +27,8 @@ enum Command : int {
     kCmdNoSaveSuppliers = 205,
     kCmdNoSaveVehicles = 206,
     kCmdOptionLast = 206,
+    kCmdRecipient = 207,      // RECIPIENT: the recipient Dst
+    kCmdEditLists = 208,      // LISTEDIT: the three lists corrected
     kCmdHelp = 300,           // F1
     kCmdAbout = 301,
 };
@@ -74,4 +76,25 @@ enum PrinterSelectControl : int {
 enum PrintFailControl : int {
     kFailQueueText = 100,  // the queue's name
     kFailErrorText = 101,  // the spooler's own reason
+};
+
+// REGFAIL and REGOPEN: the register's own reason. REGNUMBER: the earlier act named.
+enum RegisterNoticeControl : int {
+    kRegisterReasonText = 100,
+    kRegisterNumberText = 100,
+};
+
+// RECIPIENT.
+enum RecipientControl : int {
+    kRecipientField = 100,
+};
+
+// LISTEDIT.
+enum ListEditControl : int {
+    kSupplierBox = 101,
+    kVehicleBox = 102,
+    kGradeBox = 103,
+    kEntryField = 104,  // the text of the chosen entry, edited there
+    kChangeButton = 105,
+    kDeleteButton = 106,
 };

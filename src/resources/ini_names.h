@@ -8,6 +8,7 @@ inline constexpr char kSecGost[] = "GOST";      // settings file: the grade list
 inline constexpr char kSecPrint[] = "Print";    // settings file: the printer settings
 inline constexpr char kSecPostav[] = "Postav";  // lists file: the supplier list
 inline constexpr char kSecAutosp[] = "Autosp";  // lists file: the vehicle list
+inline constexpr char kSecRegister[] = "Register";  // settings file: the act register's seal
 
 // Keys of Common in the settings file.
 inline constexpr char kKeyGCnt[] = "GCnt";  // number of grades in GOST
@@ -22,3 +23,7 @@ inline constexpr char kKeyACount[] = "aCount";  // number of vehicles in Autosp
 inline constexpr char kKeyPrinter[] = "Printer";  // the chosen queue
 inline constexpr char kKeyUsed[] = "Used";        // prints left in the learning period
 inline constexpr char kKeyTime[] = "Time";        // the print timeout, ms
+// Keys of Register: the number of entries and the last entry's hash, so that a
+// removed tail of the register is found.
+inline constexpr char kKeyRegCount[] = "Count";
+inline constexpr char kKeyRegHash[] = "Hash";

@@ -26,6 +26,9 @@ constexpr MenuItem kSettings[] = {
     {kCmdRemindUnfinished, "Вывод напоминания, если подготовка информации не была завершена", false},
     {kCmdNoSaveSuppliers,  "Запрет на сохранение изменений в списке поставщиков", false},
     {kCmdNoSaveVehicles,   "Запрет на сохранение изменений в списке номеров автомашин", false},
+    {0,                    nullptr, false},
+    {kCmdRecipient,        "&Ломополучатель", false},
+    {kCmdEditLists,        "&Редактирование списков", false},
 };
 
 constexpr MenuItem kHelp[] = {

@@ -6,3 +6,4 @@ const char kHelpContentsButton[] = "&Содержание";
 const char kHelpIndexButton[] = "&Указатель";
 const char kHelpBackButton[] = "&Назад";
 const char kPrintJobTitle[] = "Распечатка акта";
+const char kNoPrinterStatus[] = "Нет доступного принтера: печать акта невозможна";

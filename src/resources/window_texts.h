@@ -12,3 +12,5 @@ extern const char kHelpIndexButton[];     // &Указатель
 extern const char kHelpBackButton[];      // &Назад
 // Распечатка акта: the title of every print job.
 extern const char kPrintJobTitle[];
+// The main window's status while no printer is known.
+extern const char kNoPrinterStatus[];  // Нет доступного принтера: печать акта невозможна

@@ -6,6 +6,7 @@
 #include "print/print.h"
 #include "render/preview.h"
 #include "program/program.h"
+#include "shell/office_dialogs.h"
 #include "shell/shell_window.h"
 #include "shell/startup.h"
 
@@ -117,6 +118,19 @@ bool RunCommand(Program& p, int command) {
         if (ui) {
             ui->ShowDialog("NEWNUMBER",
                            [&p](DialogHost& host, const DialogEvent& ev) { return NewNumberProc(p, host, ev); });
+        }
+        return true;
+    case kCmdRecipient:
+        if (ui) {
+            ui->ShowDialog("RECIPIENT",
+                           [&p](DialogHost& host, const DialogEvent& ev) { return RecipientProc(p, host, ev); });
+        }
+        return true;
+    case kCmdEditLists:
+        if (ui) {
+            ListEditor editor{p};
+            ui->ShowDialog("LISTEDIT",
+                           [&editor](DialogHost& host, const DialogEvent& ev) { return ListEditorProc(editor, host, ev); });
         }
         return true;
     case kCmdHelp:

@@ -1,17 +1,25 @@
 #include "shell/startup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "act/act.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "print/print.h"
+#include "register/sqlite_register.h"
 #include "render/preview.h"
+#include "resources/ids.h"
 #include "resources/ini_names.h"
+#include "resources/register_texts.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
+#include "program/list_saves.h"
 #include "program/program.h"
 #include "program/program_writes.h"
 #include "storage/ini_access.h"
@@ -23,10 +31,41 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// An empty file, made only when none exists; a failure shows in the writes that follow.
-void CreateEmptyFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) ::close(fd);
+bool SameIgnoringAsciiCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+// The start-up directory can be listed: it exists, is a directory and may be read.
+bool FolderReadable(const std::string& dir) {
+    if (dir.empty() || dir.front() != '/') return false;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return false;
+    ::closedir(d);
+    return true;
+}
+
+// The path of file `name` (lower case) in the folder. Windows names are not case
+// sensitive, so files copied from there may be named SKRAVEL.PRM or Skravel.L: when
+// the lower-case name is absent, a name that differs from it in letter case only is
+// used (the first in byte order), and keeps its name when written.
+std::string FileIn(const std::string& dir, const std::string& prefix, const char* name) {
+    const std::string exact = prefix + name;
+    if (FileExists(exact)) return exact;
+    std::vector<std::string> matches;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string entry = e->d_name;
+            if (SameIgnoringAsciiCase(entry, name)) matches.push_back(entry);
+        }
+        ::closedir(d);
+    }
+    if (matches.empty()) return exact;
+    return prefix + *std::min_element(matches.begin(), matches.end());
 }
 
 // The running marker: any character other than "0" means another run may still be going.
@@ -58,10 +97,33 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
     ReportWriteError(p, SaveList(p.ini, list, countKey, static_cast<SaveMode>(mode), &stale));
 }
 
-}  // namespace
+// The act register beside the settings file, made on its first use. Opening it reads
+// its header and schema only, so start-up does not grow with the register. A file
+// that cannot be used is left as it is and the program works without it.
+void OpenActRegister(Program& p, const std::string& prefix) {
+    RegisterSealStore seal;
+    seal.ini = &p.ini;
+    seal.settingsPath = p.shell.settingsPath;
+    RegisterOpen result = RegisterOpen::Failed;
+    std::string error;
+    std::unique_ptr<SqliteRegister> reg =
+        SqliteRegister::Open(prefix + kRegisterFileName, RegisterCreate::OnFirstEntry, seal, &result, &error);
+    if (!reg) {
+        if (p.platform.ui) {
+            p.platform.ui->ShowDialog("REGOPEN", [&](DialogHost& host, const DialogEvent& ev) {
+                if (ev.kind == DialogEventKind::Init) {
+                    host.SetText(kRegisterReasonText, error);
+                    return true;
+                }
+                return NoticeDialogProc(host, ev);
+            });
+        }
+    }
+    // A read-only register still lists its acts; each act then tells that it was not recorded.
+    p.ownRegister = std::move(reg);
+    p.platform.actRegister = p.ownRegister.get();
+}
 
-
-namespace {
 
 // A batch of the profile layer that may be left and taken up again; it ends with its
 // scope at the latest, writing what was changed in it.
@@ -87,18 +149,20 @@ private:
     bool open_ = false;
 };
 
-// The grade list of the settings file and, when the lists file was there at start,
-// the supplier and vehicle lists (the printer list follows them).
-void LoadLists(Program& p, bool listsFile) {
+// The grade list from the settings file (the current file).
+void LoadGrades(Program& p) {
     ShellState& s = p.shell;
-    p.ini.currentFile = s.settingsPath;
     LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
-    if (listsFile) {
-        p.ini.currentFile = s.listsPath;
-        LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
-        LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
-    }
-    p.ini.currentFile = s.settingsPath;
+    s.writtenCount[static_cast<int>(ListKind::kGrades)] = s.gostList.count;
+}
+
+// The supplier and vehicle lists from the lists file (the current file).
+void LoadListsFile(Program& p) {
+    ShellState& s = p.shell;
+    LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
+    LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
+    s.writtenCount[static_cast<int>(ListKind::kSuppliers)] = s.supplierList.count;
+    s.writtenCount[static_cast<int>(ListKind::kVehicles)] = s.vehicleList.count;
 }
 
 }  // namespace
@@ -109,7 +173,13 @@ void LoadDeferredLists(Program& p) {
     p.shell.listsDeferred = ShellState::DeferredLists::None;
     const std::string file = p.ini.currentFile;
     const std::string section = p.ini.currentSection;
-    LoadLists(p, deferred == ShellState::DeferredLists::GradesAndListsFile);
+    p.ini.currentFile = p.shell.settingsPath;
+    LoadGrades(p);
+    if (deferred == ShellState::DeferredLists::GradesAndListsFile) {
+        p.ini.currentFile = p.shell.listsPath;
+        LoadListsFile(p);
+    }
+    p.ini.currentFile = p.shell.settingsPath;
     LoadPrinterList(p);
     p.ini.currentFile = file;
     p.ini.currentSection = section;
@@ -120,11 +190,24 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     ShellState& s = p.shell;
     s.stateFlags = 0;
 
+    // Without a start-up directory to read, there is nowhere for the files: the start
+    // stops here, and nothing is written anywhere.
+    if (!FolderReadable(startDir)) {
+        if (p.platform.ui) p.platform.ui->ShowDialog("NOSTARTDIR", NoticeDialogProc);
+        return StartResult::Cancelled;
+    }
     s.startDir = startDir;
-    const std::string prefix = startDir.empty() || startDir.back() != '/' ? startDir + "/" : startDir;
-    s.settingsPath = prefix + "skravel.prm";
-    s.listsPath = prefix + "skravel.l";
+    const std::string prefix = startDir.back() != '/' ? startDir + "/" : startDir;
+    s.settingsPath = FileIn(startDir, prefix, "skravel.prm");
+    s.listsPath = FileIn(startDir, prefix, "skravel.l");
     p.ini.currentFile = s.settingsPath;
+
+    // One run per folder: a run started while another holds the lock ends here,
+    // writing nothing. The marker check below is left for a run that ended abnormally.
+    if (s.runLock.Take(prefix + "skravel.lck") == RunLock::State::kBusy) {
+        if (p.platform.ui) p.platform.ui->ShowDialog("ALREADYRUN", NoticeDialogProc);
+        return StartResult::Cancelled;
+    }
 
     s.nextActNumber = 1;
 
@@ -134,8 +217,6 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         // No other run's marker to keep: from here a termination request runs the
         // normal shutdown, so the new file gets its complete first-start content.
         s.running = true;
-        CreateEmptyFile(s.settingsPath);
-        WriteKeyChecked(p, kKeyGCnt, "0", kSecCommon);
     } else {
         // The marker, the number, the marker's write and the options in one look at
         // the file (the marker written when the batch ends), unless the question
@@ -144,20 +225,33 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         if (ReadKey(p.ini, kKeyExec, kSecCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
             batch.End();
             if (p.platform.ui && p.platform.ui->ShowDialog("DOUBLERUN", ChoiceDialogProc) != 0) {
+                s.runLock.Release();
                 return StartResult::Cancelled;
             }
             batch.Begin();
         }
         if (ReadKey(p.ini, kKeyNmb, kSecCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
         // A termination request that came before the marker ends the run writing nothing.
-        if (s.terminationPending && s.terminationPending()) return StartResult::Cancelled;
+        if (s.terminationPending && s.terminationPending()) {
+            s.runLock.Release();
+            return StartResult::Cancelled;
+        }
         s.running = true;
     }
 
     ClearDraft(p);
 
-    WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
-    if (s.firstStart) WriteKeyChecked(p, kKeyDst, kDefaultRecipient, kSecCommon);
+    if (s.firstStart) {
+        // The whole initial settings file in one replacement, which also creates it:
+        // a crash cannot leave a settings file without the recipient.
+        if (p.ini.store) p.ini.store->BeginBatch();
+        WriteKey(p.ini, kKeyGCnt, "0", kSecCommon);
+        WriteKey(p.ini, kKeyExec, "1", kSecCommon);
+        WriteKey(p.ini, kKeyDst, kDefaultRecipient, kSecCommon);
+        ReportWriteError(p, p.ini.store ? p.ini.store->EndBatch() : 0);
+    } else {
+        WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
+    }
 
     if (ReadKey(p.ini, kKeyMode, kSecCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
@@ -165,21 +259,22 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     }
     ReportWriteError(p, batch.End());
 
-    if (!deferLists) LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
+    if (!deferLists) LoadGrades(p);
 
     p.ini.currentFile = s.listsPath;
     const bool listsFile = FileExists(s.listsPath);
     if (!listsFile) {
-        CreateEmptyFile(s.listsPath);
+        // Created by its first write, in one replacement.
         WriteKeyChecked(p, kKeyPCount, "0", kSecCommon);
     } else if (!deferLists) {
-        LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
-        LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
+        LoadListsFile(p);
     }
     p.ini.currentFile = s.settingsPath;
     if (deferLists) {
         s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
     }
+
+    if (s.useRegister) OpenActRegister(p, prefix);
 
     if (!deferLists) LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);
@@ -223,4 +318,5 @@ void ShutDown(Program& p) {
     }
     WriteKeyChecked(p, kKeyExec, "0", kSecCommon);
     s.running = false;
+    s.runLock.Release();
 }

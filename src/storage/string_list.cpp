@@ -125,6 +125,33 @@ std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::str
     return AppendAll(heap, list, std::vector<std::string_view>(texts.begin(), texts.end()));
 }
 
+const char* Replace(Heap& heap, StringList& list, std::uint32_t i, const char* text) {
+    if (i >= list.count) return nullptr;
+    const std::uint64_t n = std::strlen(text) + std::uint64_t{1};
+    if (16 * n > UINT32_MAX) return nullptr;
+    const auto size = static_cast<std::uint32_t>(n);
+    for (;;) {
+        // The body alone: the entry exists already.
+        const std::uint64_t topOffset = static_cast<std::uint64_t>(list.top - list.block);
+        const std::uint64_t tableEnd = static_cast<std::uint64_t>(list.count) * kStringListEntrySize;
+        if (topOffset >= n + tableEnd) break;
+        if (!Grow(heap, list, 8 * size)) return nullptr;
+    }
+    char* body = list.top - size;
+    MoveBytes(body, text, size);
+    SetEntry(list.block, i, static_cast<std::uint32_t>(body - list.block));
+    list.top = body;
+    return body;
+}
+
+void Remove(StringList& list, std::uint32_t i) {
+    if (i >= list.count) return;
+    char* entry = list.block + static_cast<std::size_t>(i) * kStringListEntrySize;
+    MoveBytes(entry, entry + kStringListEntrySize, static_cast<std::size_t>(list.count - i - 1) * kStringListEntrySize);
+    --list.count;
+    SetEntry(list.block, list.count, 0);
+}
+
 const char* Find(const StringList& list, const char* text, std::uint32_t& foundIndex) {
     for (std::uint32_t i = 0; i < list.count; ++i) {
         const char* s = list.At(i);

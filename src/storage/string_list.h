@@ -40,6 +40,13 @@ const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld 
 // The texts hold no NUL byte.
 std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string_view>& texts);
 std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts);
+// Gives entry i (0-based, i < count) a fresh copy of text; the old body stays where it
+// is, so a reference handed out earlier keeps the old text. Returns the new copy or
+// null (nothing changed) when no room could be had.
+const char* Replace(Heap& heap, StringList& list, std::uint32_t i, const char* text);
+// Takes entry i (0-based, i < count) out of the list; the later entries move up by
+// one. Its body stays, so a reference handed out earlier keeps its text.
+void Remove(StringList& list, std::uint32_t i);
 // First stored string equal to text (case-sensitive); its 1-based position goes to
 // foundIndex. Null when none is equal.
 const char* Find(const StringList& list, const char* text, std::uint32_t& foundIndex);

@@ -226,7 +226,9 @@ TEST(AssembleImage, ConsecutiveNumbersWrittenAtOnce) {
     EXPECT_TRUE(ui.systemErrors.empty());
 }
 
-TEST(AssembleImage, FailedNumberWriteIsToldOnce) {
+// Each act whose number cannot be kept is told so (the next start may give the number
+// again); the system's text for the failure comes once per run.
+TEST(AssembleImage, FailedNumberWriteIsToldAtEachAct) {
     RecordingUi ui;
     ActProgram a(&ui);
     // The settings file lies under a regular file: every write fails.
@@ -235,7 +237,9 @@ TEST(AssembleImage, FailedNumberWriteIsToldOnce) {
     a.p->shell.nextActNumber = 7;
     FillDraft(a, kFitting[0]);
     ASSERT_TRUE(AssembleImage(*a.p));
+    EXPECT_EQ(ui.Count("NMBNOTSAVED"), 1);
     ASSERT_TRUE(AssembleImage(*a.p));
+    EXPECT_EQ(ui.Count("NMBNOTSAVED"), 2);
     EXPECT_EQ(a.p->shell.nextActNumber, 9u);
     ASSERT_EQ(ui.systemErrors.size(), 1u);
     EXPECT_NE(ui.systemErrors[0].first, 0);

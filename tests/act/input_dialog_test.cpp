@@ -1,10 +1,13 @@
 // INPUTBOX with real widgets on the offscreen platform, driven by keys and clicks.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <deque>
 #include <functional>
@@ -17,6 +20,8 @@
 #include "act_fixture.h"
 #include "cp1251.h"
 #include "qt/ui_qt.h"
+#include "register/sqlite_register.h"
+#include "resources/ids.h"
 #include "resources/dialog_template.h"
 
 namespace {
@@ -37,6 +42,7 @@ protected:
     // Button to press in the next notice or question of that name (1 when none is queued).
     std::map<std::string, std::deque<int>> answers;
     std::vector<std::string> notices;
+    std::vector<QString> noticeTexts;  // the text field (control 100) of each notice that has one
     int openings = 0;
 
     void SetUp() override {
@@ -63,6 +69,7 @@ protected:
                 return;
             }
             notices.emplace_back(name);
+            if (auto* text = dynamic_cast<QLabel*>(FindControl(d, kRegisterReasonText))) noticeTexts.push_back(text->text());
             int button = 1;
             auto it = answers.find(std::string(name));
             if (it != answers.end() && !it->second.empty()) {
@@ -762,3 +769,85 @@ TEST_F(InputBox, CharactersTheCodePageCannotHoldCannotBeTyped) {
     EXPECT_EQ(std::string(p.shell.supplierList.At(2)), W("Лом №5"));
     EXPECT_EQ(ImageText(kImageContract), "17");
 }
+
+// The act register beside the settings file, as start-up opens it.
+class InputBoxWithRegister : public InputBox {
+protected:
+    std::unique_ptr<SqliteRegister> reg;
+    void SetUp() override {
+        InputBox::SetUp();
+        RegisterSealStore seal;
+        seal.ini = &p.ini;
+        seal.settingsPath = p.shell.settingsPath;
+        reg = SqliteRegister::Open(a.dir.file("skravel.db"), RegisterCreate::OnFirstEntry, seal, nullptr, nullptr);
+        ASSERT_NE(reg, nullptr);
+        p.platform.actRegister = reg.get();
+    }
+    void TearDown() override { p.platform.actRegister = nullptr; }
+    std::string ImageBytes() const { return std::string(reinterpret_cast<const char*>(p.act.image.bytes), sizeof p.act.image.bytes); }
+};
+
+TEST_F(InputBoxWithRegister, ANumberOfThisYearAlreadyKeptIsAskedAbout) {
+    Draft({{"3А", 1000, 100, 1}});
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    EXPECT_EQ(reg->EntryCount(), 1);
+    EXPECT_TRUE(notices.empty());
+
+    // The number handed out again later that year (a restored backup, NEWNUMBER).
+    a.clock.now = {2006, 11, 20, 14, 30};
+    p.shell.nextActNumber = 57;
+    const std::string settings = a.Settings(), image = ImageBytes();
+    answers["REGNUMBER"] = {kIdCancel};  // "Нет": back to the input dialog, nothing changed
+    Run([&] {
+        Key(Qt::Key_Return);
+        EXPECT_EQ(notices, std::vector<std::string>{"REGNUMBER"});
+        EXPECT_FALSE(box->Ended());
+        EXPECT_EQ(Cells(1), U({"3А", "1000", "100", "1"}));
+        Key(Qt::Key_Escape);
+    });
+    ASSERT_EQ(noticeTexts.size(), 1u);
+    EXPECT_EQ(noticeTexts[0], QStringLiteral("Акт № 57 от 3 марта 2006 г. (9:05) уже есть в журнале актов."));
+    EXPECT_EQ(p.shell.nextActNumber, 57u);
+    EXPECT_EQ(a.Settings(), settings);
+    EXPECT_EQ(ImageBytes(), image);
+    EXPECT_EQ(reg->EntryCount(), 1);
+
+    // "Да" prepares it: a second act 57 of 2006, the later one found from now on.
+    answers["REGNUMBER"] = {kIdOk};
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    EXPECT_EQ(p.shell.nextActNumber, 58u);
+    EXPECT_EQ(reg->EntryCount(), 2);
+    RegisterAct found;
+    ASSERT_TRUE(reg->FindNumber(57, 2006, &found));
+    EXPECT_EQ(found.day, 20061120u);
+
+    // Another year: nothing to ask.
+    notices.clear();
+    a.clock.now = {2007, 1, 9, 8, 0};
+    p.shell.nextActNumber = 57;
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(reg->EntryCount(), 3);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+
+TEST_F(InputBoxWithRegister, AnActTheRegisterCannotTakeGoesOnAndTheOperatorIsTold) {
+    Draft({{"3А", 1000, 100, 1}});
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    // Another program holds the register for writing.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(a.dir.file("skravel.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The act is made and shown as ever; the notice came at it.
+    EXPECT_EQ(notices, std::vector<std::string>{"REGFAIL"});
+    ASSERT_EQ(noticeTexts.size(), 1u);
+    EXPECT_TRUE(noticeTexts[0].contains(QStringLiteral("занят другой программой"))) << noticeTexts[0].toStdString();
+    EXPECT_EQ(ReadU32(p.act.image, kImageActNumber), 58u);
+    EXPECT_EQ(p.shell.nextActNumber, 59u);
+    EXPECT_EQ(reg->EntryCount(), 1);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "resources/dialog_template.h"
 #include "common/recording_ui.h"
 #include "program/program.h"
+#include "register/sqlite_register.h"
 
 namespace {
 
@@ -571,3 +573,43 @@ TEST(ActFileResources, NoRestoreNotice) {
     EXPECT_EQ((std::vector<int>{button.x, button.y, button.cx, button.cy}), (std::vector<int>{50, 48, 80, 14}));
     EXPECT_STREQ(button.text, "Принято к сведению");
 }
+
+// A restored act enters the register once; a save and a second restore of it are
+// its events; a save that failed is not recorded.
+TEST(ActFileCommands, RestoresAndSavesAreRecordedInTheRegister) {
+    Fixture f;
+    std::unique_ptr<SqliteRegister> reg =
+        SqliteRegister::Open(f.dir.file("skravel.db"), RegisterCreate::Now, RegisterSealStore{}, nullptr, nullptr);
+    ASSERT_NE(reg, nullptr);
+    f.p.platform.actRegister = reg.get();
+    const std::string source = f.dir.file("source._am"), saved = f.dir.file("saved._am");
+    WriteFile(source, Golden("five_rows.bin"));
+    f.chooser.answers = {source, saved, saved, source + "/x._am"};
+    ASSERT_EQ(RestoreActFile(f.p), 1);
+    SaveActFile(f.p);
+    ASSERT_EQ(RestoreActFile(f.p), 1);
+    SaveActFile(f.p);  // through a regular file: fails
+    EXPECT_EQ(f.ui.systemErrors.size(), 1u);
+    EXPECT_TRUE(f.ui.shown.empty());
+    reg.reset();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(f.dir.file("skravel.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, act, number, detail, search IS NOT NULL FROM entries ORDER BY seq", -1,
+                                 &s, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> seen;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < 5; ++c) row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) + "|";
+        seen.push_back(row);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    const std::string number = std::to_string(Word(Golden("five_rows.bin"), kImageActNumber));
+    EXPECT_EQ(seen, (std::vector<std::string>{"6|1|" + number + "|shown:" + source + "|1|",
+                                               "5|1|" + number + "|shown:" + saved + "|0|",
+                                               "6|1|" + number + "|shown:" + saved + "|0|"}));
+}
+

@@ -408,7 +408,6 @@ case_deb() {
     has_dep qt6-qpa-plugins || fail "Depends lacks qt6-qpa-plugins: $(field Depends)"
     has_dep qt6-translations-l10n || fail "Depends lacks qt6-translations-l10n: $(field Depends)"
     has_dep libqt6widgets6 || fail "Depends lacks libqt6widgets6: $(field Depends)"
-    has_dep libcups2 || fail "Depends lacks libcups2, which the program opens for printing: $(field Depends)"
     # dpkg knows a library by the path its package ships, with or without the
     # /usr that a merged /usr adds.
     owner() {

@@ -157,7 +157,9 @@ void CupsServer::Export() const {
     setenv("CUPS_SERVERROOT", (dir_ + "/etc").c_str(), 1);
 }
 
-bool CupsServer::AddQueue(const std::string& name) {
+bool CupsServer::AddQueue(const std::string& name) { return AddQueue(name, ppd_); }
+
+bool CupsServer::AddQueue(const std::string& name, const std::string& ppd) {
     // The scheduler takes a file: URI with its non-ASCII bytes percent-encoded and
     // creates the file under that encoded name.
     std::string encoded;
@@ -172,7 +174,7 @@ bool CupsServer::AddQueue(const std::string& name) {
     }
     std::string out;
     const int rc = Tool("lpadmin -p " + Quote(name) + " -E -v " +
-                                  Quote("file://" + dir_ + "/out/" + encoded) + " -P " + Quote(ppd_),
+                                  Quote("file://" + dir_ + "/out/" + encoded) + " -P " + Quote(ppd),
                               &out);
     if (rc != 0) {
         fprintf(stderr, "lpadmin failed for %s: %s\n", name.c_str(), out.c_str());

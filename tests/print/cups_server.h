@@ -32,6 +32,8 @@ public:
 
     // Queues writing PDF files through the test PPD.
     bool AddQueue(const std::string& name);
+    // The same with a PPD of its own (the queue's driver, resolution and so on).
+    bool AddQueue(const std::string& name, const std::string& ppd);
     bool RemoveQueue(const std::string& name);
     // Leaves exactly these queues, added in this order.
     bool SetQueues(const std::vector<std::string>& names);

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <sstream>
 
 #include "platform/clock.h"
@@ -19,6 +21,8 @@
 #include "qt/print_page_qt.h"
 #include "qt/progress_qt.h"
 #include "qt/spooler_cups.h"
+#include "qt/text_judge_qt.h"
+#include "act/act_image.h"
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
@@ -68,6 +72,30 @@ std::size_t Count(const std::string& text, const std::string& word) {
     std::size_t n = 0;
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
     return n;
+}
+
+// The length of the shortest supplier name of W's that the judge on the chosen
+// printer finds too long to print legibly; 0 when every name that fits the act is
+// legible.
+std::uint32_t ShortestIllegibleSupplier(Program& p) {
+    ActImage image = FixedActImage();
+    const std::uint32_t at = ReadU32(image, ImageRowField(1, kRowGrade)) + 4;  // past the last text, "12A"
+    const std::uint32_t room = kActImageSize - at - 1;
+    WriteU32(image, kImageSupplier, at);
+    TextJudgeQt judge;
+    auto illegible = [&](std::uint32_t n) {
+        std::memset(image.bytes + at, 'W', n);
+        image.bytes[at + n] = 0;
+        return judge.Judge(p, image, "X").label != nullptr;
+    };
+    if (!illegible(room)) return 0;
+    std::uint32_t lo = 1, hi = room;  // illegible(hi)
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (illegible(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return hi;
 }
 
 }  // namespace
@@ -337,4 +365,90 @@ TEST(FullPrint, SteadyWindowClosesByItselfAfterTheTimeout) {
     EXPECT_EQ(f.p.print.settings.printFlags & 0x07, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(TestCups()->WaitForOutput("Steady", 20000));
+}
+
+// Queues reporting resolutions whose device unit makes the act taller than half a
+// sheet (1440 dpi: a unit of 1) are drawn at a resolution where both copies fit; the
+// 1440 dpi sheet is rasterised: both copies and the cut line are on it.
+TEST(FullPrint, BothCopiesOnTheSheetAtAnyResolution) {
+    REQUIRE_CUPS();
+    const std::string base = testutil::ReadFile(testutil::SourcePath("tests/data/print/file-pdf.ppd"));
+    ASSERT_NE(base.find("*DefaultResolution: 300dpi"), std::string::npos);
+    testutil::TempDir ppds;
+    RunCommand("chmod 0755 '" + ppds.path() + "'");
+    struct Case {
+        std::uint32_t queueDpi, drawnDpi;
+    } cases[] = {{300, 300}, {720, 720}, {1000, 500}, {1440, 720}, {2400, 2400}};
+    std::map<std::uint32_t, std::uint32_t> boundary;  // queue dpi: shortest illegible supplier
+    ASSERT_TRUE(TestCups()->SetQueues({}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queueDpi);
+        const std::string dpi = std::to_string(c.queueDpi) + "dpi";
+        std::string ppd = base;
+        ppd.replace(ppd.find("*DefaultResolution: 300dpi"), 26, "*DefaultResolution: " + dpi);
+        ppd.replace(ppd.find("*Resolution 300dpi/300 DPI: \"<</HWResolution[300 300]>>setpagedevice\""), 68,
+                    "*Resolution " + dpi + "/" + std::to_string(c.queueDpi) + " DPI: \"<</HWResolution[" +
+                        std::to_string(c.queueDpi) + " " + std::to_string(c.queueDpi) + "]>>setpagedevice\"");
+        const std::string queue = "R" + std::to_string(c.queueDpi);
+        testutil::WriteFile(ppds.file(queue + ".ppd"), ppd);
+        RunCommand("chmod 0644 '" + ppds.file(queue + ".ppd") + "'");
+        ASSERT_TRUE(TestCups()->AddQueue(queue, ppds.file(queue + ".ppd")));
+
+        CupsSpooler spooler;
+        PrintPageMakerQt pages;
+        std::string error;
+        auto printer = spooler.Open(queue, error);
+        ASSERT_TRUE(printer) << error;
+        EXPECT_EQ(printer->Defaults().dpiY, c.queueDpi);
+        printer.reset();
+
+        PrintFixture f("[Print]\r\nPrinter=" + queue + "\r\nUsed=30\r\nTime=600000\r\n");
+        f.p.platform.spooler = &spooler;
+        f.p.platform.pageMaker = &pages;
+        LoadPrinterList(f.p);
+        ASSERT_GT(f.p.print.settings.printerIndex, 0u);
+        // The texts are judged at prepare time on the sheet as it is drawn.
+        boundary[c.queueDpi] = ShortestIllegibleSupplier(f.p);
+        PrintAct(f.p);
+        EXPECT_EQ(f.p.print.progressResult, 1);
+        const PrinterPage& page = f.p.render.printer;
+        // The act at the drawn resolution: 2540 / dpi hundredths of a millimetre a pixel.
+        EXPECT_EQ(page.cutLineY, 11800u / std::max(2540u / c.drawnDpi, 1u));
+        EXPECT_LE(static_cast<std::int64_t>(page.secondCopyTop + page.cutLineY), page.pageHeight);
+        ASSERT_TRUE(TestCups()->WaitForOutput(queue, 20000));
+        if (c.queueDpi != 1440) continue;
+
+        // 1440 dpi, drawn at 720: rasterised at 180 dpi, a quarter of the drawn pixels;
+        // the printable area starts 18 pt (45 px) from the sheet's edges.
+        testutil::TempDir out;
+        const std::string pdf = out.file("sheet.pdf");
+        ASSERT_EQ(RunCommand("cp '" + TestCups()->OutputOf(queue) + "' '" + pdf + "'"), 0);
+        std::string text;
+        ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' -", &text), 0);
+        EXPECT_EQ(Count(text, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 17"), 2u) << text;
+        EXPECT_EQ(Count(text, "Втормет"), 2u) << text;
+        ASSERT_EQ(RunCommand("pdftoppm -r 180 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" +
+                             out.file("sheet") + "'"),
+                  0);
+        const Grey g = ReadPgm(out.file("sheet.pgm"));
+        ASSERT_EQ(g.width, 1488);  // 595 pt at 180 dpi
+        constexpr int kOrigin = 45;
+        const PageLayout& l = page.layout;
+        auto px = [](std::int64_t device) { return static_cast<int>(device / 4); };
+        const int left = kOrigin + px(l.tableLeft), right = kOrigin + px(l.tableRight);
+        const int cut = DarkestRowNear(g, kOrigin + px(page.cutLineY), left, right);
+        EXPECT_GT(g.RowDark(cut, left + 1, right - 1), 0.99);
+        const int mid0 = left + 5, mid1 = right - 5;
+        const int top1 = DarkestRowNear(g, kOrigin + px(l.tableTop), mid0, mid1);
+        const int top2 = DarkestRowNear(g, kOrigin + px(l.tableTop + page.secondCopyTop), mid0, mid1);
+        const int bottom2 = DarkestRowNear(g, kOrigin + px(l.tableBottom + page.secondCopyTop), mid0, mid1);
+        EXPECT_GT(g.RowDark(top1, mid0, mid1), 0.99);
+        EXPECT_GT(g.RowDark(top2, mid0, mid1), 0.99);
+        EXPECT_GT(g.RowDark(bottom2, mid0, mid1), 0.99);
+        EXPECT_LT(bottom2, g.height - kOrigin);  // inside the printable area of the sheet
+        EXPECT_LT(cut, top2);
+    }
+    // 1440 dpi is judged as the 720 dpi sheet it is printed on.
+    EXPECT_GT(boundary[720], 0u);
+    EXPECT_EQ(boundary[1440], boundary[720]);
 }

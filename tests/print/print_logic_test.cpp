@@ -1,13 +1,16 @@
 // The printer list, the choice, the write-back and the print command's rules, on the
 // private CUPS daemon with the injected clock and a scripted operator.
 #include <cups/cups.h>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "qt/print_page_qt.h"
+#include "register/sqlite_register.h"
 #include "qt/spooler_cups.h"
 #include "print/print.h"
 #include "print/print_fixture.h"
@@ -395,3 +398,50 @@ TEST(PrinterList, ManyQueuesAllListedAndChoosable) {
     });
     t.join();
 }
+
+// Each print of the act is recorded: completed with its queue, cancelled, failed
+// with the spooler's reason.
+TEST(PrintAct, EachPrintIsRecordedInTheRegister) {
+    REQUIRE_CUPS();
+    ASSERT_TRUE(TestCups()->SetQueues({"D", "P", "R"}));
+    ASSERT_TRUE(TestCups()->Pause("P"));
+    ASSERT_TRUE(TestCups()->Reject("R"));
+    testutil::TempDir dir;
+    std::unique_ptr<SqliteRegister> reg =
+        SqliteRegister::Open(dir.file("skravel.db"), RegisterCreate::Now, RegisterSealStore{}, nullptr, nullptr);
+    ASSERT_NE(reg, nullptr);
+    ASSERT_TRUE(reg->RecordAct(RegisterEntryKind::Prepared, FixedActImage(), "", {2006, 3, 3, 9, 5}, ""));
+    const struct {
+        const char* queue;
+        int answer;
+    } prints[] = {{"D", kProgressDone}, {"P", kProgressCancelled}, {"R", kProgressDone}};
+    for (const auto& print : prints) {
+        PrintSetup f(std::string("[Print]\r\nPrinter=") + print.queue + "\r\nUsed=0\r\nTime=600000\r\n");
+        LoadPrinterList(f.p);
+        f.p.act.image = FixedActImage();
+        f.p.platform.actRegister = reg.get();
+        f.progress.answer = print.answer;
+        f.progress.answerAtMs = 3000;
+        PrintAct(f.p);
+        EXPECT_EQ(std::count(f.ui.shown.begin(), f.ui.shown.end(), "REGFAIL"), 0) << print.queue;
+    }
+    reg.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("skravel.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq", -1, &s, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> seen;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        seen.push_back(std::to_string(sqlite3_column_int(s, 0)) + " " + std::to_string(sqlite3_column_int(s, 1)) + " " +
+                       reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "2 1 D");
+    EXPECT_EQ(seen[1], "4 1 P");
+    EXPECT_EQ(seen[2].substr(0, 7), "3 1 R: ") << seen[2];
+    EXPECT_NE(seen[2].find("not accepting"), std::string::npos) << seen[2];
+}
+

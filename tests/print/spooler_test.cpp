@@ -180,7 +180,7 @@ TEST(CupsSpooler, SubmitsPdfJobAndCancels) {
     ASSERT_TRUE(held) << error;
     const int heldJob = held->SubmitPdf(pdf, error);
     ASSERT_GT(heldJob, 0) << error;
-    EXPECT_TRUE(held->CancelJob(heldJob));
+    EXPECT_EQ(held->CancelJob(heldJob), CancelResult::Cancelled);
 }
 
 TEST(CupsSpooler, RefusedJobGivesCupsText) {

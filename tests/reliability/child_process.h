@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace reliability {
 
@@ -27,7 +28,8 @@ inline double MsSince(Clock::time_point t) {
 
 class Child {
 public:
-    Child(const std::string& dir, const std::string& runtimeDir) {
+    // args: the program's arguments (none: the window).
+    Child(const std::string& dir, const std::string& runtimeDir, const std::vector<std::string>& args = {}) {
         std::fflush(nullptr);  // or the child would write the test's buffered output again
         start_ = Clock::now();
         pid_ = fork();
@@ -42,7 +44,10 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             const std::string program = SkravelPath();
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
     }

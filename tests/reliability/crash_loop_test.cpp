@@ -71,7 +71,8 @@ std::vector<std::string> Leftovers(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
-        if (name != "skravel.prm" && name != "skravel.l") out.push_back(name);
+        // The run lock's file stays by design.
+        if (name != "skravel.prm" && name != "skravel.l" && name != "skravel.lck") out.push_back(name);
     }
     return out;
 }

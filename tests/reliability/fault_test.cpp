@@ -80,7 +80,8 @@ std::vector<std::string> LeftoverTemps(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
-        if (name != "skravel.prm" && name != "skravel.l" && name.rfind("act", 0) != 0) out.push_back(name);
+        if (name != "skravel.prm" && name != "skravel.l" && name != "skravel.lck" && name.rfind("act", 0) != 0)
+            out.push_back(name);
     }
     return out;
 }
@@ -245,24 +246,21 @@ TEST(FileSizeLimit, NothingCanBeWritten) {
     EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
 }
 
-// The start-up directory lies under a regular file: nothing can be created or
-// written. The operator is told once; the program runs on the defaults; the
-// regular file is untouched.
-TEST(PathThroughFile, ProgramRunsOnDefaultsAndTellsOnce) {
+// The start-up directory lies under a regular file, or is one: there is no folder
+// for the files. The start stops with NOSTARTDIR; nothing is written anywhere and
+// the regular file is untouched.
+TEST(PathThroughFile, StartStopsAndWritesNothing) {
     TempDir dir;
     WriteFile(dir.file("plain"), "not a directory\n");
-    const std::string start = dir.file("plain") + "/office";
-    Office run;
-    ASSERT_EQ(run.Start(start), StartResult::Run);
-    EXPECT_EQ(run.p.shell.nextActNumber, 1u);
-    EXPECT_EQ(run.p.shell.gostList.count, 0u);
-    run.Draft("Supplier X");
-    EXPECT_TRUE(AssembleImage(run.p));
-    ShutDown(run.p);
-    ASSERT_EQ(run.ui.systemErrors.size(), 1u);
-    EXPECT_EQ(run.ui.systemErrors[0].first, ENOTDIR);
-    EXPECT_TRUE(run.ui.shown.empty());
-    EXPECT_EQ(ReadFile(dir.file("plain")), "not a directory\n");
+    for (const std::string& start : {dir.file("plain") + "/office", dir.file("plain")}) {
+        SCOPED_TRACE(start);
+        Office run;
+        ASSERT_EQ(run.Start(start), StartResult::Cancelled);
+        EXPECT_EQ(run.ui.shown, std::vector<std::string>{"NOSTARTDIR"});
+        EXPECT_TRUE(run.ui.systemErrors.empty());
+        EXPECT_EQ(ReadFile(dir.file("plain")), "not a directory\n");
+        EXPECT_EQ(LeftoverTemps(dir.path()), std::vector<std::string>{"plain"});
+    }
 }
 
 // The settings file is a directory: it reads as empty and cannot be written.

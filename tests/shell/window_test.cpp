@@ -119,7 +119,8 @@ TEST(MainWindow, MenuAsTheResourceLaysItOut) {
             {203, "Использование возможности сохранения/восстановления документов", true, ""},
             {204, "Вывод напоминания, если подготовка информации не была завершена", true, ""},
             {205, "Запрет на сохранение изменений в списке поставщиков", true, ""},
-            {206, "Запрет на сохранение изменений в списке номеров автомашин", true, ""}}},
+            {206, "Запрет на сохранение изменений в списке номеров автомашин", true, ""}, {0, "", false, ""},
+            {207, "&Ломополучатель", true, ""}, {208, "&Редактирование списков", true, ""}}},
         {"&Справка", {
             {300, "&Вызов справки\tF1", true, "F1"}, {0, "", false, ""}, {301, "&О программе", true, ""}}},
     };
@@ -466,17 +467,18 @@ TEST(WriteFailure, ToldOnce) {
         int error;
         const char* file;
     };
-    for (const Case& c : {Case{"directory is a file", ENOTDIR, "skravel.prm"},
+    for (const Case& c : {Case{"settings file is a directory", EISDIR, "skravel.prm"},
                           Case{"file size limit", EFBIG, "skravel.prm"},
                           Case{"lists file is a directory", EISDIR, "skravel.l"}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        std::string start = dir.path();
+        const std::string start = dir.path();
         const std::string prm = kPrm;
         const std::string lists = "[Common]\r\npCount=0\r\n";
-        if (c.error == ENOTDIR) {
-            start = dir.file("plain");
-            WriteFile(start, "x");
+        const bool settingsIsDirectory = c.error == EISDIR && std::string(c.file) == "skravel.prm";
+        if (settingsIsDirectory) {
+            ASSERT_EQ(::mkdir(dir.file("skravel.prm").c_str(), 0755), 0);
+            WriteFile(dir.file("skravel.l"), lists);
         } else {
             WriteFile(dir.file("skravel.prm"), prm);
             if (c.error == EISDIR) ASSERT_EQ(::mkdir(dir.file("skravel.l").c_str(), 0755), 0);
@@ -501,7 +503,7 @@ TEST(WriteFailure, ToldOnce) {
             setrlimit(RLIMIT_FSIZE, &none);
         }
         h.Run(start, [&](MainWindow& w) {
-            if (c.error == EISDIR) {
+            if (c.error == EISDIR && !settingsIsDirectory) {
                 Append(h.p.heap, h.p.shell.supplierList, "N");
                 h.p.shell.stateFlags |= kSuppliersAdded;
             }
@@ -514,7 +516,7 @@ TEST(WriteFailure, ToldOnce) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0], QStringLiteral("Не удалось записать файл ") + QString::fromLatin1(c.file) +
                                 QStringLiteral(" | ") + QString::fromLocal8Bit(std::strerror(c.error)));
-        if (c.error != ENOTDIR) {
+        if (!settingsIsDirectory) {
             EXPECT_EQ(ReadFile(dir.file("skravel.prm")), c.error == EFBIG ? prm : kPrm);
         }
         if (c.error == EFBIG) {

@@ -5,12 +5,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,4 +231,218 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
     int code = WaitFor(pid, std::chrono::seconds(20));
     if (code == -1) Stop(pid);
     EXPECT_EQ(code, 0);
+}
+
+namespace {
+
+// Starts the program in dir on the display, with `beforeExec` run in the child just
+// before it (a limit, the folder removed) and, when asked, as the unprivileged user.
+pid_t StartProgramWith(const std::string& dir, const std::string& display, const std::string& runtime,
+                       void (*beforeExec)(const std::string& dir), bool asNobody = false) {
+    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
+    const std::string program = std::string(bin ? bin : ".") + "/skravel";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::unsetenv("SESSION_MANAGER");
+        if (beforeExec) beforeExec(dir);
+        if (asNobody) {
+            ::execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.c_str(),
+                     static_cast<char*>(nullptr));
+        } else {
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        }
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The ids of the visible windows whose title contains `title`.
+std::vector<std::string> Windows(const std::string& display, const std::string& title) {
+    const std::string ids = Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
+    std::vector<std::string> out;
+    for (std::size_t from = 0; from < ids.size();) {
+        const std::size_t end = ids.find('\n', from);
+        if (end == std::string::npos) break;
+        if (end > from) out.push_back(ids.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
+// Waits until `count` windows with the title are shown; their ids.
+std::vector<std::string> WaitForWindows(const std::string& display, const std::string& title, std::size_t count,
+                                        std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    std::vector<std::string> ids;
+    while (Clock::now() < end) {
+        ids = Windows(display, title);
+        if (ids.size() >= count) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ids;
+}
+
+void Press(const std::string& display, const std::string& window, const std::string& keys) {
+    Capture("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " key " + keys + " 2>&1");
+}
+
+}  // namespace
+
+// An act typed and prepared, then the program killed with SIGKILL: its new supplier,
+// vehicle and grade are in the files already (unless the options keep the supplier
+// or vehicle out), and so is the next number.
+TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
+    struct Case {
+        const char* mode;
+        const char* lists;  // after the kill
+    } const cases[] = {
+        {"0", "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=OOO Metall\r\n[Autosp]\r\n1=B777\r\n"},
+        {"48", "[Common]\r\npCount=0\r\n"},  // NoSaveSuppliers and NoSaveVehicles
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir dir;
+        WriteFile(dir.file("skravel.prm"), std::string("[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=") + c.mode + "\r\n");
+        WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+        const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+        const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
+        if (window.empty()) Stop(pid);
+        ASSERT_FALSE(window.empty()) << "no main window appeared";
+        const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
+        Capture(x + "windowfocus --sync " + window + " key F2 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Supplier, contract, vehicle, (row number), grade, gross, (tare),
+        // contamination, "Внести строку в таблицу", "Подготовить для печати".
+        Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x + "key Tab && " + x +
+                "type B777 && " + x + "key Tab Tab && " + x + "type 3A && " + x + "key Tab && " + x + "type 10000 && " +
+                x + "key Tab Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+        // The act is prepared once its number is written and the input dialog has closed.
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while ((ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos ||
+                !Windows(x_.Display(), "Подготовка документа").empty()) &&
+               Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        // The act is in the register too, its seal in the settings file.
+        std::string prm = ReadFile(dir.file("skravel.prm"));
+        const std::size_t hash = prm.find("\r\nHash=");
+        if (hash != std::string::npos && prm.size() >= hash + 8 + 64 &&
+            prm.find_first_not_of("0123456789abcdef", hash + 7) == hash + 7 + 64)
+            prm.replace(hash + 7, 64, "<sha-256>");
+        EXPECT_EQ(prm, std::string("[Common]\r\nGCnt=1\r\nExec=1\r\nNmb=2\r\nMode=") + c.mode +
+                           "\r\n[Register]\r\nHash=<sha-256>\r\nCount=1\r\n[GOST]\r\n1=3A\r\n");
+        EXPECT_TRUE(testutil::FileExists(dir.file("skravel.db")));
+        EXPECT_EQ(ReadFile(dir.file("skravel.l")), c.lists);
+    }
+}
+
+// Several copies started at the same moment in one folder: one runs, every other is
+// told that the program already runs there and ends, writing nothing; nobody is
+// asked DOUBLERUN.
+TEST_F(RealProgram, SimultaneousStartsRunOnce) {
+    constexpr int kCopies = 6;
+    const std::string prm = "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=42\r\nMode=0\r\n";
+    const std::string lists = "[Common]\r\npCount=1\r\n[Postav]\r\n1=P\r\n";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        WriteFile(dir.file("skravel.prm"), prm);
+        WriteFile(dir.file("skravel.l"), lists);
+        std::vector<pid_t> pids;
+        for (int i = 0; i < kCopies; ++i) pids.push_back(StartProgram(dir.path(), x_.Display(), runtime_.file("run")));
+        const std::vector<std::string> told =
+            WaitForWindows(x_.Display(), "Программа уже работает", kCopies - 1, std::chrono::seconds(40));
+        const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
+        EXPECT_EQ(told.size(), static_cast<std::size_t>(kCopies - 1));
+        EXPECT_FALSE(window.empty());
+        EXPECT_EQ(Windows(x_.Display(), "Попытка повторного запуска").size(), 0u);
+        EXPECT_EQ(Windows(x_.Display(), "Подготовка акта сдачи-приема").size(), 1u) << "one main window";
+        EXPECT_EQ(ReadFile(dir.file("skravel.prm")), "[Common]\r\nGCnt=0\r\nExec=1\r\nNmb=42\r\nMode=0\r\n");
+        for (const std::string& notice : told) Press(x_.Display(), notice, "Return");
+        // The told copies end by themselves; the one that runs is ended by F10.
+        int ended = 0;
+        for (pid_t pid : pids) {
+            if (WaitFor(pid, std::chrono::seconds(3)) == 0) {
+                ++ended;
+                continue;
+            }
+            if (!window.empty()) Press(x_.Display(), window, "F10");
+            EXPECT_EQ(WaitFor(pid, std::chrono::seconds(20)), 0);
+        }
+        EXPECT_EQ(ended, kCopies - 1);
+        for (pid_t pid : pids) Stop(pid);
+        EXPECT_EQ(ReadFile(dir.file("skravel.prm")), prm);
+        EXPECT_EQ(ReadFile(dir.file("skravel.l")), lists);
+    }
+}
+
+// Under a file-size limit every write fails: the program is not killed by SIGXFSZ,
+// the failure is shown once, and the files stay as they were.
+TEST_F(RealProgram, FileSizeLimitIsReportedNotFatal) {
+    TempDir dir;
+    const std::string prm = "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=42\r\nMode=0\r\n";
+    WriteFile(dir.file("skravel.prm"), prm);
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    const pid_t pid = StartProgramWith(dir.path(), x_.Display(), runtime_.file("run"), [](const std::string&) {
+        const rlimit limit{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    const std::vector<std::string> box =
+        WaitForWindows(x_.Display(), "Не удалось записать файл skravel.prm", 1, std::chrono::seconds(30));
+    ASSERT_EQ(box.size(), 1u) << "the failed write is shown";
+    Press(x_.Display(), box[0], "Return");
+    const std::string window = FindWindow(x_.Display(), std::chrono::seconds(30));
+    ASSERT_FALSE(window.empty());
+    Press(x_.Display(), window, "F10");
+    const int code = WaitFor(pid, std::chrono::seconds(20));
+    if (code == -1) Stop(pid);
+    EXPECT_EQ(code, 0) << "128: ended by a signal";
+    EXPECT_EQ(ReadFile(dir.file("skravel.prm")), prm);
+}
+
+// A start folder that was removed, or that may not be read: the start stops with a
+// notice, and nothing is written anywhere.
+TEST_F(RealProgram, UnusableStartFolderStops) {
+    const bool root = ::geteuid() == 0 && Have("setpriv");
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "unreadable");
+        if (!removed && !root) continue;
+        TempDir parent;
+        const std::string dir = parent.file("office");
+        ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+        std::string runtime = runtime_.file("run");
+        if (!removed) {
+            ASSERT_EQ(::chmod(dir.c_str(), 0333), 0);  // may be entered and written, not listed
+            runtime = parent.file("run-nobody");
+            ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+            ASSERT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
+        }
+        void (*removeFolder)(const std::string&) = [](const std::string& d) { ::rmdir(d.c_str()); };
+        const pid_t pid = StartProgramWith(dir, x_.Display(), runtime, removed ? removeFolder : nullptr, !removed);
+        const std::vector<std::string> notice =
+            WaitForWindows(x_.Display(), "Папка недоступна", 1, std::chrono::seconds(30));
+        EXPECT_EQ(notice.size(), 1u);
+        if (!notice.empty()) Press(x_.Display(), notice[0], "Return");
+        const int code = WaitFor(pid, std::chrono::seconds(20));
+        if (code == -1) Stop(pid);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(FindWindow(x_.Display(), std::chrono::milliseconds(0)).empty());
+        if (!removed) {
+            ::chmod(dir.c_str(), 0755);
+            EXPECT_TRUE(std::filesystem::is_empty(dir));
+        }
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(parent.path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            removed ? std::vector<std::string>{} : std::vector<std::string>{"office", "run-nobody"};
+        EXPECT_EQ(names, expected);
+        EXPECT_FALSE(testutil::FileExists("/skravel.prm"));
+        EXPECT_FALSE(testutil::FileExists("/skravel.lck"));
+    }
 }

@@ -173,6 +173,42 @@ TEST(StringList, ExhaustedHeapStoresNothing) {
     EXPECT_EQ(empty.count, 0u);
 }
 
+// An edited or deleted entry leaves the text handed out earlier as it was (the draft
+// refers to list entries), through growths of the block too; appends go on after them.
+TEST(StringList, ReplaceAndRemoveKeepEarlierReferences) {
+    Heap heap;
+    StringList list;
+    const char* a = Append(heap, list, "Alpha");
+    const char* b = Append(heap, list, "Beta");
+    const char* c = Append(heap, list, "Gamma");
+    const std::string longText(200, 'x');
+    // A text too long for the block's free space grows it; the old block stays.
+    const char* b2 = Replace(heap, list, 1, longText.c_str());
+    ASSERT_NE(b2, nullptr);
+    EXPECT_EQ(list.count, 3u);
+    EXPECT_EQ(list.At(1), longText);
+    EXPECT_STREQ(b, "Beta");
+    Remove(list, 0);
+    EXPECT_EQ(list.count, 2u);
+    EXPECT_EQ(list.At(0), longText);
+    EXPECT_STREQ(list.At(1), "Gamma");
+    EXPECT_STREQ(a, "Alpha");
+    EXPECT_STREQ(c, "Gamma");
+    Append(heap, list, "Delta");
+    Remove(list, 2);
+    Remove(list, 5);  // past the end: nothing
+    ASSERT_EQ(list.count, 2u);
+    Append(heap, list, "Epsilon");
+    EXPECT_STREQ(list.At(2), "Epsilon");
+    EXPECT_EQ(Replace(heap, list, 3, "none"), nullptr);
+    std::uint32_t index = 0;
+    EXPECT_EQ(Find(list, "Alpha", index), nullptr);
+    EXPECT_EQ(Find(list, "Epsilon", index), list.At(2));
+    EXPECT_EQ(index, 3u);
+    EXPECT_STREQ(a, "Alpha");
+    EXPECT_STREQ(b, "Beta");
+}
+
 TEST(StringList, Find) {
     Heap heap;
     StringList list;

@@ -1,0 +1,161 @@
+// "skravel register import" on any file bytes: a file the act file checks refuse is
+// named and adds nothing; one they pass is added once, its image kept byte for byte,
+// its texts stored as valid UTF-8 and its rows complete; the seals always verify.
+// Each input is imported as it stands and once more with its first word and trailer
+// made right, so that the import itself is reached often.
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "act/act_image.h"
+#include "actfile/actfile_check.h"
+#include "platform/profile.h"
+#include "register/register_cli.h"
+#include "register/sqlite_db.h"
+#include "register/sqlite_register.h"
+#include "storage/ini_access.h"
+
+namespace {
+
+void Fail(int line) {
+    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
+    std::abort();
+}
+#define Expect(ok) ((ok) ? void(0) : Fail(__LINE__))
+
+// A scratch folder for the whole run (in memory when the machine has /dev/shm).
+const std::string& Dir() {
+    // Kept to the very end (never destroyed), so that the exit handler can remove it.
+    static const std::string* dir = [] {
+        std::string pattern = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/skravel-fuzz-XXXXXX");
+        if (!mkdtemp(pattern.data())) std::abort();
+        auto* made = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Dir(), ignored);
+        });
+        return made;
+    }();
+    return *dir;
+}
+
+bool ValidUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::unique_ptr<SqliteRegister> OpenRegister(ProfileStore& store, IniAccess& ini) {
+    ini.store = &store;
+    RegisterSealStore seal;
+    seal.ini = &ini;
+    seal.settingsPath = Dir() + "/skravel.prm";
+    return SqliteRegister::Open(Dir() + "/skravel.db", RegisterCreate::Never, seal, nullptr, nullptr);
+}
+
+void ImportOne(const unsigned char* bytes, std::size_t size) {
+    static int imported = 0;
+    if (imported >= 400) {
+        // A fresh register now and then keeps the run fast.
+        for (const char* name : {"/skravel.db", "/skravel.db-wal", "/skravel.db-shm", "/skravel.prm"})
+            std::filesystem::remove(Dir() + name);
+        imported = 0;
+    }
+    const std::string path = Dir() + "/input._am";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    }
+    const bool passes = CheckActFile(bytes, size) == ActFileCheck::Ok;
+    std::int64_t before = 0;
+    {
+        ProfileStore store;
+        IniAccess ini;
+        if (auto reg = OpenRegister(store, ini)) before = reg->EntryCount();
+    }
+    std::ostringstream out, err;
+    const int code = RunRegisterCommand({"import", path}, Dir(), out, err);
+    ProfileStore store;
+    IniAccess ini;
+    std::unique_ptr<SqliteRegister> reg = OpenRegister(store, ini);
+    if (!passes) {
+        Expect(code == 1);
+        Expect(err.str().find(path) != std::string::npos);
+        Expect(out.str().empty());
+        Expect(!reg || reg->EntryCount() == before);
+        return;
+    }
+    Expect(code == 0);
+    Expect(reg != nullptr);
+    ActImage image{};
+    std::memcpy(image.bytes, bytes, size);
+    Expect(reg->ContainsImage(image));
+    const std::int64_t after = reg->EntryCount();
+    Expect(after == before || after == before + 1);
+    if (after == before) return;
+    ++imported;
+
+    // The new entry: the image as the file holds it, texts in UTF-8, every row.
+    RegisterAct act;
+    ActImage back;
+    Expect(reg->Fetch(after, &act, &back));
+    Expect(act.kind == RegisterEntryKind::Imported);
+    Expect(std::memcmp(back.bytes, image.bytes, kActImageSize) == 0);
+    Expect(act.number == ReadU32(image, kImageActNumber));
+    Expect(act.rows.size() == ReadU32(image, kImageRowCount));
+    std::uint64_t total = 0;
+    for (std::uint32_t r = 0; r < act.rows.size(); ++r) {
+        Expect(act.rows[r].gross == ReadU32(image, ImageRowField(r, kRowGross)));
+        Expect(act.rows[r].net == NetWeight(act.rows[r].gross, act.rows[r].tare, act.rows[r].contamination));
+        total += act.rows[r].net;
+    }
+    Expect(act.totalNet == total);
+    Expect(act.day >= 10101 && act.day <= 99991231);
+    SqliteDb db;
+    Expect(db.Open(Dir() + "/skravel.db", SQLITE_OPEN_READONLY) == SQLITE_OK);
+    Statement s(db, "SELECT date_text, supplier, contract, vehicle, detail, moment FROM entries WHERE seq = ?1");
+    s.Bind(1, after);
+    Expect(s.Step() == SQLITE_ROW);
+    for (int c = 0; c < 6; ++c) Expect(ValidUtf8(s.Text(c)));
+    Statement g(db, "SELECT grade FROM act_rows WHERE entry = ?1");
+    g.Bind(1, after);
+    while (g.Step() == SQLITE_ROW) Expect(ValidUtf8(g.Text(0)));
+    if (imported % 25 == 0) {
+        const RegisterCheck check = reg->Verify();
+        Expect(check.result == RegisterCheck::Result::Intact);
+        Expect(check.count == after);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kActFileMaxSize + 16) return 0;
+    ImportOne(data, size);
+    if (size >= 8 && size <= kActFileMaxSize) {
+        std::unique_ptr<unsigned char[]> fixed(new unsigned char[size]);
+        std::memcpy(fixed.get(), data, size);
+        const std::uint32_t freePos = static_cast<std::uint32_t>(size - 4);
+        for (int i = 0; i < 4; ++i) fixed[i] = static_cast<unsigned char>(freePos >> (8 * i));
+        std::memcpy(fixed.get() + freePos, kActFileTrailer, 4);
+        ImportOne(fixed.get(), size);
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the act's procedures tell the act register (program/act_register.h), when
+// the program has one: every act that enters it and what happens to it. A failed
+// record never stops the act; the operator is told at that act (REGFAIL).
+#include <string>
+
+#include "program/act_register.h"
+
+struct Program;
+
+// The current act image entered the register: Prepared (recipient as drawn now),
+// RestoredFromFile (detail: the file). False when it was not recorded.
+bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& detail = {});
+// Printed, PrintFailed, PrintCancelled or SavedToFile for the current act image.
+bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detail = {});
+
+// Before "Подготовить для печати" gives the act NextActNumber: when the register
+// already holds that number in the current year, the question REGNUMBER names the
+// earlier act's date. True to go on ("Да", or nothing to ask), false for "Нет".
+bool ConfirmNumberNotInRegister(Program& p);

@@ -1,0 +1,127 @@
+#pragma once
+// The act register: every act prepared, printed, filed or imported, kept as an
+// append-only sequence of entries, each sealed by a hash over the one before.
+//
+// This is the narrow interface the program reaches the register through; the
+// embedded implementation is in register/ (SQLite), a shared one could be a server.
+// Texts that cross it are Windows-1251 bytes, like every other text of the core
+// (the act image's own texts); the implementation keeps them as it likes (the
+// embedded one stores UTF-8). Dates are calendar days as YYYYMMDD numbers.
+// Every call runs on the user-interface thread; none of them shows anything.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "program/act_state.h"
+
+struct LocalDateTime;
+
+enum class RegisterEntryKind : std::uint8_t {
+    Prepared = 1,          // an act given its number by "Подготовить для печати"
+    Printed = 2,           // a print of an act went to its queue and was completed
+    PrintFailed = 3,       // a print of an act could not be started or sent
+    PrintCancelled = 4,    // a print of an act was cancelled in the progress window
+    SavedToFile = 5,       // an act saved to an act file
+    RestoredFromFile = 6,  // an act restored from an act file
+    Imported = 7,          // an act file taken into the register
+};
+
+// Calendar day as YYYYMMDD (20261222); 0 = none.
+using RegisterDay = std::uint32_t;
+
+struct RegisterRow {
+    std::string grade;
+    std::uint32_t gross = 0, tare = 0, contamination = 0;
+    std::uint32_t net = 0;  // NetWeight of the three
+};
+
+// One act as the register keeps it: the entry that brought it in (prepared,
+// restored or imported) with what followed it.
+struct RegisterAct {
+    std::int64_t entry = 0;  // the entry's sequence number, 1..count
+    RegisterEntryKind kind = RegisterEntryKind::Prepared;
+    std::uint32_t number = 0;
+    RegisterDay day = 0;      // the act's date
+    std::string moment;       // when the entry was written, local "YYYY-MM-DD HH:MM"
+    std::string dateText;     // the date-and-time text of the act
+    std::string recipient;    // as drawn on the act when it was recorded; may be empty
+    std::string supplier, contract, vehicle;  // contract and vehicle may be empty
+    std::vector<RegisterRow> rows;            // filled by Fetch and ForEach only
+    std::uint64_t totalNet = 0;
+    std::uint32_t printCount = 0;  // completed prints of this act
+};
+
+// The acts of a period (both days included) whose number, supplier, contract or
+// vehicle contains `search` ignoring letter case (empty: all of them).
+struct RegisterFilter {
+    RegisterDay fromDay = 0, toDay = 99991231;
+    std::string search;
+};
+
+struct RegisterTotal {
+    std::string name;  // grade designation or supplier name
+    std::uint64_t acts = 0;
+    std::uint64_t net = 0;
+};
+
+struct RegisterSummary {
+    std::uint64_t acts = 0;
+    std::uint64_t net = 0;
+    std::vector<RegisterTotal> grades;     // in order of name
+    std::vector<RegisterTotal> suppliers;  // in order of name
+};
+
+struct RegisterCheck {
+    enum class Result : std::uint8_t {
+        Intact,       // all `count` entries are as they were written
+        Changed,      // entry `entry` differs from what was written
+        Removed,      // the entry before `entry` (entry - 1) is missing
+        Inserted,     // entry `entry` was not written by the program
+        TailRemoved,  // entries after `entry` (the last one left) are missing
+        Unreadable,   // the register could not be read
+    };
+    Result result = Result::Intact;
+    std::int64_t entry = 0;
+    std::int64_t count = 0;  // entries found
+};
+
+class ActRegister {
+public:
+    virtual ~ActRegister() = default;
+
+    // Recording: each returns true once the entry is durable, false when it could
+    // not be written (nothing of it is kept then).
+    // An act that enters the register: Prepared, RestoredFromFile or Imported.
+    // `recipient` is what the act shows as its recipient (empty for an imported file).
+    virtual bool RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
+                           const LocalDateTime& moment, const std::string& detail) = 0;
+    // What happened to an act already shown: Printed, PrintFailed, PrintCancelled,
+    // SavedToFile. The act is found by its image; `detail` is the queue, the error
+    // or the file's path.
+    virtual bool RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                             const std::string& detail) = 0;
+
+    // The latest act of that number whose date lies in `year`; false when there is none.
+    virtual bool FindNumber(std::uint32_t number, int year, RegisterAct* found) = 0;
+    // True when an act with exactly this image (bytes 0..freePos) is in the register.
+    virtual bool ContainsImage(const ActImage& image) = 0;
+
+    // The acts of the filter, newest first: `limit` of them from `offset` on, without rows.
+    virtual std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset,
+                                           std::uint32_t limit) = 0;
+    virtual std::uint64_t Count(const RegisterFilter& filter) = 0;
+    // One act with its rows and its image; false when there is no such act.
+    virtual bool Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) = 0;
+    // Every act of the filter with its rows, oldest first; stops when `each` returns false.
+    // False when the register could not be read to the end.
+    virtual bool ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) = 0;
+    virtual RegisterSummary Summarize(const RegisterFilter& filter) = 0;
+
+    // Reads every entry and its seal; may take seconds on a large register.
+    virtual RegisterCheck Verify() = 0;
+    virtual std::int64_t EntryCount() = 0;
+
+    // The last failure of this register, as a text for the operator (Windows-1251).
+    virtual std::string LastError() const = 0;
+};

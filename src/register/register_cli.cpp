@@ -1,0 +1,259 @@
+#include "register/register_cli.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "act/act_image.h"
+#include "actfile/actfile_check.h"
+#include "actfile/file_io.h"
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "register/sqlite_register.h"
+#include "register/text_utf8.h"
+#include "resources/register_texts.h"
+#include "storage/ini_access.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFound = 1;
+constexpr int kExitUsage = 2;
+
+std::string DayText(RegisterDay day) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%04u", day % 100, day / 100 % 100, day / 10000);
+    return buffer;
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// The period options; false after telling what is wrong.
+bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, RegisterFilter& filter,
+                 std::string* output, std::ostream& err) {
+    bool haveFrom = false, haveTo = false;
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool isOutput = output != nullptr && a == "--output";
+        if ((a == "--from" || a == "--to" || isOutput) && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (isOutput) {
+                *output = value;
+                continue;
+            }
+            const RegisterDay day = ParseIsoDay(value);
+            if (day == 0) {
+                err << FillText(kCliBadDate, {value}) << '\n';
+                return false;
+            }
+            (a == "--from" ? filter.fromDay : filter.toDay) = day;
+            (a == "--from" ? haveFrom : haveTo) = true;
+            continue;
+        }
+        err << FillText(kCliBadArgument, {a}) << '\n' << kCliUsage;
+        return false;
+    }
+    if (!haveFrom || !haveTo) {
+        err << kCliUsage;
+        return false;
+    }
+    return true;
+}
+
+struct OpenedRegister {
+    ProfileStore store;
+    IniAccess ini;
+    std::unique_ptr<SqliteRegister> reg;
+};
+
+bool OpenRegister(const std::string& dir, RegisterCreate create, OpenedRegister& o, std::ostream& err) {
+    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    o.ini.store = &o.store;
+    o.ini.currentFile = prefix + "skravel.prm";
+    RegisterSealStore seal;
+    seal.ini = &o.ini;
+    seal.settingsPath = o.ini.currentFile;
+    RegisterOpen result = RegisterOpen::Failed;
+    std::string error;
+    o.reg = SqliteRegister::Open(prefix + kRegisterFileName, create, seal, &result, &error);
+    if (!o.reg) {
+        err << Utf8From1251(error) << '\n';
+        return false;
+    }
+    return true;
+}
+
+int Export(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+    RegisterFilter filter;
+    std::string output;
+    if (!ParsePeriod(args, 1, filter, &output, err)) return kExitUsage;
+    OpenedRegister o;
+    if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
+    std::ofstream file;
+    std::ostream* target = &out;
+    if (!output.empty()) {
+        file.open(output, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            err << FillText(kCliOutputFailed, {output, std::strerror(errno)}) << '\n';
+            return kExitUsage;
+        }
+        target = &file;
+    }
+    if (!WriteRegisterCsv(*o.reg, filter, *target)) {
+        err << FillText(kCliReadFailed, {Utf8From1251(o.reg->LastError())}) << '\n';
+        return kExitUsage;
+    }
+    target->flush();
+    if (!*target) {
+        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, std::strerror(errno)}) << '\n';
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int Summary(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+    RegisterFilter filter;
+    if (!ParsePeriod(args, 1, filter, nullptr, err)) return kExitUsage;
+    OpenedRegister o;
+    if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
+    out << SummaryText(filter, o.reg->Summarize(filter));
+    return kExitOk;
+}
+
+int Verify(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+    if (args.size() != 1) {
+        err << FillText(kCliBadArgument, {args[1]}) << '\n' << kCliUsage;
+        return kExitUsage;
+    }
+    OpenedRegister o;
+    if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
+    const RegisterCheck c = o.reg->Verify();
+    const std::string n = std::to_string(c.entry);
+    switch (c.result) {
+    case RegisterCheck::Result::Intact: out << FillText(kCliIntact, {std::to_string(c.count)}) << '\n'; return kExitOk;
+    case RegisterCheck::Result::Changed: out << FillText(kCliChanged, {n}) << '\n'; return kExitFound;
+    case RegisterCheck::Result::Removed: out << FillText(kCliRemoved, {n}) << '\n'; return kExitFound;
+    case RegisterCheck::Result::Inserted: out << FillText(kCliInserted, {n}) << '\n'; return kExitFound;
+    case RegisterCheck::Result::TailRemoved: out << FillText(kCliTailRemoved, {n}) << '\n'; return kExitFound;
+    case RegisterCheck::Result::Unreadable:
+        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << Utf8From1251(o.reg->LastError())
+            << '\n';
+        return kExitUsage;
+    }
+    return kExitUsage;
+}
+
+int Import(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+    if (args.size() < 2) {
+        err << kCliUsage;
+        return kExitUsage;
+    }
+    OpenedRegister o;
+    if (!OpenRegister(dir, RegisterCreate::Now, o, err)) return kExitUsage;
+    SystemClock clock;
+    int code = kExitOk;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& path = args[i];
+        unsigned char bytes[kActImageSize] = {};
+        std::size_t size = 0;
+        if (ReadSmallFile(path, bytes, sizeof bytes, &size) != ReadResult::Ok ||
+            CheckActFile(bytes, size) != ActFileCheck::Ok) {
+            err << FillText(kCliImportBadFile, {path}) << '\n';
+            code = kExitFound;
+            continue;
+        }
+        ActImage image;
+        std::memcpy(image.bytes, bytes, sizeof bytes);
+        const std::string number = std::to_string(ReadU32(image, kImageActNumber));
+        if (o.reg->ContainsImage(image)) {
+            out << FillText(kCliImportKnown, {path, number}) << '\n';
+            continue;
+        }
+        if (!o.reg->RecordAct(RegisterEntryKind::Imported, image, std::string(), clock.Now(),
+                              Cp1251FromUtf8(path))) {
+            err << FillText(kCliImportFailed, {path, Utf8From1251(o.reg->LastError())}) << '\n';
+            code = kExitFound;
+            continue;
+        }
+        out << FillText(kCliImportAdded, {path, number}) << '\n';
+    }
+    return code;
+}
+
+}  // namespace
+
+RegisterDay ParseIsoDay(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return 0;
+    unsigned v[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < lengths[k]; ++i) {
+            const char c = text[static_cast<std::size_t>(starts[k] + i)];
+            if (c < '0' || c > '9') return 0;
+            v[k] = v[k] * 10 + static_cast<unsigned>(c - '0');
+        }
+    }
+    const unsigned year = v[0], month = v[1], day = v[2];
+    static const unsigned kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return 0;
+    return year * 10000 + month * 100 + day;
+}
+
+bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out) {
+    out << "\xEF\xBB\xBF" << kCliCsvHeader << "\r\n";
+    return reg.ForEach(filter, [&](const RegisterAct& a) {
+        const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' +
+                                 CsvField(Utf8From1251(a.supplier)) + ';' + CsvField(Utf8From1251(a.contract)) +
+                                 ';' + CsvField(Utf8From1251(a.vehicle)) + ';';
+        for (const RegisterRow& r : a.rows) {
+            out << head << CsvField(Utf8From1251(r.grade)) << ';' << r.gross << ';' << r.tare << ';'
+                << r.contamination << ';' << r.net << "\r\n";
+        }
+        return static_cast<bool>(out);
+    });
+}
+
+std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s) {
+    std::ostringstream out;
+    out << FillText(kCliSummaryPeriod, {DayText(filter.fromDay), DayText(filter.toDay)}) << '\n';
+    out << FillText(kCliSummaryTotal, {std::to_string(s.acts), std::to_string(s.net)}) << '\n';
+    out << '\n' << kCliSummaryGrades << '\n';
+    for (const RegisterTotal& t : s.grades) {
+        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)})
+            << '\n';
+    }
+    out << '\n' << kCliSummarySuppliers << '\n';
+    for (const RegisterTotal& t : s.suppliers) {
+        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)})
+            << '\n';
+    }
+    return out.str();
+}
+
+int RunRegisterCommand(const std::vector<std::string>& args, const std::string& dir, std::ostream& out,
+                       std::ostream& err) {
+    if (args.empty()) {
+        err << kCliUsage;
+        return kExitUsage;
+    }
+    const std::string& command = args[0];
+    if (command == "export") return Export(args, dir, out, err);
+    if (command == "summary") return Summary(args, dir, out, err);
+    if (command == "verify") return Verify(args, dir, out, err);
+    if (command == "import") return Import(args, dir, out, err);
+    err << FillText(kCliBadArgument, {command}) << '\n' << kCliUsage;
+    return kExitUsage;
+}

@@ -1,0 +1,170 @@
+#include "register/register_entry.h"
+
+#include <nettle/sha2.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "act/act_image.h"
+#include "platform/clock.h"
+#include "register/text_utf8.h"
+#include "resources/act_date_texts.h"
+
+namespace {
+
+// A text of the image at `offset`, up to its zero byte or the end of the block.
+std::string ImageText(const ActImage& image, std::uint32_t offset) {
+    if (offset == 0 || offset >= kActImageSize) return {};
+    const auto* start = reinterpret_cast<const char*>(image.bytes + offset);
+    const std::size_t room = kActImageSize - offset;
+    const void* end = std::memchr(start, 0, room);
+    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : room;
+    return std::string(start, length);
+}
+
+void PutU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutU64(std::string& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+void PutText(std::string& out, const std::string& text) {
+    PutU32(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+}
+
+}  // namespace
+
+void EntryFromImage(const ActImage& image, RegisterEntry& entry) {
+    entry.number = ReadU32(image, kImageActNumber);
+    entry.dateText = Utf8From1251(ImageText(image, ReadU32(image, kImageDateText)));
+    entry.supplier = Utf8From1251(ImageText(image, ReadU32(image, kImageSupplier)));
+    entry.contract = Utf8From1251(ImageText(image, ReadU32(image, kImageContract)));
+    entry.vehicle = Utf8From1251(ImageText(image, ReadU32(image, kImageVehicle)));
+    std::uint32_t rowCount = ReadU32(image, kImageRowCount);
+    if (rowCount > 5) rowCount = 5;
+    entry.rows.clear();
+    entry.totalNet = 0;
+    for (std::uint32_t r = 0; r < rowCount; ++r) {
+        RegisterRow row;
+        row.grade = Utf8From1251(ImageText(image, ReadU32(image, ImageRowField(r, kRowGrade))));
+        row.gross = ReadU32(image, ImageRowField(r, kRowGross));
+        row.tare = ReadU32(image, ImageRowField(r, kRowTare));
+        row.contamination = ReadU32(image, ImageRowField(r, kRowContamination));
+        row.net = NetWeight(row.gross, row.tare, row.contamination);
+        entry.totalNet += row.net;
+        entry.rows.push_back(std::move(row));
+    }
+    entry.image = TrimmedImage(image);
+}
+
+std::string TrimmedImage(const ActImage& image) {
+    std::size_t n = kActImageSize;
+    while (n > 0 && image.bytes[n - 1] == 0) --n;
+    return std::string(reinterpret_cast<const char*>(image.bytes), n);
+}
+
+ActImage ExpandImage(const std::string& trimmed) {
+    ActImage image;
+    std::memcpy(image.bytes, trimmed.data(), trimmed.size() < kActImageSize ? trimmed.size() : kActImageSize);
+    return image;
+}
+
+bool SameAct(const ActImage& a, const ActImage& b) {
+    std::uint32_t freePos = ReadU32(a, kImageFreePos);
+    if (freePos > kActImageSize) freePos = kActImageSize;
+    return std::memcmp(a.bytes, b.bytes, freePos) == 0 && ReadU32(b, kImageFreePos) == ReadU32(a, kImageFreePos);
+}
+
+RegisterDay DayFromDateText(const std::string& text) {
+    // "<day> <month> <year> г. ..."
+    std::size_t i = 0;
+    auto number = [&](int maxDigits, unsigned* out) {
+        unsigned v = 0;
+        int digits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < maxDigits) {
+            v = v * 10 + static_cast<unsigned>(text[i] - '0');
+            ++i;
+            ++digits;
+        }
+        *out = v;
+        return digits > 0;
+    };
+    unsigned day = 0, year = 0;
+    if (!number(2, &day) || i >= text.size() || text[i] != ' ') return 0;
+    ++i;
+    unsigned month = 0;
+    for (unsigned m = 0; m < 12; ++m) {
+        const std::size_t n = std::strlen(kMonthGenitive1251[m]);
+        if (text.compare(i, n, kMonthGenitive1251[m]) == 0 && i + n < text.size() && text[i + n] == ' ') {
+            month = m + 1;
+            i += n + 1;
+            break;
+        }
+    }
+    if (month == 0 || !number(4, &year)) return 0;
+    if (day < 1 || day > 31 || year < 1) return 0;
+    return year * 10000 + month * 100 + day;
+}
+
+RegisterDay DayOf(const LocalDateTime& t) {
+    const int year = t.year < 1 ? 1 : t.year > 9999 ? 9999 : t.year;
+    return static_cast<RegisterDay>(year * 10000 + t.month * 100 + t.day);
+}
+
+std::string MomentText(const LocalDateTime& t) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return buffer;
+}
+
+std::string CanonicalBytes(const RegisterEntry& e) {
+    std::string out = "skravel register entry 1";
+    out += '\0';
+    PutU64(out, static_cast<std::uint64_t>(e.seq));
+    out += static_cast<char>(e.kind);
+    PutText(out, e.moment);
+    PutU64(out, static_cast<std::uint64_t>(e.act));
+    PutU32(out, e.number);
+    PutU32(out, e.day);
+    PutText(out, e.dateText);
+    PutText(out, e.recipient);
+    PutText(out, e.supplier);
+    PutText(out, e.contract);
+    PutText(out, e.vehicle);
+    PutU64(out, e.totalNet);
+    PutText(out, e.detail);
+    PutU32(out, static_cast<std::uint32_t>(e.rows.size()));
+    for (const RegisterRow& r : e.rows) {
+        PutText(out, r.grade);
+        PutU32(out, r.gross);
+        PutU32(out, r.tare);
+        PutU32(out, r.contamination);
+        PutU32(out, r.net);
+    }
+    PutText(out, e.image);
+    return out;
+}
+
+EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry) {
+    const std::string bytes = CanonicalBytes(entry);
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, previous.size(), previous.data());
+    sha256_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    EntryHash out;
+    sha256_digest(&ctx, out.size(), out.data());
+    return out;
+}
+
+std::string HexOf(const EntryHash& hash) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char b : hash) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}

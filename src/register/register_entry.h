@@ -1,0 +1,48 @@
+#pragma once
+// One entry of the register as it is sealed: its fields, the act's fields read
+// from an act image, the canonical bytes and the SHA-256 seal over them.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "program/act_register.h"
+
+using EntryHash = std::array<unsigned char, 32>;
+
+// Texts in UTF-8, as stored.
+struct RegisterEntry {
+    std::int64_t seq = 0;
+    RegisterEntryKind kind = RegisterEntryKind::Prepared;
+    std::string moment;  // local "YYYY-MM-DD HH:MM"
+    std::int64_t act = 0;  // the act entry it concerns (itself for an act), 0 = none
+    std::uint32_t number = 0;
+    RegisterDay day = 0;
+    std::string dateText, recipient, supplier, contract, vehicle;
+    std::uint64_t totalNet = 0;
+    std::string detail;
+    std::vector<RegisterRow> rows;
+    std::string image;  // the act image without its trailing zero bytes; empty for none
+};
+
+// The act's fields of an image (texts converted to UTF-8); the image's texts are
+// read within the block only, so any block can be given.
+void EntryFromImage(const ActImage& image, RegisterEntry& entry);
+// The image's bytes without the trailing zero bytes of the 746-byte block.
+std::string TrimmedImage(const ActImage& image);
+// The block back from its trimmed bytes (at most 746 are taken).
+ActImage ExpandImage(const std::string& trimmed);
+// Whether two images hold the same act: the same bytes up to the first one's freePos.
+bool SameAct(const ActImage& a, const ActImage& b);
+
+// The act's date read from its date text ("3 марта 2006 г. (9:05)"), 0 when it is
+// not in that form.
+RegisterDay DayFromDateText(const std::string& dateText1251);
+RegisterDay DayOf(const LocalDateTime& t);
+std::string MomentText(const LocalDateTime& t);
+
+// The bytes the seal covers: every field of the entry in a fixed order.
+std::string CanonicalBytes(const RegisterEntry& entry);
+// SHA-256 over the previous entry's seal (zeros for the first) and the canonical bytes.
+EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry);
+std::string HexOf(const EntryHash& hash);

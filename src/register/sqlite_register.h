@@ -1,0 +1,84 @@
+#pragma once
+// The act register in an SQLite file (skravel.db beside skravel.prm): entries
+// appended in one transaction each, WAL journal with synchronous=FULL, every entry
+// sealed by SHA-256 over the previous seal and its own canonical bytes. The count
+// and the last seal are also kept in the settings file, section [Register], so that
+// a removed tail shows. A file that is not a register of ours is never written to.
+#include <memory>
+#include <string>
+
+#include "program/act_register.h"
+
+struct IniAccess;
+class SqliteDb;
+struct SqliteRegisterImpl;
+
+enum class RegisterOpen : std::uint8_t {
+    Opened,    // an existing register, writable
+    Created,   // there was no file: a new, empty register
+    ReadOnly,  // an existing register that cannot be written (records fail)
+    Missing,   // there is no file and none was to be made
+    Foreign,   // the file is not a register of this program (or of a later version)
+    Damaged,   // the file is a damaged database
+    Locked,    // another process holds the file locked
+    Failed,    // the file could not be opened or made (see the error text)
+    NotYet,    // there is no file yet: it is made with the first entry
+};
+
+enum class RegisterCreate : std::uint8_t {
+    Never,         // only an existing register is opened
+    Now,           // a missing one is made at once
+    OnFirstEntry,  // a missing one is made when the first entry is recorded
+};
+
+// Where the seal is kept: the settings file through the INI layer.
+struct RegisterSealStore {
+    IniAccess* ini = nullptr;  // none: no seal is written or checked
+    std::string settingsPath;
+};
+
+class SqliteRegister final : public ActRegister {
+public:
+    ~SqliteRegister() override;
+
+    // Opens the register at dbPath, making a missing one as `create` says. Null with
+    // *result and *error (Windows-1251) saying why; the file is then left exactly as
+    // it was. A read-only register is opened (ReadOnly): it is read, records fail.
+    static std::unique_ptr<SqliteRegister> Open(const std::string& dbPath, RegisterCreate create,
+                                                const RegisterSealStore& seal, RegisterOpen* result,
+                                                std::string* error);
+
+    bool RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
+                   const LocalDateTime& moment, const std::string& detail) override;
+    bool RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                     const std::string& detail) override;
+    bool FindNumber(std::uint32_t number, int year, RegisterAct* found) override;
+    bool ContainsImage(const ActImage& image) override;
+    std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset,
+                                   std::uint32_t limit) override;
+    std::uint64_t Count(const RegisterFilter& filter) override;
+    bool Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) override;
+    bool ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) override;
+    RegisterSummary Summarize(const RegisterFilter& filter) override;
+    RegisterCheck Verify() override;
+    std::int64_t EntryCount() override;
+    std::string LastError() const override { return error_; }
+
+    // Off: commits are not flushed to the disk (for generated registers and fuzzing;
+    // the program never turns it off).
+    void SetDurable(bool durable);
+
+    // A search over a period of more acts than this runs in the acts' folded texts,
+    // read into memory at the first such search (the default suits a million acts).
+    void SetMemorySearchFrom(std::int64_t acts);
+
+    // Milliseconds a write waits for another process's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 2000;
+
+private:
+    SqliteRegister() = default;
+    // Makes the register a deferred creation left for the first entry.
+    bool MakePending();
+    std::unique_ptr<SqliteRegisterImpl> impl_;
+    std::string error_;
+};

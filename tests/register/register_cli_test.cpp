@@ -1,0 +1,201 @@
+// "skravel register ...": the commands on a real register, in process and through
+// the real program's main.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "register/register_cli.h"
+#include "register_fixture.h"
+
+using regtest::ActFileBytes;
+using regtest::At;
+using regtest::MakeImage;
+using regtest::RawDb;
+using regtest::RegisterDir;
+using testutil::ReadFile;
+using testutil::WriteFile;
+
+namespace {
+
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+CliRun Cli(const std::string& dir, const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = RunRegisterCommand(args, dir, out, err);
+    return {code, out.str(), err.str()};
+}
+
+bool HasCyrillic(const std::string& s) { return s.find("\xD0") != std::string::npos || s.find("\xD1") != std::string::npos; }
+
+// Two acts of March 2006 and one of April; the supplier of the first needs quoting.
+void RecordThree(RegisterDir& d) {
+    ASSERT_TRUE(d.Open());
+    SqliteRegister& r = *d.reg;
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
+                            MakeImage(57, "3 марта 2006 г. (9:05)", "ООО \"Лом; Металл\"", "17/2006-П", "А 123 ВС 77",
+                                      {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}}),
+                            "", At(2006, 3, 3), ""));
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
+                            MakeImage(58, "31 марта 2006 г. (17:40)", "ИП Петров", nullptr, nullptr, {{"3А", 4870, 1320, 2}}),
+                            "", At(2006, 3, 31), ""));
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
+                            MakeImage(59, "1 апреля 2006 г. (8:00)", "ИП Петров", nullptr, nullptr, {{"12А", 900, 100, 0}}),
+                            "", At(2006, 4, 1), ""));
+    d.reg.reset();
+}
+
+}  // namespace
+
+TEST(RegisterCli, ExportWritesOneCsvLinePerTableRow) {
+    RegisterDir d;
+    RecordThree(d);
+    const std::string expected =
+        "\xEF\xBB\xBF"
+        "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
+        "57;03.03.2006;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;3А;10000;2000;5;" +
+        std::to_string(NetWeight(10000, 2000, 5)) +
+        "\r\n"
+        "57;03.03.2006;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;5А;1234;0;3;" +
+        std::to_string(NetWeight(1234, 0, 3)) +
+        "\r\n"
+        "58;31.03.2006;ИП Петров;;;3А;4870;1320;2;" + std::to_string(NetWeight(4870, 1320, 2)) + "\r\n";
+    const CliRun r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    // To a file, the same bytes.
+    const std::string csv = d.dir.file("март.csv");
+    const CliRun f = Cli(d.dir.path(), {"export", "--to", "2006-03-31", "--output", csv, "--from", "2006-03-01"});
+    EXPECT_EQ(f.code, 0) << f.err;
+    EXPECT_EQ(f.out, "");
+    EXPECT_EQ(ReadFile(csv), expected);
+}
+
+TEST(RegisterCli, SummaryAndVerify) {
+    RegisterDir d;
+    RecordThree(d);
+    const CliRun s = Cli(d.dir.path(), {"summary", "--from", "2006-03-01", "--to", "2006-04-30"});
+    EXPECT_EQ(s.code, 0) << s.err;
+    const std::uint32_t n57 = NetWeight(10000, 2000, 5) + NetWeight(1234, 0, 3), n58 = NetWeight(4870, 1320, 2),
+                        n59 = NetWeight(900, 100, 0);
+    const std::string expected = "Сводка журнала актов за период с 01.03.2006 по 30.04.2006\n"
+                                 "Актов: 3, нетто: " + std::to_string(n57 + n58 + n59) + " кг\n\n"
+                                 "По маркам:\n"
+                                 "  12А — актов: 1, нетто: " + std::to_string(n59) + " кг\n"
+                                 "  3А — актов: 2, нетто: " + std::to_string(NetWeight(10000, 2000, 5) + n58) + " кг\n"
+                                 "  5А — актов: 1, нетто: " + std::to_string(NetWeight(1234, 0, 3)) + " кг\n\n"
+                                 "По поставщикам:\n"
+                                 "  ИП Петров — актов: 2, нетто: " + std::to_string(n58 + n59) + " кг\n"
+                                 "  ООО \"Лом; Металл\" — актов: 1, нетто: " + std::to_string(n57) + " кг\n";
+    EXPECT_EQ(s.out, expected);
+
+    const CliRun ok = Cli(d.dir.path(), {"verify"});
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.out, "Журнал актов в порядке: все записи (3) на месте.\n");
+    {
+        RawDb raw(d.Db());
+        raw.Exec("DROP TRIGGER entries_append_only_u; UPDATE entries SET total_net = 1 WHERE seq = 2");
+    }
+    const CliRun bad = Cli(d.dir.path(), {"verify"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.out, "Журнал актов нарушен: запись 2 изменена.\n");
+}
+
+TEST(RegisterCli, ImportAddsNewActFilesAndNamesTheOthers) {
+    RegisterDir d;
+    RecordThree(d);
+    const std::string known = d.dir.file("a57._am"), fresh = d.dir.file("акт 60._am"), junk = d.dir.file("junk._am");
+    WriteFile(known, ActFileBytes(MakeImage(57, "3 марта 2006 г. (9:05)", "ООО \"Лом; Металл\"", "17/2006-П",
+                                            "А 123 ВС 77", {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}})));
+    WriteFile(fresh, ActFileBytes(MakeImage(60, "2 апреля 2006 г. (8:30)", "Металлобаза", nullptr, nullptr,
+                                            {{"3А", 700, 200, 0}})));
+    WriteFile(junk, "not an act");
+    const CliRun r = Cli(d.dir.path(), {"import", known, fresh, junk, d.dir.file("missing._am")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, known + ": акт № 57 уже есть в журнале актов.\n" + fresh + ": акт № 60 добавлен в журнал актов.\n");
+    EXPECT_NE(r.err.find(junk + ": пропущен"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing._am: пропущен"), std::string::npos) << r.err;
+    ASSERT_TRUE(d.Open(RegisterCreate::Never));
+    const std::vector<RegisterAct> acts = d.reg->Query(RegisterFilter{}, 0, 10);
+    ASSERT_EQ(acts.size(), 4u);
+    EXPECT_EQ(acts[0].number, 60u);
+    EXPECT_EQ(acts[0].day, 20060402u);
+    EXPECT_EQ(acts[0].kind, RegisterEntryKind::Imported);
+    EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
+    // Once more: nothing new.
+    const CliRun again = Cli(d.dir.path(), {"import", fresh});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(d.reg->EntryCount(), 4);
+}
+
+TEST(RegisterCli, WrongArgumentsAndUnusableRegistersExitWithTwo) {
+    RegisterDir d;
+    RecordThree(d);
+    RegisterDir empty;
+    RegisterDir damaged;
+    WriteFile(damaged.Db(), "SQLite format 3");
+    struct Case {
+        const char* name;
+        const RegisterDir* dir;
+        std::vector<std::string> args;
+        const char* says;  // part of the message
+    } cases[] = {
+        {"no command", &d, {}, "Использование:"},
+        {"unknown command", &d, {"print"}, "Неверный аргумент «print»"},
+        {"bad date", &d, {"export", "--from", "2006-02-30", "--to", "2006-03-31"}, "Неверная дата «2006-02-30»"},
+        {"no period", &d, {"summary", "--from", "2006-03-01"}, "Использование:"},
+        {"option without value", &d, {"export", "--from", "2006-03-01", "--to"}, "Неверный аргумент «--to»"},
+        {"unknown option", &d, {"export", "--from", "2006-03-01", "--to", "2006-03-31", "-x"}, "Неверный аргумент «-x»"},
+        {"verify with an argument", &d, {"verify", "now"}, "Неверный аргумент «now»"},
+        {"import without files", &d, {"import"}, "Использование:"},
+        {"output not writable", &d,
+         {"export", "--from", "2006-03-01", "--to", "2006-03-31", "--output", "/nonexistent/x.csv"},
+         "Не удалось записать файл /nonexistent/x.csv"},
+        {"no register", &empty, {"verify"}, "не найден"},
+        {"no register to export", &empty, {"export", "--from", "2006-03-01", "--to", "2006-03-31"}, "не найден"},
+        {"damaged register", &damaged, {"verify"}, "не является журналом актов"},
+        {"import into a damaged register", &damaged, {"import", "/dev/null"}, "не является журналом актов"},
+        {"summary of a damaged register", &damaged, {"summary", "--from", "2006-03-01", "--to", "2006-03-31"},
+         "не является журналом актов"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = Cli(c.dir->dir.path(), c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(HasCyrillic(r.err));
+    }
+    EXPECT_FALSE(testutil::FileExists(empty.Db()));
+    EXPECT_EQ(ReadFile(damaged.Db()), "SQLite format 3");
+}
+
+TEST(RegisterCli, TheRealProgramRunsTheCommandsWithoutADisplay) {
+    RegisterDir d;
+    RecordThree(d);
+    const std::string program = std::string(std::getenv("SKRAVEL_BINARY_DIR")) + "/skravel";
+    const auto run = [&](const std::string& args, std::string* out) {
+        const std::string command =
+            "cd '" + d.dir.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= '" + program + "' register " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[4096];
+        std::size_t n;
+        out->clear();
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
+        const int status = pclose(pipe);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run("verify", &out), 0);
+    EXPECT_EQ(out, "Журнал актов в порядке: все записи (3) на месте.\n");
+    EXPECT_EQ(run("export --from 2006-04-01 --to 2006-04-30", &out), 0);
+    EXPECT_EQ(out.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(out.find("\r\n59;01.04.2006;ИП Петров;;;12А;900;100;0;800\r\n"), std::string::npos) << out;
+    EXPECT_EQ(run("export --from 2006-04-01", &out), 2);
+    EXPECT_NE(out.find("Использование:"), std::string::npos);
+}

@@ -1,0 +1,132 @@
+#pragma once
+// A register in a temporary directory beside its settings file, act images laid
+// out from UTF-8 fields, and a plain SQLite connection to look at (or damage) the file.
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "act/act_image.h"
+#include "common/test_util.h"
+#include "platform/clock.h"
+#include "platform/profile.h"
+#include "register/sqlite_register.h"
+#include "register/text_utf8.h"
+#include "storage/ini_access.h"
+
+namespace regtest {
+
+struct Row {
+    const char* grade;  // UTF-8
+    std::uint32_t gross, tare, contamination;
+};
+
+// An act image as the act preparation lays it out; texts given in UTF-8.
+inline ActImage MakeImage(std::uint32_t number, const char* date, const char* supplier, const char* contract,
+                          const char* vehicle, const std::vector<Row>& rows) {
+    ActImage image{};
+    const auto count = static_cast<std::uint32_t>(rows.size());
+    std::uint32_t pos = kImageRows + kImageRowSize * count;
+    const auto put = [&](const char* utf8) {
+        const std::string bytes = Cp1251FromUtf8(utf8);
+        const std::uint32_t at = pos;
+        for (const char c : bytes) image.bytes[pos++] = static_cast<unsigned char>(c);
+        image.bytes[pos++] = 0;
+        return at;
+    };
+    WriteU32(image, kImageActNumber, number);
+    WriteU32(image, kImageRowCount, count);
+    WriteU32(image, kImageDateText, put(date));
+    WriteU32(image, kImageSupplier, put(supplier));
+    if (contract) WriteU32(image, kImageContract, put(contract));
+    if (vehicle) WriteU32(image, kImageVehicle, put(vehicle));
+    for (std::uint32_t r = 0; r < count; ++r) {
+        WriteU32(image, ImageRowField(r, kRowGrade), put(rows[r].grade));
+        WriteU32(image, ImageRowField(r, kRowGross), rows[r].gross);
+        WriteU32(image, ImageRowField(r, kRowTare), rows[r].tare);
+        WriteU32(image, ImageRowField(r, kRowContamination), rows[r].contamination);
+    }
+    WriteU32(image, kImageFreePos, pos);
+    return image;
+}
+
+// The act file of an image: its bytes up to freePos and the trailer.
+inline std::string ActFileBytes(const ActImage& image) {
+    const std::uint32_t freePos = ReadU32(image, kImageFreePos);
+    return std::string(reinterpret_cast<const char*>(image.bytes), freePos) + std::string("_am\0", 4);
+}
+
+// A plain connection to a database file, for looking and for tampering.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr); }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+    int Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+    // The rows of a query, each column as text (blobs as their bytes).
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return out;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                const void* b = sqlite3_column_blob(s, c);
+                row.emplace_back(b ? static_cast<const char*>(b) : "", static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+    std::string One(const std::string& sql) {
+        const auto rows = Rows(sql);
+        return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// skravel.db and skravel.prm in a fresh directory.
+struct RegisterDir {
+    testutil::TempDir dir;
+    ProfileStore store;
+    IniAccess ini;
+    std::unique_ptr<SqliteRegister> reg;
+    RegisterOpen result = RegisterOpen::Failed;
+    std::string error;
+
+    RegisterDir() {
+        ini.store = &store;
+        ini.currentFile = Prm();
+        testutil::WriteFile(Prm(), "[Common]\r\nNmb=1\r\n");
+    }
+    std::string Db() const { return dir.file("skravel.db"); }
+    std::string Prm() const { return dir.file("skravel.prm"); }
+    RegisterSealStore Seal() {
+        RegisterSealStore seal;
+        seal.ini = &ini;
+        seal.settingsPath = Prm();
+        return seal;
+    }
+    bool Open(RegisterCreate create = RegisterCreate::Now) {
+        reg.reset();
+        reg = SqliteRegister::Open(Db(), create, Seal(), &result, &error);
+        return reg != nullptr;
+    }
+};
+
+inline LocalDateTime At(int year, int month, int day, int hour = 9, int minute = 5) {
+    LocalDateTime t;
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    return t;
+}
+
+}  // namespace regtest

@@ -1,0 +1,257 @@
+// The office's files on real folders: entries typed in an act written when the act
+// is prepared, the list editor's rewrites, the first start in one replacement,
+// files named the Windows way, one run per folder, a start folder that is gone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "act/act_image.h"
+#include "common/test_util.h"
+#include "platform/profile.h"
+#include "program/program.h"
+#include "recording_ui.h"
+#include "shell/office_dialogs.h"
+#include "shell/startup.h"
+#include "storage/string_list.h"
+
+namespace {
+
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+struct OfficeRun {
+    ProfileStore store;
+    RecordingUi ui;
+    FixedClock clock;
+    Program p;
+    OfficeRun() {
+        p.ini.store = &store;
+        p.platform.ui = &ui;
+        p.platform.clock = &clock;
+    }
+    StartResult Start(const std::string& dir) { return StartUp(p, dir, 96, 96); }
+    // A one-row act with texts typed in the input dialog: each one not yet in its list
+    // is appended and marks the list, as the dialog does.
+    void Type(const char* supplier, const char* vehicle, const char* grade) {
+        auto take = [&](StringList& list, const char* text, std::uint8_t bit) {
+            std::uint32_t found = 0;
+            if (const char* s = Find(list, text, found)) return s;
+            p.shell.stateFlags |= bit;
+            return Append(p.heap, list, text);
+        };
+        p.act.draft.supplier = take(p.shell.supplierList, supplier, kSuppliersAdded);
+        p.act.draft.vehicle = take(p.shell.vehicleList, vehicle, kVehiclesAdded);
+        p.act.draft.rowCount = 1;
+        p.act.draft.rows[0] = ActRow{take(p.shell.gostList, grade, kGostChanged), 1000, 200, 5};
+    }
+};
+
+const char kSettings[] = "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=7\r\nMode=0\r\n[GOST]\r\n1=3A\r\n";
+const char kLists[] = "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=P1\r\n2=P2\r\n[Autosp]\r\n1=A1\r\n";
+
+}  // namespace
+
+// What is typed in an act is in the files as soon as the act is prepared (a crash
+// then loses nothing); the options keep typed suppliers or vehicles out; a list that
+// also needed repair is written whole, as the exit would.
+TEST(EarlyListSave, EntriesOfAPreparedActAreInTheFiles) {
+    struct Case {
+        const char* name;
+        const char* lists;
+        std::uint8_t mode;
+        const char* listsAfter;
+        const char* settingsAfter;
+    } const cases[] = {
+        {"new supplier, vehicle and grade", kLists, 0,
+         "[Common]\r\npCount=3\r\naCount=2\r\n[Postav]\r\n1=P1\r\n2=P2\r\n3=New\r\n[Autosp]\r\n1=A1\r\n2=B7\r\n",
+         "[Common]\r\nGCnt=2\r\nExec=1\r\nNmb=8\r\nMode=0\r\n[GOST]\r\n1=3A\r\n2=5A\r\n"},
+        {"NoSaveSuppliers", kLists, kNoSaveSuppliers,
+         "[Common]\r\npCount=2\r\naCount=2\r\n[Postav]\r\n1=P1\r\n2=P2\r\n[Autosp]\r\n1=A1\r\n2=B7\r\n",
+         "[Common]\r\nGCnt=2\r\nExec=1\r\nNmb=8\r\nMode=16\r\n[GOST]\r\n1=3A\r\n2=5A\r\n"},
+        {"NoSaveSuppliers and NoSaveVehicles", kLists, kNoSaveSuppliers | kNoSaveVehicles, kLists,
+         "[Common]\r\nGCnt=2\r\nExec=1\r\nNmb=8\r\nMode=48\r\n[GOST]\r\n1=3A\r\n2=5A\r\n"},
+        {"supplier list that needed repair",
+         "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=P1\r\n3=P3\r\n[Autosp]\r\n1=A1\r\n", 0,
+         "[Common]\r\npCount=3\r\naCount=2\r\n[Postav]\r\n1=P1\r\n2=P3\r\n3=New\r\n[Autosp]\r\n1=A1\r\n2=B7\r\n",
+         "[Common]\r\nGCnt=2\r\nExec=1\r\nNmb=8\r\nMode=0\r\n[GOST]\r\n1=3A\r\n2=5A\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string settings = kSettings;
+        settings.replace(settings.find("Mode=0"), 6, "Mode=" + std::to_string(c.mode));
+        WriteFile(dir.file("skravel.prm"), settings);
+        WriteFile(dir.file("skravel.l"), c.lists);
+        OfficeRun run;
+        ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+        run.Type("New", "B7", "5A");
+        ASSERT_TRUE(AssembleImage(run.p));
+        EXPECT_EQ(ReadFile(dir.file("skravel.l")), c.listsAfter);
+        EXPECT_EQ(ReadFile(dir.file("skravel.prm")), c.settingsAfter);
+        EXPECT_TRUE(run.ui.systemErrors.empty());
+        // A second act with the same texts writes nothing more.
+        run.store.ResetCounters();
+        ASSERT_TRUE(AssembleImage(run.p));
+        EXPECT_EQ(run.store.counters().commits, 1u) << "Nmb alone";
+        // The exit writes the lists as before the early save (nothing new for them).
+        ShutDown(run.p);
+        EXPECT_EQ(ReadFile(dir.file("skravel.l")), c.listsAfter);
+    }
+}
+
+// The list editor's change: the whole list rewritten with renumbered keys and its
+// count, keys above the new end removed, in one replacement; the draft keeps the text
+// it refers to; a text already in the list (letter case aside) is refused; a file
+// that cannot be written changes nothing.
+TEST(ListEditing, RewritesTheFileAndKeepsTheDraftsText) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    WriteFile(dir.file("skravel.l"),
+              "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=P1\r\n2=Typo\r\n3=P3\r\n[Autosp]\r\n1=A1\r\n");
+    OfficeRun run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    StringList& suppliers = run.p.shell.supplierList;
+    run.p.act.draft.supplier = suppliers.At(1);
+
+    run.store.ResetCounters();
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 1, "  Fixed  "), ListChange::kDone);
+    EXPECT_EQ(run.store.counters().commits, 1u);
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")),
+              "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=P1\r\n2=Fixed\r\n3=P3\r\n[Autosp]\r\n1=A1\r\n");
+    EXPECT_STREQ(run.p.act.draft.supplier, "Typo");
+    EXPECT_STREQ(suppliers.At(1), "Fixed");
+
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 1, "p3"), ListChange::kDuplicate);
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 1, "Fixed"), ListChange::kUnchanged);
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 1, "  "), ListChange::kEmpty);
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 1, "FIXED"), ListChange::kDone) << "its own case";
+
+    EXPECT_EQ(DeleteListEntry(run.p, ListKind::kSuppliers, 0), ListChange::kDone);
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")),
+              "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=FIXED\r\n2=P3\r\n[Autosp]\r\n1=A1\r\n");
+    EXPECT_EQ(suppliers.count, 2u);
+    EXPECT_STREQ(run.p.act.draft.supplier, "Typo");
+
+    // Grades live in the settings file.
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kGrades, 0, "3\xC0"), ListChange::kDone);
+    EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("[GOST]\r\n1=3\xC0\r\n"), std::string::npos);
+
+    // A lists file that cannot be replaced: told, nothing changed.
+    const std::string before = ReadFile(dir.file("skravel.l"));
+    run.store.SetFaultHook([](ProfileStore::WriteStage s) { return s == ProfileStore::WriteStage::kRename ? EIO : 0; });
+    EXPECT_EQ(DeleteListEntry(run.p, ListKind::kSuppliers, 0), ListChange::kFailed);
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 0, "Other"), ListChange::kFailed);
+    run.store.SetFaultHook(nullptr);
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), before);
+    EXPECT_EQ(suppliers.count, 2u);
+    EXPECT_STREQ(suppliers.At(0), "FIXED");
+    ASSERT_EQ(run.ui.systemErrors.size(), 2u) << "each failed edit is told";
+    EXPECT_EQ(run.ui.systemErrors[0].first, EIO);
+    ShutDown(run.p);
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), before);
+}
+
+// A first start writes GCnt, Exec and Dst in one replacement that creates the file.
+TEST(FirstStart, WholeSettingsFileInOneReplacement) {
+    TempDir dir;
+    OfficeRun run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    EXPECT_EQ(run.store.counters().commits, 2u) << "the settings file and the lists file, once each";
+    EXPECT_EQ(ReadFile(dir.file("skravel.prm")),
+              "[Common]\r\nGCnt=0\r\nExec=1\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n");
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), "[Common]\r\npCount=0\r\n");
+}
+
+// Files copied from Windows with other letter cases are used and keep their names.
+TEST(WindowsNames, FilesInAnyLetterCaseAreUsed) {
+    struct Case {
+        const char* settings;
+        const char* lists;
+    } const cases[] = {{"SKRAVEL.PRM", "SKRAVEL.L"}, {"Skravel.prm", "Skravel.L"}, {"skravel.PRM", "skravel.l"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TempDir dir;
+        WriteFile(dir.file(c.settings), kSettings);
+        WriteFile(dir.file(c.lists), kLists);
+        OfficeRun run;
+        ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+        EXPECT_EQ(run.p.shell.nextActNumber, 7u);
+        EXPECT_EQ(run.p.shell.supplierList.count, 2u);
+        EXPECT_EQ(run.p.shell.gostList.count, 1u);
+        ShutDown(run.p);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {c.settings, c.lists, "skravel.lck"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(ReadFile(dir.file(c.settings)), kSettings);
+    }
+    // The lower-case name wins when both are there.
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    WriteFile(dir.file("SKRAVEL.PRM"), "[Common]\r\nNmb=99\r\n");
+    OfficeRun run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    EXPECT_EQ(run.p.shell.nextActNumber, 7u);
+}
+
+// While one run holds the folder, a second start is told and writes nothing; after
+// the first run ended, a start runs.
+TEST(RunLock, SecondRunInTheFolderEndsAtOnce) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    OfficeRun first;
+    ASSERT_EQ(first.Start(dir.path()), StartResult::Run);
+    const std::string settings = ReadFile(dir.file("skravel.prm"));
+    {
+        OfficeRun second;
+        EXPECT_EQ(second.Start(dir.path()), StartResult::Cancelled);
+        EXPECT_EQ(second.ui.shown, std::vector<std::string>{"ALREADYRUN"});
+    }
+    EXPECT_EQ(ReadFile(dir.file("skravel.prm")), settings);
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), kLists);
+    ShutDown(first.p);
+    OfficeRun third;
+    EXPECT_EQ(third.Start(dir.path()), StartResult::Run);
+    EXPECT_TRUE(third.ui.shown.empty()) << "no marker left, no question";
+}
+
+// With NoSaveSuppliers on, the suppliers typed in this run stay out of the file also
+// when the list editor rewrites it; editing or deleting such an entry writes nothing.
+TEST(ListEditing, EntriesKeptOutByTheOptionStayOut) {
+    TempDir dir;
+    std::string settings = kSettings;
+    settings.replace(settings.find("Mode=0"), 6, "Mode=16");
+    WriteFile(dir.file("skravel.prm"), settings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    OfficeRun run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    run.Type("Typed", "A1", "3A");
+    ASSERT_TRUE(AssembleImage(run.p));
+    ASSERT_EQ(ReadFile(dir.file("skravel.l")), kLists);
+    StringList& suppliers = run.p.shell.supplierList;
+    ASSERT_EQ(suppliers.count, 3u);
+
+    run.store.ResetCounters();
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 2, "Typed2"), ListChange::kDone);
+    EXPECT_EQ(DeleteListEntry(run.p, ListKind::kSuppliers, 2), ListChange::kDone);
+    EXPECT_EQ(run.store.counters().commits, 0u) << "the typed entry is not in the file";
+    EXPECT_EQ(suppliers.count, 2u);
+
+    run.Type("Typed", "A1", "3A");
+    EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 0, "Q1"), ListChange::kDone);
+    const char* const afterEdit = "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=Q1\r\n2=P2\r\n[Autosp]\r\n1=A1\r\n";
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), afterEdit);
+    EXPECT_EQ(DeleteListEntry(run.p, ListKind::kSuppliers, 1), ListChange::kDone);
+    const char* const afterDelete = "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=Q1\r\n[Autosp]\r\n1=A1\r\n";
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), afterDelete);
+    ASSERT_EQ(suppliers.count, 2u);
+    EXPECT_STREQ(suppliers.At(1), "Typed");
+    ShutDown(run.p);
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), afterDelete);
+}
