@@ -179,8 +179,6 @@ void LoadDeferredLists(Program& p) {
         p.ini.currentFile = p.shell.listsPath;
         LoadListsFile(p);
     }
-    p.ini.currentFile = p.shell.settingsPath;
-    LoadPrinterList(p);
     p.ini.currentFile = file;
     p.ini.currentSection = section;
 }
@@ -276,7 +274,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
 
     if (s.useRegister) OpenActRegister(p, prefix);
 
-    if (!deferLists) LoadPrinterList(p);
+    LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);
     return StartResult::Run;
 }

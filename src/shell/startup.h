@@ -16,7 +16,7 @@ enum class StartResult {
 // start or the running-marker check (DOUBLERUN), the act number, the draft, the
 // running marker, the grade list, the options, the supplier and vehicle lists, the
 // printer list and the screen page for a screen of dpiX x dpiY dots per inch.
-// With deferLists the grade, supplier, vehicle and printer lists are left for
+// With deferLists the grade, supplier and vehicle lists are left for
 // LoadDeferredLists (the lists file is still created when missing), so that the main
 // window can be shown first.
 StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY,
