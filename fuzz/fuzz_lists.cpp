@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp1251.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 #include "storage/ini_access.h"
@@ -61,14 +62,17 @@ void WriteWhole(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// What reading back a value written as `s` gives: blanks around it dropped, a
-// matching pair of quotes removed, cut to 255 characters.
+// What reading back a value written as `s` gives: blanks around it dropped, a text
+// in UTF-8 taken as Windows-1251, a matching pair of quotes removed, cut to 255
+// characters.
 std::string ReadRule(std::string_view s) {
     auto blank = [](unsigned char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
     };
     while (!s.empty() && blank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    std::string converted;
+    if (Utf8ToCp1251(s, converted)) s = converted;
     bool quoted = false;
     if (s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s.back() == s[0]) {
         quoted = true;

@@ -43,7 +43,7 @@ void Run(const std::string& input) {
 }
 
 // Bytes that mean something to the file formats the targets read.
-const char* const kTokens[] = {"\r\n", "\n", "=", "[", "]", ";", "\"", "'", " ", "\t", "\0",
+const char* const kTokens[] = {"\r\n", "\n", "\r", "\xFF\xFE", "=", "[", "]", ";", "\"", "'", " ", "\t", "\0",
                                "0", "1", "4294967295", "4294967296", "\xEF\xBB\xBF", "\xFF", "[Common]\r\n"};
 
 std::string Mutate(Rng& rng, std::string s, const std::vector<std::string>& corpus) {

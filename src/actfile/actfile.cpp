@@ -8,6 +8,8 @@
 #include "actfile/actfile_check.h"
 #include "actfile/file_chooser.h"
 #include "actfile/file_io.h"
+#include "platform/profile.h"
+#include "platform/save_file.h"
 #include "platform/ui.h"
 #include "resources/actfile_texts.h"
 #include "program/program.h"
@@ -41,7 +43,10 @@ void SaveActFile(Program& p) {
     std::memcpy(image.bytes + freePos, kActFileTrailer, sizeof kActFileTrailer);
 
     // A file that cannot be written is reported, and a file of that name stays as it was.
-    const int err = ReplaceFileContents(record.fileName, image.bytes, freePos + kImageTrailerSize);
+    // Saved by the rules of every file of the program, with the profile store's fault
+    // hook and durability.
+    const std::string_view bytes(reinterpret_cast<const char*>(image.bytes), freePos + kImageTrailerSize);
+    const int err = SaveFile(record.fileName, bytes, p.ini.store ? p.ini.store->saveOptions() : SaveOptions{});
     const std::string& shownName = record.displayName.empty() ? record.fileName : record.displayName;
     if (err != 0) {
         if (p.platform.ui) p.platform.ui->ShowSystemError(err, shownName);

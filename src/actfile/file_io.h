@@ -1,14 +1,8 @@
 #pragma once
-// Whole-file writes and reads of small files, with POSIX calls only.
+// Whole-file reads of small files, with POSIX calls only (writes go through SaveFile,
+// platform/save_file.h).
 #include <cstddef>
 #include <string>
-
-// Replaces the file at path with the bytes, or creates it: the bytes go to a
-// temporary file in the same folder, which is flushed to disk and then renamed
-// over path. On failure path is left as it was and no temporary file remains.
-// A replaced file keeps its permission bits; a symbolic link is followed.
-// Returns 0 or the errno of the failed call.
-int ReplaceFileContents(const std::string& path, const unsigned char* bytes, std::size_t size);
 
 enum class ReadResult {
     Ok,

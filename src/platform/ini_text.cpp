@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
 enum class Kind : std::uint8_t { kBom, kFiller, kHeader, kKey };
-enum class Eol : std::uint8_t { kMissing, kLf, kCrlf };
+enum class Eol : std::uint8_t { kMissing, kLf, kCrlf, kCr };
 
 bool IsBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
@@ -213,17 +213,27 @@ struct IniText::Impl {
             push(bom);
             pos = 3;
         }
+        // A line ends with CR LF, LF or a lone CR, as the Windows functions read it.
+        // The next CR and LF are each looked for again only once passed, so that a
+        // file of CR-only lines is read in one pass too.
+        std::ptrdiff_t nextLf = -1, nextCr = -1;
+        auto seek = [&](char c, std::ptrdiff_t& at) {
+            if (at >= static_cast<std::ptrdiff_t>(pos)) return;
+            const void* p = std::memchr(raw.data() + pos, c, n - pos);
+            at = p ? static_cast<const char*>(p) - raw.data() : static_cast<std::ptrdiff_t>(n);
+        };
         while (pos < n) {
-            const void* nl = std::memchr(raw.data() + pos, '\n', n - pos);
-            const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - raw.data()) : n;
-            std::size_t contentEnd = end;
+            seek('\n', nextLf);
+            seek('\r', nextCr);
+            const auto contentEnd = static_cast<std::size_t>(std::min(nextLf, nextCr));
             Eol eol = Eol::kMissing;
-            if (nl) {
-                eol = Eol::kLf;
-                if (end > pos && raw[end - 1] == '\r') {
-                    eol = Eol::kCrlf;
-                    --contentEnd;
-                }
+            std::size_t after = n;  // where the next line starts
+            if (contentEnd < n && raw[contentEnd] == '\n') {
+                eol = Eol::kLf, after = contentEnd + 1;
+            } else if (contentEnd + 1 < n && raw[contentEnd + 1] == '\n') {
+                eol = Eol::kCrlf, after = contentEnd + 2;
+            } else if (contentEnd < n) {
+                eol = Eol::kCr, after = contentEnd + 1;
             }
             const Kind kind = Classify(std::string_view(raw).substr(pos, contentEnd - pos)).kind;
             if (kind == Kind::kFiller && tail != kNone && lines[tail].kind == Kind::kFiller) {
@@ -238,7 +248,7 @@ struct IniText::Impl {
                 const std::uint32_t idx = push(l);
                 if (kind == Kind::kHeader) headers.push_back(idx);
             }
-            pos = nl ? end + 1 : n;
+            pos = after;
         }
     }
 
@@ -409,6 +419,7 @@ struct IniText::Impl {
             out += Text(lines[l]);
             if (lines[l].eol == Eol::kLf) out += '\n';
             else if (lines[l].eol == Eol::kCrlf) out += "\r\n";
+            else if (lines[l].eol == Eol::kCr) out += '\r';
         }
         return out;
     }
@@ -484,7 +495,7 @@ bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value) {
 }
 
 bool IniText::Storable(std::string_view text) {
-    return text.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos;
+    return text.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
 }
 
 bool IniText::StorableKey(std::string_view key) {

@@ -1,48 +1,18 @@
 #include "platform/profile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/cp1251.h"
 #include "platform/ini_text.h"
 
 namespace {
-
-// A run killed while it replaced a file leaves its temporary file ".NAME.PID.N.tmp"
-// behind; once that run is gone, the file is nobody's and is removed.
-void RemoveLeftoverTemporaries(const std::string& dir, const std::string& base) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    const std::string prefix = "." + base + ".";
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name.size() <= prefix.size() + 4 || name.substr(0, prefix.size()) != prefix ||
-            name.substr(name.size() - 4) != ".tmp")
-            continue;
-        std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-        const std::size_t dot = rest.find('.');
-        if (dot == 0 || dot == std::string_view::npos) continue;
-        long pid = 0;
-        bool digits = dot <= 9;
-        for (char c : rest.substr(0, dot)) {
-            digits = digits && c >= '0' && c <= '9';
-            pid = pid * 10 + (c - '0');
-        }
-        for (char c : rest.substr(dot + 1)) digits = digits && c >= '0' && c <= '9';
-        if (!digits || pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        ::unlink((dir + "/" + std::string(name)).c_str());
-    }
-    ::closedir(d);
-}
 
 // A file whose timestamp lies this close to the moment it was read may have been
 // changed again within the same timestamp tick; it is read again before use.
@@ -88,6 +58,23 @@ struct ProfileStore::File {
     std::uint64_t generation = 0;
     std::size_t contentSize = 0;  // the bytes on disk as last read or written
     std::size_t contentHash = 0;
+    // A file in UTF-16 with a byte-order mark is held as Windows-1251 text with
+    // escapes for the characters Windows-1251 has not (platform/cp1251.h), and is
+    // written back in UTF-16 with its mark: untouched lines lose no character.
+    enum class Encoding : std::uint8_t { kBytes, kUtf16Le, kUtf16Be } encoding = Encoding::kBytes;
+    // A Windows-1251 name or value as the text holds it.
+    std::string_view Held(std::string_view given, std::string& buffer) const {
+        if (encoding == Encoding::kBytes || given.find(kUnitEscape) == std::string_view::npos) return given;
+        buffer = ToHeld(given);
+        return buffer;
+    }
+    // A value as a program of Windows-1251 reads it: escapes as '?' in a UTF-16
+    // file; elsewhere a value someone wrote in UTF-8 (Windows-1251 text is
+    // practically never valid UTF-8) as its Windows-1251 form, while the file keeps
+    // the value as it is until the key is written.
+    bool Converted(std::string_view value, std::string& out) const {
+        return encoding == Encoding::kBytes ? Utf8ToCp1251(value, out) : HeldToCp1251(value, out);
+    }
     IniText text;
 
     void Clear() {
@@ -95,6 +82,7 @@ struct ProfileStore::File {
         loadError = 0;
         dirty = false;
         contentSize = contentHash = 0;
+        encoding = Encoding::kBytes;
         text.Clear();
     }
 };
@@ -173,6 +161,14 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
         f.loaded = true;
         return;
     }
+    if (!S_ISREG(st.st_mode)) {
+        // Never opened: a FIFO or a device could block or have effects.
+        f.Clear();
+        f.loaded = true;
+        f.exists = true;
+        f.loadError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return;
+    }
     const bool known = f.loaded && f.exists && !f.loadError;
     if (known && f.sig == SigOf(st) && f.sig.mtime + kRacyNs <= f.verifiedAt) return;
 
@@ -206,6 +202,11 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     f.contentHash = ContentHash(bytes);
     f.sig = SigOf(st);
     f.verifiedAt = started;
+    if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
+        const Utf16Order order = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
+        f.encoding = order == Utf16Order::kLittle ? File::Encoding::kUtf16Le : File::Encoding::kUtf16Be;
+        bytes = Utf16ToHeld(std::string_view(bytes).substr(2), order);
+    }
     f.text.Load(std::move(bytes));
 }
 
@@ -221,77 +222,25 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     if (f.loadError) return f.loadError;
     const std::int64_t started = NowNs();
     std::string out = f.text.Serialize();
-
-    // Replace the file a symbolic link points at, not the link.
-    std::string target = path;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    if (f.encoding != File::Encoding::kBytes) {
+        const bool little = f.encoding == File::Encoding::kUtf16Le;
+        out = (little ? "\xFF\xFE" : "\xFE\xFF") +
+              HeldToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    struct stat old;
-    const bool haveOld = ::stat(target.c_str(), &old) == 0;
-
-    auto fault = [&](WriteStage stage) { return faultHook_ ? faultHook_(stage) : 0; };
-    std::string temp;
-    int fd = -1;
-    int err = fault(WriteStage::kOpen);
-    for (int attempt = 0; !err && fd < 0; ++attempt) {
-        temp = dir + "/." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100)) err = errno;
-    }
-    if (fd < 0) {
-        f.Clear();
-        f.loaded = false;
-        return err;
-    }
-    if (haveOld) {
-        // Best effort: owner first (changing it may clear mode bits), then the mode.
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
-    }
-    err = fault(WriteStage::kWrite);
-    for (std::size_t done = 0; !err && done < out.size();) {
-        const ssize_t r = ::write(fd, out.data() + done, std::min(out.size() - done, kChunk));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) err = r < 0 ? errno : EIO;
-        else done += static_cast<std::size_t>(r);
-    }
-    if (!err && durable_) {
-        err = fault(WriteStage::kSync);
-        if (!err && ::fsync(fd) != 0) err = errno;
-    }
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err) {
-        err = fault(WriteStage::kRename);
-        if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    }
+    const int err = SaveFile(path, out, saveOptions());
     if (err) {
-        ::unlink(temp.c_str());
+        // Whatever the disk now holds is read again at the next access.
         f.Clear();
         f.loaded = false;
         return err;
-    }
-    if (durable_) {
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            [[maybe_unused]] const int synced = ::fsync(dfd);  // the rename is done either way
-            ::close(dfd);
-        }
     }
     ++counters_.commits;
-    if (cleanedDirs_.insert(dir + "/" + base).second) RemoveLeftoverTemporaries(dir, base);
     // The parsed copy is what the file now holds.
     f.exists = true;
     f.dirty = false;
     f.contentSize = out.size();
     f.contentHash = ContentHash(out);
+    struct stat st;
     if (::stat(path.c_str(), &st) == 0) f.sig = SigOf(st);
     f.verifiedAt = started;
     return 0;
@@ -322,7 +271,10 @@ std::uint32_t ProfileStore::Read(const std::string& path, std::string_view secti
     buffer[0] = '\0';
     File& f = Access(path);
     std::string_view v;
-    if (!f.text.Find(section, key, v)) return 0;
+    std::string s, k;
+    if (!f.text.Find(f.Held(section, s), f.Held(key, k), v)) return 0;
+    std::string converted;
+    if (f.Converted(v, converted)) v = converted;
     v = ReadValue(v, size);
     std::memcpy(buffer, v.data(), v.size());
     buffer[v.size()] = '\0';
@@ -333,9 +285,16 @@ void ProfileStore::WalkSection(const std::string& path, std::string_view section
                                const KeyVisitor& visit) {
     ++counters_.sectionWalks;
     if (size == 0) return;
-    IniText::KeyWalk walk = Access(path).text.Walk(section);
+    const File& f = Access(path);
+    std::string s;
+    IniText::KeyWalk walk = f.text.Walk(f.Held(section, s));
     std::string_view name, value;
-    while (walk.Next(name, value)) visit(name, ReadValue(value, size));
+    walkTexts_.clear();
+    std::string converted;
+    while (walk.Next(name, value)) {
+        if (f.Converted(value, converted)) value = walkTexts_.emplace_back(std::move(converted));
+        visit(name, ReadValue(value, size));
+    }
 }
 
 int ProfileStore::Write(const std::string& path, std::string_view section, std::string_view key,
@@ -344,7 +303,8 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
     if (!IniText::Storable(section) || !IniText::StorableKey(key) || !IniText::Storable(value)) return EINVAL;
     File& f = Access(path);
     if (f.loadError) return f.loadError;
-    if (!f.text.Set(section, key, value)) return 0;
+    std::string s, k, v;
+    if (!f.text.Set(f.Held(section, s), f.Held(key, k), f.Held(value, v))) return 0;
     return Changed(f, path);
 }
 
@@ -352,7 +312,8 @@ int ProfileStore::Delete(const std::string& path, std::string_view section, std:
     ++counters_.deletes;
     File& f = Access(path);
     if (f.loadError) return f.loadError;
-    if (!f.text.Remove(section, key)) return 0;
+    std::string s, k;
+    if (!f.text.Remove(f.Held(section, s), f.Held(key, k))) return 0;
     return Changed(f, path);
 }
 
@@ -360,14 +321,17 @@ int ProfileStore::DeleteSection(const std::string& path, std::string_view sectio
     ++counters_.sectionDeletes;
     File& f = Access(path);
     if (f.loadError) return f.loadError;
-    if (!f.text.RemoveSection(section)) return 0;
+    std::string s;
+    if (!f.text.RemoveSection(f.Held(section, s))) return 0;
     return Changed(f, path);
 }
 
 std::vector<std::uint32_t> ProfileStore::NumericKeys(const std::string& path, std::string_view section,
                                                      std::uint32_t first, std::uint32_t last) {
     ++counters_.keyListings;
-    return Access(path).text.NumericKeys(section, first, last);
+    const File& f = Access(path);
+    std::string s;
+    return f.text.NumericKeys(f.Held(section, s), first, last);
 }
 
 void ProfileStore::BeginBatch() {

@@ -4,28 +4,31 @@
 // shared with the Windows version of the program. The text rules are IniText's
 // (platform/ini_text.h); this is the store that reads and writes the files.
 //
-// Reading: a value in a matching pair of quotes loses them. Writing: a missing file
+// Reading: a value in a matching pair of quotes loses them; a value in UTF-8 (valid
+// UTF-8 with a multi-byte sequence) reads as its Windows-1251 form. A file in UTF-16
+// with a byte-order mark is read, and written back, in UTF-16. Writing: a missing file
 // is created; nothing is written when nothing changes.
 //
 // The store keeps a parsed copy of each file and refreshes it when the file changes
-// on disk. A file is replaced atomically and durably: a temporary file beside it,
-// flushed, then renamed over it with the old file's permissions. Reads never fail
-// (a missing or unreadable file reads as empty); writes return 0 or an errno value.
+// on disk. Files are written through SaveFile (platform/save_file.h), with its rules.
+// Reads never fail (a missing or unreadable file reads as empty); writes return 0 or
+// an errno value.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/save_file.h"
+
 class ProfileStore {
 public:
-    // Stages of a file replacement at which a test may inject a failure.
-    enum class WriteStage { kOpen, kWrite, kSync, kRename };
-    // Returns 0 to let the stage run, or the errno value it is to fail with.
-    using FaultHook = std::function<int(WriteStage)>;
+    // Stages of a save at which a test may inject a failure, and the hook that does.
+    using WriteStage = SaveStage;
+    using FaultHook = SaveFaultHook;
 
     struct Counters {
         std::uint64_t reads = 0;           // Read calls
@@ -83,6 +86,8 @@ public:
     void SetFaultHook(FaultHook hook) { faultHook_ = std::move(hook); }
     // Without durability the replacement skips fsync (fuzzing and scratch files).
     void SetDurable(bool durable) { durable_ = durable; }
+    // The fault hook and durability for other saves of the same run (the act file).
+    SaveOptions saveOptions() const { return SaveOptions{durable_, &faultHook_}; }
 
 private:
     struct File;
@@ -92,10 +97,10 @@ private:
     int Commit(File& f, const std::string& path);
 
     std::map<std::string, std::unique_ptr<File>> files_;
+    std::deque<std::string> walkTexts_;  // values a walk converted to Windows-1251
     Counters counters_;
     FaultHook faultHook_;
     bool durable_ = true;
-    std::set<std::string> cleanedDirs_;  // files whose folder was cleared of dead runs' leftovers
     int batchDepth_ = 0;
     std::uint64_t batchGeneration_ = 0;
 };

@@ -1,30 +1,15 @@
 #include "qt/codepage_qt.h"
 
 #include <QList>
-#include <array>
+
+#include "platform/cp1251.h"
 
 namespace {
 
-// Byte -> code point for 0x80..0xFF. 0x98 is unassigned in Windows-1251; it maps to
-// U+0098 both ways so that every byte survives a round trip.
-constexpr std::array<char16_t, 128> kHigh = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-};
-
+// One table for the whole program (platform/cp1251.h); 0x98, unassigned in
+// Windows-1251, maps to U+0098 both ways so that every byte survives a round trip.
 int ByteOf(char32_t cp) {
-    if (cp < 0x80) return static_cast<int>(cp);
-    if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(cp - 0x0410 + 0xC0);
-    for (std::size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == cp) return static_cast<int>(0x80 + i);
-    }
-    return -1;
+    return UnicodeToCp1251(cp);
 }
 
 }  // namespace
@@ -33,10 +18,7 @@ QString ToUnicode(std::string_view cp1251) {
     QString out;
     out.reserve(static_cast<qsizetype>(cp1251.size()));
     for (char c : cp1251) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) out.append(QChar(static_cast<char16_t>(b)));
-        else if (b >= 0xC0) out.append(QChar(static_cast<char16_t>(0x0410 + (b - 0xC0))));
-        else out.append(QChar(kHigh[b - 0x80]));
+        out.append(QChar(static_cast<char16_t>(Cp1251ToUnicode(static_cast<unsigned char>(c)))));
     }
     return out;
 }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -24,6 +25,9 @@
 #include <cstring>
 
 #include "qt/codepage_qt.h"
+#include "qt/combo_box_qt.h"
+#include "qt/dialog_window_qt.h"
+#include "qt/row_arrows_qt.h"
 #include "qt/ui_qt.h"
 #include "resources/ids.h"
 
@@ -57,27 +61,6 @@ public:
 
 private:
     bool digitsOnly_;
-};
-
-// Up and down arrows without a buddy field: each press reports a direction only.
-class UpDownArrows final : public QWidget {
-public:
-    UpDownArrows(QWidget* parent, std::function<void(int)> onStep) : QWidget(parent) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        for (int delta : {+1, -1}) {
-            auto* b = new QToolButton(this);
-            b->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
-            b->setAutoRepeat(true);
-            b->setFocusPolicy(Qt::NoFocus);
-            b->setObjectName(delta > 0 ? QStringLiteral("up") : QStringLiteral("down"));
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            connect(b, &QToolButton::clicked, this, [onStep, delta] { onStep(delta); });
-            layout->addWidget(b);
-        }
-        setFocusPolicy(Qt::NoFocus);
-    }
 };
 
 // A push button's text on two lines, broken at the blank nearest the middle.
@@ -155,10 +138,7 @@ QRect TemplateDialog::ToPixels(int x, int y, int cx, int cy) const {
 }
 
 void TemplateDialog::Build() {
-    Qt::WindowFlags flags = Qt::Dialog;
-    if (tmpl_.style & kDlgNoCaption) flags |= Qt::FramelessWindowHint;
-    if (tmpl_.style & kDlgNoSysMenu) flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    setWindowFlags(flags);
+    setWindowFlags(DialogWindowFlags(tmpl_.style));
     setWindowTitle(QString::fromUtf8(tmpl_.caption));
     setFont(DialogFont(tmpl_.font, tmpl_.pointSize));
     base_ = BaseUnitsOf(font());
@@ -200,7 +180,7 @@ void TemplateDialog::Build() {
 
 QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
-    const QRect r = ToPixels(c.x, c.y, c.cx, c.cy);
+    QRect r = ToPixels(c.x, c.y, c.cx, c.cy);
     const int id = c.id;
     QWidget* w = nullptr;
     switch (c.kind) {
@@ -235,7 +215,7 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         break;
     }
     case ControlKind::ComboBox: {
-        auto* cb = new QComboBox(this);
+        auto* cb = new DialogComboBox(this);
         cb->setEditable(true);
         cb->setInsertPolicy(QComboBox::NoInsert);
         cb->setCompleter(nullptr);
@@ -258,7 +238,16 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         lb->setSelectionMode(QAbstractItemView::SingleSelection);
         lb->setSortingEnabled(false);
         lb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        lb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lb->setUniformItemSizes(true);
         lb->installEventFilter(this);
+        // Whole lines only: the height is rounded down to whole items.
+        lb->addItem(QStringLiteral("X"));
+        const int line = lb->sizeHintForRow(0);
+        lb->clear();
+        const int frame = 2 * lb->frameWidth();
+        if (line > 0 && r.height() - frame >= line)
+            r.setHeight(frame + (r.height() - frame) / line * line);
         if (!(c.style & kNoNotify)) {
             connect(lb, &QListWidget::currentRowChanged, this,
                     [this, id] { Deliver({DialogEventKind::Command, id, Notify::SelChange, 0}); });
@@ -311,6 +300,13 @@ bool TemplateDialog::Deliver(const DialogEvent& ev) {
     if (ended_ || !proc_) return false;
     // The procedure may end the dialog; keep it alive for the duration of the call.
     DialogProc proc = proc_;
+    if (ev.kind == DialogEventKind::Step) {
+        // A step is not taken again while the previous one is still being handled
+        // (its question is open and an arrow or key repeats behind it).
+        if (stepping_) return false;
+        const QScopedValueRollback busy(stepping_, true);
+        return proc(*this, ev);
+    }
     return proc(*this, ev);
 }
 
@@ -435,6 +431,22 @@ void TemplateDialog::closeEvent(QCloseEvent* event) {
 
 void TemplateDialog::reject() {
     Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
+}
+
+bool TemplateDialog::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+    case QEvent::FocusIn:
+        // The focused control shows its focus from the start (a push button its
+        // focus frame), not only once the focus has been moved with Tab; the mark
+        // does not survive the window's way to the screen, so it is set again here.
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(event);
 }
 
 void TemplateDialog::paintEvent(QPaintEvent* event) {

@@ -62,6 +62,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Build();
@@ -81,6 +82,7 @@ private:
     bool ended_ = false;
     int result_ = 0;
     bool inKillFocus_ = false;
+    bool stepping_ = false;
     std::function<void(int)> onEnd_;
 };
 

@@ -4,16 +4,35 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <cerrno>
 #include <cstring>
 
 #include "qt/codepage_qt.h"
+#include "qt/dialog_window_qt.h"
+#include "qt/modal_guard_qt.h"
 #include "resources/ids.h"
 #include "shell/shell_window.h"
 
 QtUi::QtUi() = default;
 QtUi::~QtUi() = default;
+
+std::vector<QWidget*> QtUi::OpenWindows() const {
+    std::vector<QWidget*> windows;
+    if (open_.empty() && !messageBox_) return windows;
+    if (owner_) windows.push_back(owner_);
+    windows.insert(windows.end(), open_.begin(), open_.end());
+    if (messageBox_) windows.push_back(messageBox_);
+    return windows;
+}
+
+void QtUi::Opening() {
+    if (!guard_) guard_ = std::make_unique<ModalGuard>([this] { return OpenWindows(); });
+    guard_->DialogOpening();
+}
 
 QAction* QtUi::CommandAction(int command) const {
     auto it = commands_.find(command);
@@ -48,6 +67,7 @@ const DialogTemplate* QtUi::FindTemplate(std::string_view templateName) const {
 }
 
 void QtUi::Present(QDialog& dialog, std::string_view name) {
+    Opening();
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     dialog.raise();
@@ -111,8 +131,15 @@ void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
     char buffer[256];
     const char* text = strerror_r(errorCode, buffer, sizeof buffer);
     QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
+    // As wide as its caption needs: a file's name in the caption is not cut off by the
+    // title bar (the box sizes itself for its text only, with little room for the frame).
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        label->setMinimumWidth(std::max(0, CaptionWidth(box.windowTitle(), box) - margins.left() - margins.right()));
+    }
     ++shown_;
     if (shuttingDown_) return;
+    const QScopedValueRollback<QWidget*> open(messageBox_, &box);
     Present(box, "MessageBox");
     if (box.isVisible()) box.exec();
 }

@@ -14,6 +14,7 @@
 #include "resources/dialog_template.h"
 
 class QAction;
+class ModalGuard;
 class ShellWindow;
 
 class QtUi final : public Ui {
@@ -56,6 +57,10 @@ public:
     std::function<void(QDialog& dialog, std::string_view name)> onDialogShown;
 
 private:
+    // Before a modal dialog or message box opens.
+    void Opening();
+    // The main window and the open dialogs, the topmost last (none while none is open).
+    std::vector<QWidget*> OpenWindows() const;
     // The templates added by AddTemplates first, then those of the resources.
     const DialogTemplate* FindTemplate(std::string_view templateName) const;
     // Shows a dialog or message box application-modal and active, then hands it to
@@ -63,6 +68,8 @@ private:
     void Present(QDialog& dialog, std::string_view name);
 
     QWidget* owner_ = nullptr;
+    std::unique_ptr<ModalGuard> guard_;
+    QWidget* messageBox_ = nullptr;  // the open system-error box
     ShellWindow* window_ = nullptr;
     std::map<int, QAction*> commands_;
     std::vector<TemplateDialog*> open_;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "common/fixed_clock.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "platform/ui.h"
 #include "resources/actfile_texts.h"
 #include "resources/dialog_template.h"
@@ -496,6 +499,9 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         {"path through a regular file", "plain/akt57._am", ENOTDIR},
         {"name of a folder", "folder", EISDIR},
         {"missing folder", "nowhere/akt57._am", ENOENT},
+        {"read-only file", "readonly._am", EACCES},
+        {"FIFO", "fifo._am", EINVAL},
+        {"dangling link", "dangling._am", ENOENT},
     };
     const std::string old = "the act saved before";
     for (const Case& c : cases) {
@@ -506,6 +512,10 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         WriteFile(f.dir.file("plain"), old);
         std::filesystem::create_directory(f.dir.file("folder"));
         WriteFile(f.dir.file("folder/inside"), old);
+        WriteFile(f.dir.file("readonly._am"), old);
+        ASSERT_EQ(::chmod(f.dir.file("readonly._am").c_str(), 0444), 0);
+        ASSERT_EQ(::mkfifo(f.dir.file("fifo._am").c_str(), 0666), 0);
+        ASSERT_EQ(::symlink("nowhere._am", f.dir.file("dangling._am").c_str()), 0);
         const std::vector<std::string> before = Entries(f.dir.path());
         const std::string path = f.dir.file(c.target);
         f.chooser.answers = {path};
@@ -517,6 +527,9 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         EXPECT_EQ(f.ui.systemErrors, (std::vector<std::pair<int, std::string>>{{c.error, "shown:" + path}}));
         EXPECT_EQ(ReadFile(f.dir.file("akt57._am")), old);
         EXPECT_EQ(ReadFile(f.dir.file("plain")), old);
+        EXPECT_EQ(ReadFile(f.dir.file("readonly._am")), old);
+        EXPECT_TRUE(std::filesystem::is_fifo(f.dir.file("fifo._am")));
+        EXPECT_TRUE(std::filesystem::is_symlink(f.dir.file("dangling._am")));
         EXPECT_EQ(Entries(f.dir.path()), before);
         EXPECT_EQ(Entries(f.dir.file("folder")), std::vector<std::string>{"inside"});
     }
@@ -548,6 +561,68 @@ TEST(ActFileSave, ReplacesExistingFileAndFollowsLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(f.dir.file("link._am")));
     EXPECT_EQ(ReadFile(existing), golden);
     EXPECT_EQ(Entries(f.dir.path()), (std::vector<std::string>{"akt1234._am", "link._am"}));
+    EXPECT_TRUE(f.ui.systemErrors.empty());
+}
+
+// The act save goes through the program's one save path: the profile store's fault
+// hook reaches each of its stages (the operator is told, the old file stays), and
+// the temporary of a killed act save goes at the next save in the folder, of either
+// kind, as a killed settings save's temporary goes at the next act save.
+TEST(ActFileSave, SharesTheSavePathOfTheSettings) {
+    const std::string golden = Golden("one_row.bin");
+    for (SaveStage stage : {SaveStage::kOpen, SaveStage::kWrite, SaveStage::kSync, SaveStage::kRename}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        Fixture f;
+        ProfileStore store;
+        store.SetFaultHook([stage](SaveStage s) { return s == stage ? EIO : 0; });
+        f.p.ini.store = &store;
+        std::memcpy(f.p.act.image.bytes, golden.data(), golden.size() - 4);
+        const std::string path = f.dir.file("akt57._am");
+        WriteFile(path, "old act");
+        f.chooser.answers = {path};
+        SaveActFile(f.p);
+        EXPECT_EQ(f.ui.systemErrors, (std::vector<std::pair<int, std::string>>{{EIO, "shown:" + path}}));
+        EXPECT_EQ(ReadFile(path), "old act");
+        EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"akt57._am"});
+    }
+
+    Fixture f;
+    std::memcpy(f.p.act.image.bytes, golden.data(), golden.size() - 4);
+    const std::string settings = f.dir.file("skravel.prm");
+    WriteFile(settings, "[Common]\r\nNmb=57\r\n");
+    // Killed after the bytes are written, before the rename.
+    auto killed = [&](const std::function<void(ProfileStore&)>& save) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ProfileStore store;
+            store.SetFaultHook([](SaveStage s) {
+                if (s == SaveStage::kRename) ::raise(SIGKILL);
+                return 0;
+            });
+            save(store);
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    };
+    killed([&](ProfileStore& store) {
+        f.p.ini.store = &store;
+        f.chooser.answers = {f.dir.file("akt57._am")};
+        SaveActFile(f.p);
+    });
+    EXPECT_EQ(Entries(f.dir.path()).size(), 2u) << "the killed act save left its temporary";
+    ProfileStore store;
+    ASSERT_EQ(store.Write(settings, "Common", "Nmb", "58"), 0);
+    EXPECT_EQ(Entries(f.dir.path()), std::vector<std::string>{"skravel.prm"});
+
+    killed([&](ProfileStore& s) { s.Write(settings, "Common", "Nmb", "59"); });
+    EXPECT_EQ(Entries(f.dir.path()).size(), 2u) << "the killed settings save left its temporary";
+    f.p.ini.store = &store;
+    f.chooser.answers = {f.dir.file("akt58._am")};
+    SaveActFile(f.p);
+    EXPECT_EQ(Entries(f.dir.path()), (std::vector<std::string>{"akt58._am", "skravel.prm"}));
+    EXPECT_EQ(ReadFile(f.dir.file("akt58._am")), golden);
     EXPECT_TRUE(f.ui.systemErrors.empty());
 }
 

@@ -5,6 +5,9 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QAbstractItemView>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -13,6 +16,7 @@
 #include <algorithm>
 
 #include "qt/codepage_qt.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -321,4 +325,86 @@ TEST(DialogLayer, StaticTextTooLongForItsBoxIsSetSmallerUntilItFits) {
     const QRect needed = QFontMetrics(shrunk->font())
                              .boundingRect(QRect(0, 0, shrunk->width(), 100000), Qt::TextWordWrap, shrunk->text());
     EXPECT_LE(needed.height(), shrunk->height());
+}
+
+// The combo's list opens at least as wide as its longest entry (up to the screen),
+// with the entry of the field's text highlighted; Down from a field that shows no
+// entry (empty, or typed over) picks the first entry.
+TEST(DialogLayer, ComboListAsWideAsItsEntriesOpensOnTheFieldsEntry) {
+    QtUi ui;
+    Recorded rec;
+    const char* entries[] = {"3A", "\xCB\xEE\xEC \xF1\xF2\xE0\xEB\xFC\xED\xEE\xE9 \xEA\xF0\xF3\xEF\xED\xFB\xE9 "
+                                   "\xE4\xEB\xFF \xEF\xE5\xF0\xE5\xEF\xEB\xE0\xE2\xEA\xE8",  // a long grade name
+                             "5A", "12A"};
+    RunForm(ui, rec, [&](QDialog& d) {
+        auto& host = dynamic_cast<DialogHost&>(d);
+        auto* combo = qobject_cast<QComboBox*>(FindControl(d, 102));
+        for (const char* t : entries) host.AddItem(102, t);
+        const int longest = QFontMetrics(combo->view()->font()).horizontalAdvance(ToUnicode(entries[1]));
+        ASSERT_GT(longest, combo->width());
+
+        struct Case {
+            const char* text;  // the field's text before the list opens
+            int current;       // the combo's selection, -1 for none
+            int highlighted;
+        };
+        // clang-format off
+        const Case cases[] = {
+            {"5A", 2, 2},    // the current entry
+            {"5A", -1, 2},   // typed: the entry of the text
+            {"1", -1, 3},    // the first entry that begins with it
+            {"", -1, -1},    // nothing highlighted
+            {"zz", 0, -1},   // typed over the selection
+        };
+        // clang-format on
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            host.SetCurrentItem(102, c.current);
+            combo->setEditText(QString::fromLatin1(c.text));
+            combo->showPopup();
+            QWidget* popup = combo->view()->window();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+            EXPECT_GE(combo->view()->viewport()->width(), longest);
+            EXPECT_LE(popup->width(), popup->screen()->availableGeometry().width());
+            EXPECT_EQ(combo->view()->currentIndex().row(), c.highlighted);
+            combo->hidePopup();
+            EXPECT_EQ(host.GetText(102), c.text) << "opening the list changed the field";
+        }
+
+        combo->setFocus();
+        for (const Case& c : {Case{"", -1, 0}, Case{"", 2, 0}, Case{"zz", 2, 0}, Case{"5A", 2, 3}}) {
+            SCOPED_TRACE(c.text);
+            host.SetCurrentItem(102, c.current);
+            combo->setEditText(QString::fromLatin1(c.text));
+            const int picks = rec.Count(DialogEventKind::Command, 102, Notify::SelChange);
+            QTest::keyClick(combo, Qt::Key_Down);
+            EXPECT_EQ(host.CurrentItem(102), c.highlighted);
+            EXPECT_EQ(host.GetText(102), host.ItemText(102, c.highlighted));
+            EXPECT_EQ(rec.Count(DialogEventKind::Command, 102, Notify::SelChange), picks + 1);
+        }
+        QTest::keyClick(combo, Qt::Key_Escape);
+    });
+}
+
+// PSELECT's list box shows whole lines only: its height is rounded down to whole
+// items, whatever the number of printers.
+TEST(DialogLayer, PrinterListShowsWholeLinesOnly) {
+    QtUi ui;
+    auto dialog = ui.BuildDialog("PSELECT", NoticeDialogProc);
+    ASSERT_NE(dialog, nullptr);
+    auto& host = dynamic_cast<DialogHost&>(*dialog);
+    for (int i = 1; i <= 7; ++i) host.AddItem(kPrinterListBox, ("Printer-" + std::to_string(i)).c_str());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* list = qobject_cast<QListWidget*>(dialog->Control(kPrinterListBox));
+    ASSERT_NE(list, nullptr);
+    const int line = list->sizeHintForRow(0);
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(list->viewport()->height() % line, 0) << "viewport " << list->viewport()->height() << ", line " << line;
+    EXPECT_GE(list->viewport()->height(), line);
+    // Not taller than its place in the template (36 dialog units of Courier New 10).
+    EXPECT_LE(list->height(), (36 * BaseUnitsOf(dialog->font()).y + 4) / 8);
+    // The visible lines end exactly at the viewport's bottom.
+    const QRect last = list->visualItemRect(list->item(list->viewport()->height() / line - 1));
+    EXPECT_EQ(last.bottom() + 1, list->viewport()->height());
 }

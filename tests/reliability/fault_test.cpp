@@ -21,6 +21,7 @@
 #include "actfile/actfile.h"
 #include "child_process.h"
 #include "common/test_util.h"
+#include "platform/cp1251.h"
 #include "platform/profile.h"
 #include "render/draw_act.h"
 #include "render/recording_device.h"
@@ -376,6 +377,14 @@ TEST_P(HostileFiles, ReadAsTheRulesSayAndSurviveARun) {
     EXPECT_EQ(again.p.shell.nextActNumber, c.nextAct);
 }
 
+// Windows-1251 text as Notepad saves it as "Unicode": UTF-16 little-endian with its mark.
+std::string NotepadUnicode(const std::string& cp1251) {
+    return "\xFF\xFE" + HeldToUtf16(cp1251, Utf16Order::kLittle);
+}
+
+const std::string kUtf8Lom = "\xD0\x9E\xD0\x9E\xD0\x9E \xD0\x9B\xD0\xBE\xD0\xBC";  // ООО Лом in UTF-8
+const std::string kCp1251Lom = "\xCE\xCE\xCE \xCB\xEE\xEC";
+
 std::vector<HostileCase> HostileCases() {
     const std::string a255(255, 'A');
     std::vector<HostileCase> v;
@@ -401,6 +410,18 @@ std::vector<HostileCase> HostileCases() {
                       "Mode=5\n[gost]\n3=three\n"),
                  Crlf("[Common]\npCount=3\n[Postav]\n1=X\n1=Y\n2=Z\n[POSTAV]\n3=W\n[Common]\npCount=1\n"),
                  {"first", "two"}, {"X", "Z"}, {}, 5, kSuppliersRewrite, 40});
+    v.push_back({"cr_only_lines", "[Common]\rGCnt=2\rExec=0\rNmb=57\r[GOST]\r1=3A\r2=5A\r",
+                 "[Common]\rpCount=2\raCount=1\r[Postav]\r1=P1\r2=P2\r[Autosp]\r1=A 123 BC\r",
+                 {"3A", "5A"}, {"P1", "P2"}, {"A 123 BC"}, 57, 0, 40});
+    v.push_back({"lone_cr_in_crlf", "[Common]\r\nGCnt=1\rExec=0\r\nNmb=8\r\n[GOST]\r\n1=3A\r\n",
+                 "[Common]\r\npCount=1\r[Postav]\r\n1=P1\r\n", {"3A"}, {"P1"}, {}, 8, 0, 40});
+    v.push_back({"notepad_unicode",
+                 NotepadUnicode(Crlf("[Common]\nGCnt=1\nExec=0\nNmb=12\nDst=\xC0\xCE\n[GOST]\n1=3\xC0\n")),
+                 NotepadUnicode(Crlf("[Common]\npCount=1\n[Postav]\n1=" + kCp1251Lom + "\n")),
+                 {"3\xC0"}, {kCp1251Lom}, {}, 12, 0, 40});
+    v.push_back({"utf8_values", Crlf("[Common]\nGCnt=1\nExec=0\nNmb=9\n[GOST]\n1=3\xD0\x90\n"),
+                 Crlf("[Common]\npCount=2\n[Postav]\n1=" + kUtf8Lom + "\n2=" + kCp1251Lom + "\n"),
+                 {"3\xC0"}, {kCp1251Lom, kCp1251Lom}, {}, 9, 0, 40});
     v.push_back({"garbage_bytes", "\xFF\xFE\x00\x01[Com"s + "\r\n=\r\n[]\r\n[[x]]=\r\n;;\r\n",
                  std::string(300, '\0'), {}, {}, {}, 1, 0, 40});
     return v;
@@ -409,10 +430,10 @@ std::vector<HostileCase> HostileCases() {
 INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(HostileCases()),
                          [](const auto& c) { return std::string(c.param.name); });
 
-// A carriage return inside a value (not a line end) is read as part of the value;
-// the list holding it is written back at exit like any other (the writer once
-// refused it, and the entry was lost).
-TEST(HostileFiles, CarriageReturnInsideAValueIsWrittenBack) {
+// A lone carriage return ends a line, as the Windows functions read it: "3=B\rC"
+// is the entry "B" and a line "C" that is no key. The list is repaired at exit and
+// loses none of its entries.
+TEST(HostileFiles, CarriageReturnInsideAValueEndsTheLine) {
     TempDir dir;
     WriteFile(dir.file("skravel.prm"), kSettings);
     // pCount 4 with key 2 missing: the start repairs the list at exit.
@@ -420,14 +441,34 @@ TEST(HostileFiles, CarriageReturnInsideAValueIsWrittenBack) {
     {
         Office run;
         ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
-        ASSERT_EQ(Texts(run.p.shell.supplierList), (std::vector<std::string>{"A", "B\rC", "D"}));
+        ASSERT_EQ(Texts(run.p.shell.supplierList), (std::vector<std::string>{"A", "B", "D"}));
         ShutDown(run.p);
         EXPECT_TRUE(run.ui.systemErrors.empty());
     }
     Office again;
     ASSERT_EQ(again.Start(dir.path()), StartResult::Run);
-    EXPECT_EQ(Texts(again.p.shell.supplierList), (std::vector<std::string>{"A", "B\rC", "D"}));
+    EXPECT_EQ(Texts(again.p.shell.supplierList), (std::vector<std::string>{"A", "B", "D"}));
     EXPECT_EQ(again.p.shell.stateFlags, 0);
+}
+
+// Files Notepad saved as "Unicode" stay in UTF-16 through a run; a value written
+// in UTF-8 stays as it is on disk while nothing writes its key.
+TEST(HostileFiles, UnicodeFilesKeepTheirForm) {
+    TempDir dir;
+    const std::string settings = Crlf("[Common]\nGCnt=1\nExec=0\nNmb=12\nDst=\xC0\xCE\nMode=0\n[GOST]\n1=3\xC0\n");
+    WriteFile(dir.file("skravel.prm"), NotepadUnicode(settings));
+    const std::string lists = Crlf("[Common]\npCount=1\n[Postav]\n1=" + kUtf8Lom + "\n");
+    WriteFile(dir.file("skravel.l"), lists);
+    {
+        Office run;
+        ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+        EXPECT_EQ(ReadFile(dir.file("skravel.prm")).substr(0, 2), "\xFF\xFE");
+        EXPECT_EQ(ReadValue(dir.file("skravel.prm"), "Common", "Exec"), "1");
+        ShutDown(run.p);
+        EXPECT_TRUE(run.ui.systemErrors.empty());
+    }
+    EXPECT_EQ(ReadFile(dir.file("skravel.prm")), NotepadUnicode(settings));
+    EXPECT_EQ(ReadFile(dir.file("skravel.l")), lists);
 }
 
 // The real program on the same files: it starts, reaches its main loop (the

@@ -20,10 +20,15 @@
 #include <vector>
 
 #include "common/test_util.h"
+#include "common/x_display.h"
 
 using testutil::ReadFile;
 using testutil::TempDir;
 using testutil::WriteFile;
+using testutil::Capture;
+using testutil::Have;
+using testutil::Stop;
+using testutil::WaitFor;
 
 namespace {
 
@@ -31,98 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 const char kFirstStart[] =
     "[Common]\r\nGCnt=0\r\nExec=0\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\nNmb=1\r\nMode=0\r\n";
-
-bool Have(const char* program) {
-    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-// Output of a shell command line.
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f)) out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-
-// Waits for a child to end; its exit status, or -1 when it is still running.
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
-// A private X server. Its display number is picked here, away from the low numbers
-// that servers started with -displayfd take, and the server is used only once it
-// answers; a number that is taken or a server that dies is tried again elsewhere.
-class Xvfb {
-public:
-    Xvfb() {
-        const unsigned seed = static_cast<unsigned>(::getpid()) * 7919u +
-                              static_cast<unsigned>(Clock::now().time_since_epoch().count() % 1000);
-        for (unsigned attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
-            const unsigned n = 200 + (seed + attempt * 131u) % 700;
-            if (testutil::FileExists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            const std::string display = ":" + std::to_string(n);
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                const int null = ::open("/dev/null", O_WRONLY);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-                ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-                         static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            if (Answers(display)) {
-                display_ = display;
-            } else {
-                Stop(pid_);
-                pid_ = -1;
-            }
-        }
-    }
-    ~Xvfb() {
-        if (pid_ <= 0) return;
-        // SIGTERM lets the server remove its lock file and socket.
-        ::kill(pid_, SIGTERM);
-        if (WaitFor(pid_, std::chrono::seconds(5)) == -1) Stop(pid_);
-    }
-    const std::string& Display() const { return display_; }
-
-private:
-    // True once the server on display takes a connection, false when it ended first
-    // or did not answer within 20 s.
-    bool Answers(const std::string& display) {
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // Starts the program in dir on the display.
 pid_t StartProgram(const std::string& dir, const std::string& display, const std::string& runtime) {
@@ -160,7 +73,7 @@ protected:
         ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
         ASSERT_EQ(::mkdir(runtime_.file("run").c_str(), 0700), 0);
     }
-    Xvfb x_;
+    testutil::XDisplay x_;
     TempDir runtime_;
 };
 

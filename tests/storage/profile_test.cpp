@@ -223,18 +223,125 @@ TEST(ProfileStore, RejectsTextsThatCannotBeStored) {
     EXPECT_FALSE(testutil::FileExists(path));
 }
 
-TEST(ProfileStore, LoneCarriageReturnInAValueIsKept) {
+// A lone CR ends a line as the Windows functions read it (a CR-only file is lines,
+// not one line); lines an edit does not touch keep their CR.
+TEST(ProfileStore, LoneCarriageReturnEndsALine) {
     TempDir dir;
-    const std::string path = dir.file("f.ini");
-    WriteFile(path, "[S]\nk=B\rC\nz=1\n");
+    // clang-format off
+    const struct { const char* file; const char* section; const char* key; const char* value; const char* after; } cases[] = {
+        {"[Common]\rNmb=7\rExec=0\r",   "Common", "Nmb", "7", "[Common]\rNmb=8\rExec=0\r"},
+        {"[S]\r\nk=B\rC=2\r\nz=1\r\n", "S",      "C",   "2", "[S]\r\nk=B\rC=8\r\nz=1\r\n"},
+        {"[S]\nk=B\rz=1",              "S",      "k",   "B", "[S]\nk=8\rz=1"},
+        {"[S]\r\r\nk=1\r\r",           "S",      "k",   "1", "[S]\r\r\nk=8\r\r"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const std::string path = dir.file("f.ini");
+        WriteFile(path, c.file);
+        ProfileStore store;
+        EXPECT_EQ(Get(store, path, c.section, c.key), c.value) << c.file;
+        EXPECT_EQ(store.Write(path, c.section, c.key, "8"), 0);
+        EXPECT_EQ(ReadFile(path), c.after);
+        // A CR in a name or value is refused like LF, and the file stays.
+        EXPECT_EQ(store.Write(path, c.section, "n", "D\rE"), EINVAL);
+        EXPECT_EQ(store.Write(path, c.section, "n\r", "v"), EINVAL);
+        EXPECT_EQ(store.Write(path, "S\r[T]", "n", "v"), EINVAL);
+        EXPECT_EQ(ReadFile(path), c.after);
+        ProfileStore fresh;
+        EXPECT_EQ(Get(fresh, path, c.section, c.key), "8") << c.file;
+    }
+}
+
+// Windows-1251 text (ASCII, Cyrillic letters and the numero sign) as UTF-16 code
+// units in either order, without a byte-order mark.
+std::string Utf16(const std::string& cp1251, bool big) {
+    std::string out;
+    for (char c : cp1251) {
+        const auto b = static_cast<unsigned char>(c);
+        const unsigned u = b < 0x80 ? b : b >= 0xC0 ? 0x410 + (b - 0xC0) : b == 0xB9 ? 0x2116 : 0xFFFD;
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    }
+    if (big) {
+        for (std::size_t i = 0; i + 1 < out.size(); i += 2) std::swap(out[i], out[i + 1]);
+    }
+    return out;
+}
+
+// A file in UTF-16 with a byte-order mark (Notepad's "Unicode"), in either byte
+// order: its values read as Windows-1251, and it is written back in UTF-16 with its
+// mark; untouched lines keep every character, one Windows-1251 has not included.
+TEST(ProfileStore, Utf16FileReadAndWrittenInUtf16) {
+    TempDir dir;
+    const std::string path = dir.file("skravel.prm");
+    const std::string han("\x2D\x4E", 2);  // a character Windows-1251 has not
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        auto u16 = [&](const std::string& s) { return Utf16(s, big); };
+        auto unit = [&](const std::string& le) { return big ? std::string{le[1], le[0]} : le; };
+        const std::string mark = big ? "\xFE\xFF" : "\xFF\xFE";
+        const std::string file = mark + u16("[Common]\r\nNmb=41\r\nDst=\xC0\xCE \xB9") + unit(han) + u16("7\r\n");
+        WriteFile(path, file);
+        ProfileStore store;
+        EXPECT_EQ(Get(store, path, "Common", "Nmb"), "41");
+        EXPECT_EQ(Get(store, path, "Common", "Dst"), "\xC0\xCE \xB9?7");
+        ASSERT_EQ(store.Write(path, "Common", "Nmb", "42"), 0);
+        ASSERT_EQ(store.Write(path, "Postav", "1", "\xCE\xCE\xCE \xCB\xEE\xEC"), 0);
+        const std::string written = mark + u16("[Common]\r\nNmb=42\r\nDst=\xC0\xCE \xB9") + unit(han) +
+                                    u16("7\r\n[Postav]\r\n1=\xCE\xCE\xCE \xCB\xEE\xEC\r\n");
+        EXPECT_EQ(ReadFile(path), written);
+        EXPECT_EQ(store.Write(path, "Common", "Nmb", "42"), 0);
+        EXPECT_EQ(ReadFile(path), written);
+        ProfileStore fresh;
+        EXPECT_EQ(Get(fresh, path, "Common", "Nmb"), "42");
+        EXPECT_EQ(Get(fresh, path, "postav", "1"), "\xCE\xCE\xCE \xCB\xEE\xEC");
+        EXPECT_EQ(fresh.NumericKeys(path, "Postav", 1, 10), std::vector<std::uint32_t>{1});
+        ASSERT_EQ(fresh.Delete(path, "Common", "Dst"), 0);
+        EXPECT_EQ(ReadFile(path), mark + u16("[Common]\r\nNmb=42\r\n[Postav]\r\n1=\xCE\xCE\xCE \xCB\xEE\xEC\r\n"));
+        // Cyrillic names match without regard to case there too.
+        ASSERT_EQ(fresh.Write(path, "\xCF\xEE\xF1\xF2", "\xCA\xEB", "v"), 0);
+        ProfileStore third;
+        EXPECT_EQ(Get(third, path, "\xEF\xEE\xF1\xD2", "\xEA\xCB"), "v");
+    }
+    // A UTF-8 byte-order mark keeps working: skipped on reading, kept on writing.
+    WriteFile(path, "\xEF\xBB\xBF[Common]\r\nNmb=5\r\n");
     ProfileStore store;
-    EXPECT_EQ(Get(store, path, "S", "k"), "B\rC");
-    EXPECT_EQ(store.Write(path, "S", "n", "D\rE"), 0);
-    EXPECT_EQ(store.Write(path, "S", "k", "B\rC"), 0);
-    EXPECT_EQ(ReadFile(path), "[S]\nk=B\rC\nz=1\nn=D\rE\r\n");
+    EXPECT_EQ(Get(store, path, "Common", "Nmb"), "5");
+    ASSERT_EQ(store.Write(path, "Common", "Nmb", "6"), 0);
+    EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[Common]\r\nNmb=6\r\n");
+}
+
+// A value edited in UTF-8 (by a Linux editor) reads as its Windows-1251 form, in a
+// read and in a walk over a list's section; its line stays as it is on disk until
+// that key is written. Windows-1251 and plain values are read as they stand.
+TEST(ProfileStore, Utf8ValuesReadAsWindows1251) {
+    TempDir dir;
+    const std::string path = dir.file("skravel.l");
+    const std::string utf8Name = "\xD0\x90\xD0\x9E \xC2\xAB\xD0\x9B\xD0\xBE\xD0\xBC\xC2\xBB";  // АО «Лом»
+    const std::string cp1251Name = "\xC0\xCE \xAB\xCB\xEE\xEC\xBB";
+    const std::string file = "[Common]\r\nDst=" + utf8Name + "\r\npCount=3\r\n[Postav]\r\n1=" + utf8Name +
+                             "\r\n2=\xCE\xCE\xCE\r\n3=\"" + utf8Name + "\"\r\n";
+    WriteFile(path, file);
+    ProfileStore store;
+    // clang-format off
+    const struct { const char* section; const char* key; std::string value; } reads[] = {
+        {"Common", "Dst", cp1251Name}, {"Postav", "1", cp1251Name}, {"Postav", "2", "\xCE\xCE\xCE"},
+        {"Postav", "3", cp1251Name}, {"Common", "pCount", "3"},
+    };
+    // clang-format on
+    for (const auto& r : reads) EXPECT_EQ(Get(store, path, r.section, r.key), r.value) << r.key;
+    std::vector<std::string> walked;
+    store.WalkSection(path, "Postav", 256, [&](std::string_view, std::string_view v) { walked.emplace_back(v); });
+    EXPECT_EQ(walked, (std::vector<std::string>{cp1251Name, "\xCE\xCE\xCE", cp1251Name}));
+    // Another key written: the UTF-8 lines stay.
+    ASSERT_EQ(store.Write(path, "Common", "pCount", "4"), 0);
+    EXPECT_EQ(ReadFile(path), "[Common]\r\nDst=" + utf8Name + "\r\npCount=4\r\n[Postav]\r\n1=" + utf8Name +
+                                  "\r\n2=\xCE\xCE\xCE\r\n3=\"" + utf8Name + "\"\r\n");
+    // That key written: its line is Windows-1251 from then on.
+    ASSERT_EQ(store.Write(path, "Common", "Dst", cp1251Name), 0);
+    EXPECT_NE(ReadFile(path).find("Dst=" + cp1251Name + "\r\n"), std::string::npos);
     ProfileStore fresh;
-    EXPECT_EQ(Get(fresh, path, "S", "n"), "D\rE");
-    EXPECT_EQ(Get(fresh, path, "S", "z"), "1");
+    EXPECT_EQ(Get(fresh, path, "Common", "Dst"), cp1251Name);
 }
 
 // Failing writes leave the old file whole, report the system's error code and
@@ -451,16 +558,18 @@ TEST(ProfileStore, TemporariesOfDeadRunsAreRemovedAtTheFirstReplacement) {
     testutil::TempDir dir;
     const std::string path = dir.file("skravel.l");
     // A pid that cannot be running (above the kernel's limit), one that is (ours is
-    // skipped as a rule, so take the parent's), and names that only look alike.
+    // skipped as a rule, so take the parent's), and names that only look alike. A
+    // leftover of another file of the folder goes too: every save clears the folder.
     const std::string dead = dir.file(".skravel.l.999999999.0.tmp");
+    const std::string deadOther = dir.file(".skravel.prm.999999999.0.tmp");
     const std::string alive = dir.file(".skravel.l." + std::to_string(::getppid()) + ".0.tmp");
-    const std::string others[] = {dir.file(".skravel.prm.999999999.0.tmp"), dir.file(".skravel.l.x.0.tmp"),
-                                  dir.file("skravel.l.999999999.0.tmp")};
-    for (const std::string& f : {dead, alive}) testutil::WriteFile(f, "half");
+    const std::string others[] = {dir.file(".skravel.l.x.0.tmp"), dir.file("skravel.l.999999999.0.tmp")};
+    for (const std::string& f : {dead, deadOther, alive}) testutil::WriteFile(f, "half");
     for (const std::string& f : others) testutil::WriteFile(f, "other");
     ProfileStore store;
     ASSERT_EQ(store.Write(path, "Common", "pCount", "0"), 0);
     EXPECT_FALSE(testutil::FileExists(dead));
+    EXPECT_FALSE(testutil::FileExists(deadOther));
     EXPECT_TRUE(testutil::FileExists(alive));
     for (const std::string& f : others) EXPECT_TRUE(testutil::FileExists(f)) << f;
 }

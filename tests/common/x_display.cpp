@@ -1,0 +1,130 @@
+#include "common/x_display.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "common/test_util.h"
+
+namespace testutil {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+void Quiet() {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+}
+}  // namespace
+
+bool Have(const char* program) {
+    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f)) out += buf;
+        ::pclose(f);
+    }
+    return out;
+}
+
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+XDisplay::XDisplay() {
+    const unsigned seed = static_cast<unsigned>(::getpid()) * 7919u +
+                          static_cast<unsigned>(Clock::now().time_since_epoch().count() % 1000);
+    for (unsigned attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
+        const unsigned n = 200 + (seed + attempt * 131u) % 700;
+        if (FileExists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        const std::string display = ":" + std::to_string(n);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            Quiet();
+            ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (Answers(display)) {
+            display_ = display;
+        } else {
+            Stop(pid_);
+            pid_ = -1;
+        }
+    }
+}
+
+XDisplay::~XDisplay() {
+    if (wm_ > 0) {
+        ::kill(wm_, SIGTERM);
+        if (WaitFor(wm_, std::chrono::seconds(5)) == -1) Stop(wm_);
+    }
+    if (pid_ <= 0) return;
+    // SIGTERM lets the server remove its lock file and socket.
+    ::kill(pid_, SIGTERM);
+    if (WaitFor(pid_, std::chrono::seconds(5)) == -1) Stop(pid_);
+}
+
+bool XDisplay::Answers(const std::string& display) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        if (std::system(("DISPLAY=" + display + " xdotool getdisplaygeometry >/dev/null 2>&1").c_str()) == 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool XDisplay::StartWindowManager() {
+    if (display_.empty() || wm_ > 0) return wm_ > 0;
+    wm_ = ::fork();
+    if (wm_ == 0) {
+        Quiet();
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // A window manager that has taken the screen names itself on the root window.
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+        if (::waitpid(wm_, nullptr, WNOHANG) == wm_) {
+            wm_ = -1;
+            return false;
+        }
+        if (Capture("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+            std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace testutil

@@ -1,0 +1,149 @@
+// The INI text model and the code page conversions, in memory only: no file is
+// read or written here.
+#include "platform/ini_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp1251.h"
+
+namespace {
+
+std::string Find(const IniText& t, const char* section, const char* key) {
+    std::string_view v;
+    return t.Find(section, key, v) ? std::string(v) : std::string("<none>");
+}
+
+// Line ends: CR LF, LF and a lone CR each end a line, in any mix; the text keeps
+// every line end it was given, and a key set anew keeps its line's end.
+TEST(IniText, LineEnds) {
+    // clang-format off
+    const struct { const char* what; std::string bytes; const char* a; const char* b; std::string afterSet; } cases[] = {
+        {"CR LF",            "[S]\r\na=1\r\nb=2\r\n", "1", "2", "[S]\r\na=9\r\nb=2\r\n"},
+        {"LF",               "[S]\na=1\nb=2\n",       "1", "2", "[S]\na=9\nb=2\n"},
+        {"CR only",          "[S]\ra=1\rb=2\r",       "1", "2", "[S]\ra=9\rb=2\r"},
+        {"lone CR in CR LF", "[S]\r\na=1\rb=2\r\n",   "1", "2", "[S]\r\na=9\rb=2\r\n"},
+        {"CR CR LF",         "[S]\r\r\na=1\r\r\nb=2", "1", "2", "[S]\r\r\na=9\r\r\nb=2"},
+        {"no end at all",    "[S]\ra=1\nb=2",         "1", "2", "[S]\ra=9\nb=2"},
+        {"CR at the end",    "[S]\r\na=1\r",          "1", "<none>", "[S]\r\na=9\r"},
+        {"UTF-8 mark",       "\xEF\xBB\xBF[S]\ra=1\rb=2", "1", "2", "\xEF\xBB\xBF[S]\ra=9\rb=2"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniText t;
+        t.Load(c.bytes);
+        EXPECT_EQ(t.Serialize(), c.bytes);
+        EXPECT_EQ(Find(t, "S", "a"), c.a);
+        EXPECT_EQ(Find(t, "S", "b"), c.b);
+        ASSERT_TRUE(t.Set("S", "a", "9"));
+        EXPECT_EQ(t.Serialize(), c.afterSet);
+        // A new key after a line with no end starts a line of its own.
+        IniText again;
+        again.Load(t.Serialize());
+        ASSERT_TRUE(again.Set("S", "n", "new"));
+        IniText read;
+        read.Load(again.Serialize());
+        EXPECT_EQ(Find(read, "S", "n"), "new");
+        EXPECT_EQ(Find(read, "S", "a"), "9");
+    }
+}
+
+// A name or value with a line end or NUL in it cannot be stored.
+TEST(IniText, StorableTexts) {
+    // clang-format off
+    const struct { std::string text; bool storable; } cases[] = {
+        {"plain", true}, {"\xCE\xCE\xCE \"\xCB\xEE\xEC\"", true}, {"a=b", true}, {"", true},
+        {"a\rb", false}, {"a\nb", false}, {"a\r\nb", false}, {"\r", false}, {std::string("a\0b", 3), false},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(IniText::Storable(c.text), c.storable) << c.text;
+    EXPECT_FALSE(IniText::StorableKey("k\r"));
+    EXPECT_TRUE(IniText::StorableKey("k"));
+}
+
+// Edits without a file: a key replaced on its line, a new key after the last of its
+// section, a new section at the end; removals; every other line keeps its bytes.
+TEST(IniText, Edits) {
+    const std::string base = "; note\r\n[A]\nx = 1\r\n\r\n[B]\ry=2\r";
+    IniText t;
+    t.Load(base);
+    EXPECT_FALSE(t.Set("a", " X ", "1")) << "unchanged";
+    EXPECT_TRUE(t.Set("A", "z", "3"));
+    EXPECT_TRUE(t.Set("C", "w", "4"));
+    EXPECT_EQ(t.Serialize(), "; note\r\n[A]\nx = 1\r\nz=3\r\n\r\n[B]\ry=2\r[C]\r\nw=4\r\n");
+    EXPECT_TRUE(t.Remove("A", "x"));
+    EXPECT_TRUE(t.RemoveSection("b"));
+    EXPECT_EQ(t.Serialize(), "; note\r\n[A]\nz=3\r\n\r\n[C]\r\nw=4\r\n");
+    EXPECT_FALSE(t.Remove("B", "y"));
+}
+
+// UTF-8 values read as Windows-1251 only when they are valid UTF-8 with a multi-byte
+// sequence; anything else is left alone.
+TEST(CodePage, Utf8Values) {
+    // clang-format off
+    const struct { std::string text; bool converted; std::string cp1251; } cases[] = {
+        {"plain ASCII", false, ""},
+        {"\xCE\xCE\xCE \xCB\xEE\xEC", false, ""},                                   // Windows-1251
+        {"\xD0\x90\xD0\x9E \xC2\xAB\xD0\x9B\xD0\xBE\xD0\xBC\xC2\xBB", true, "\xC0\xCE \xAB\xCB\xEE\xEC\xBB"},
+        {"\xE2\x82\xAC \xE2\x84\x96 \xD0\x81\xD1\x91", true, "\x88 \xB9 \xA8\xB8"},   // euro, numero, Yo
+        {"\xE4\xB8\xAD", true, "?"},                                                // none in Windows-1251
+        {"\xF0\x9F\x98\x80", true, "?"},                                            // four bytes
+        {"\xC0\xAF", false, ""},                                                    // overlong
+        {"\xED\xA0\x80", false, ""},                                                // surrogate half
+        {"\xD0", false, ""},                                                        // cut short
+        {"\xD0\x90\xCE", false, ""},                                                // mixed
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(Utf8ToCp1251(c.text, out), c.converted) << c.text;
+        if (c.converted) {
+            EXPECT_EQ(out, c.cp1251) << c.text;
+        }
+    }
+    // Every Windows-1251 byte goes to UTF-8 and back.
+    std::string all;
+    for (int b = 0x80; b < 0x100; ++b) all += static_cast<char>(b);
+    std::string back;
+    ASSERT_TRUE(Utf8ToCp1251(Cp1251ToUtf8(all), back));
+    EXPECT_EQ(back, all);
+}
+
+// UTF-16 in either order held as Windows-1251 and back, every unit kept: what
+// Windows-1251 has not is escaped (pairs, a surrogate half without its partner,
+// U+0098 itself) and reads as '?'; a last odd byte is dropped.
+TEST(CodePage, Utf16HeldAsWindows1251) {
+    const std::string esc(1, kUnitEscape);
+    // clang-format off
+    const struct { std::string le; std::string held; std::string back; const char* read; } cases[] = {
+        {std::string("[\0S\0]\0\r\0\n\0", 10), "[S]\r\n", std::string("[\0S\0]\0\r\0\n\0", 10), nullptr},
+        {"\x1E\x04\x16\x21", "\xCE\xB9", "\x1E\x04\x16\x21", nullptr},
+        {"\x1E\x04\x2D\x4E", "\xCE" + esc + "4E2D", "\x1E\x04\x2D\x4E", "\xCE?"},
+        {std::string("\x3D\xD8\x00\xDE", 4), esc + "D83D" + esc + "DE00", std::string("\x3D\xD8\x00\xDE", 4), "?"},
+        {std::string("\x3D\xD8" "a\0", 4), esc + "D83Da", std::string("\x3D\xD8" "a\0", 4), "?a"},
+        {std::string("\x98\0", 2), esc + "0098", std::string("\x98\0", 2), "\x98"},
+        {std::string("a\0b", 3), "a", std::string("a\0", 2), nullptr},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf16ToHeld(c.le, Utf16Order::kLittle), c.held);
+        EXPECT_EQ(HeldToUtf16(c.held, Utf16Order::kLittle), c.back);
+        std::string be = c.le;
+        for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+        EXPECT_EQ(Utf16ToHeld(be, Utf16Order::kBig), c.held);
+        std::string read;
+        EXPECT_EQ(HeldToCp1251(c.held, read), c.read != nullptr);
+        if (c.read) {
+            EXPECT_EQ(read, c.read);
+        }
+    }
+    // Windows-1251 text written into such a file: only 0x98 needs an escape, and a
+    // 0x98 that starts no escape is U+0098.
+    EXPECT_EQ(ToHeld("\xCE\x98z"), "\xCE" + esc + "0098z");
+    EXPECT_EQ(HeldToUtf16(esc + "12", Utf16Order::kLittle), std::string("\x98\0" "1\0" "2\0", 6));
+}
+
+}  // namespace
