@@ -14,6 +14,7 @@
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "resources/register_texts.h"
+#include "resources/system_error_texts.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -105,7 +106,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     if (!output.empty()) {
         file.open(output, std::ios::binary | std::ios::trunc);
         if (!file) {
-            err << FillText(kCliOutputFailed, {output, std::strerror(errno)}) << '\n';
+            err << FillText(kCliOutputFailed, {output, SystemErrorText(errno)}) << '\n';
             return kExitUsage;
         }
         target = &file;
@@ -116,7 +117,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     }
     target->flush();
     if (!*target) {
-        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, std::strerror(errno)}) << '\n';
+        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, SystemErrorText(errno)}) << '\n';
         return kExitUsage;
     }
     return kExitOk;
