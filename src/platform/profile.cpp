@@ -102,7 +102,7 @@ ProfileStore::File& ProfileStore::Access(const std::string& path) {
 
 namespace {
 
-// Reads a regular file whole; 0 or an errno value (EISDIR, EINVAL for other kinds).
+// Reads a regular file whole; 0 or an errno value (EISDIR, ENXIO for other kinds).
 int ReadAll(const std::string& path, std::string& out, struct stat& st) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -111,7 +111,7 @@ int ReadAll(const std::string& path, std::string& out, struct stat& st) {
     if (::fstat(fd, &st) != 0) {
         err = errno;
     } else if (!S_ISREG(st.st_mode)) {
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
         err = EFBIG;
     } else {
@@ -166,7 +166,7 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
         f.Clear();
         f.loaded = true;
         f.exists = true;
-        f.loadError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        f.loadError = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         return;
     }
     const bool known = f.loaded && f.exists && !f.loadError;

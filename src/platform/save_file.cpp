@@ -173,7 +173,7 @@ int SaveFile(const std::string& path, std::string_view bytes, const SaveOptions&
             std::free(real);
         }
         if (S_ISDIR(old.st_mode)) return EISDIR;
-        if (!S_ISREG(old.st_mode)) return EINVAL;
+        if (!S_ISREG(old.st_mode)) return ENXIO;  // a FIFO, socket or device: as open() says of them
         // A read-only file is refused as Windows refuses it, even to the superuser.
         if ((old.st_mode & 0222) == 0) return EACCES;
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;

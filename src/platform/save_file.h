@@ -9,7 +9,7 @@
 // - A file without write permission (no write bit at all, or not writable by this
 //   user) is not replaced: EACCES.
 // - An existing target that is not a regular file is never replaced: EISDIR for a
-//   directory, EINVAL for a device, FIFO or socket, ENOENT for a symbolic link that
+//   directory, ENXIO for a device, FIFO or socket, ENOENT for a symbolic link that
 //   points nowhere. A symbolic link to a regular file is followed and that file is
 //   replaced.
 // - The replacement keeps the old file's mode and, where the process may, its owner.

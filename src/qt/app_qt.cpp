@@ -1,6 +1,7 @@
 #include "qt/app_qt.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
@@ -17,6 +18,24 @@
 namespace {
 
 std::uint32_t Dpi(qreal dpi) { return dpi > 0 ? static_cast<std::uint32_t>(std::lround(dpi)) : 96; }
+
+// How long the start-up waits for the main window's first paint before it loads the
+// lists all the same (a window system that does not show it).
+constexpr int kFirstPaintWaitMs = 500;
+
+// Lets the window system show and paint the main window, keeping the operator's
+// input and the termination signals for the event loop, until its first paint has
+// gone out or the wait is over.
+void WaitForFirstPaint(const MainWindow& main) {
+    QElapsedTimer waited;
+    waited.start();
+    constexpr auto kFlags = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+    while (!main.Painted() && waited.elapsed() < kFirstPaintWaitMs) {
+        QCoreApplication::processEvents(kFlags, 5);
+    }
+    // The painted frame is handed to the window system before the work goes on.
+    QCoreApplication::processEvents(kFlags);
+}
 
 }  // namespace
 
@@ -52,7 +71,8 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         dpiX = Dpi(screen->logicalDotsPerInchX() * screen->devicePixelRatio());
         dpiY = Dpi(screen->logicalDotsPerInchY() * screen->devicePixelRatio());
     }
-    const StartResult started = StartUp(p, startDir, dpiX, dpiY);
+    // The lists wait until the main window is on the screen.
+    const StartResult started = StartUp(p, startDir, dpiX, dpiY, /*deferLists=*/true);
     p.shell.terminationPending = nullptr;
     if (started == StartResult::Cancelled) return 0;
 
@@ -70,6 +90,8 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         // Without a window manager nothing else makes the window active.
         main.activateWindow();
         SetMenuFromOptions(p);
+        WaitForFirstPaint(main);
+        LoadDeferredLists(p);
         if (p.shell.optionFlags & kAutoPrepare) {
             QTimer::singleShot(0, &main, [&main] { main.Dispatch(kCmdPrepare); });
         }
@@ -77,7 +99,9 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
             QTimer::singleShot(0, &main, [&main] { main.RequestTermination(); });
         }
         if (options.onWindowShown) options.onWindowShown(main);
-        QApplication::exec();
+        // A termination request taken while the window was being shown has already
+        // run the exit command.
+        if (!main.Destroyed()) QApplication::exec();
         p.platform.window = nullptr;
         if (options.fileChooser) options.fileChooser->SetOwner(nullptr);
         ui.SetOwner(nullptr);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "qt/codepage_qt.h"
+#include "resources/system_error_texts.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ public:
                 const int err = folder.exists() ? ENOTDIR : ENOENT;
                 QMessageBox::warning(this, windowTitle(),
                                      QDir::toNativeSeparators(chosen.path()) + QLatin1Char('\n') +
-                                         QString::fromLocal8Bit(std::strerror(err)));
+                                         QString::fromStdString(SystemErrorText(err)));
                 return;
             }
         }

@@ -29,7 +29,7 @@ namespace {
 // The client area: dark gray, with the prepared act on it while one is shown.
 class ClientArea final : public QWidget {
 public:
-    ClientArea(Program& p, QWidget* parent) : QWidget(parent), p_(p) {
+    ClientArea(Program& p, bool& painted, QWidget* parent) : QWidget(parent), p_(p), painted_(painted) {
         setObjectName(QStringLiteral("ClientArea"));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -39,10 +39,12 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::darkGray);
         PaintPreview(p_, painter, width(), height());
+        painted_ = true;
     }
 
 private:
     Program& p_;
+    bool& painted_;
 };
 
 QKeySequence KeyOf(std::uint16_t virtualKey) {
@@ -65,7 +67,7 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     setObjectName(QStringLiteral("Vardelin"));
     setWindowTitle(QString::fromUtf8(kMainWindowTitle));
     setWindowIcon(ProgramIcon());
-    client_ = new ClientArea(p, this);
+    client_ = new ClientArea(p, painted_, this);
     setCentralWidget(client_);
     printers_ = new PrinterWatch(p, this);
     printerStatus_ = new QLabel(QString::fromUtf8(kNoPrinterStatus), this);

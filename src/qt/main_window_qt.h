@@ -38,6 +38,8 @@ public:
     void RunAsCommand(const std::function<void()>& fn);
     bool Destroyed() const { return destroyed_; }
     int CommandDepth() const { return depth_; }
+    // Whether the client area has been painted once.
+    bool Painted() const { return painted_; }
 
     // Tests: told of every command just before it runs.
     std::function<void(int command)> onCommand;
@@ -72,6 +74,7 @@ private:
     int depth_ = 0;
     bool exitPending_ = false;
     bool destroyed_ = false;
+    bool painted_ = false;
 };
 
 // The window icon: LARGEIC and SMALLIC.

@@ -15,6 +15,7 @@
 #include "qt/dialog_window_qt.h"
 #include "qt/modal_guard_qt.h"
 #include "resources/ids.h"
+#include "resources/system_error_texts.h"
 #include "shell/shell_window.h"
 
 QtUi::QtUi() = default;
@@ -128,9 +129,8 @@ void QtUi::CheckCommand(int command, bool checked) {
 
 void QtUi::ShowSystemError(int errorCode, std::string_view caption) {
     if (errorCode == 0) errorCode = errno;
-    char buffer[256];
-    const char* text = strerror_r(errorCode, buffer, sizeof buffer);
-    QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromLocal8Bit(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, ToUnicode(caption), QString::fromStdString(SystemErrorText(errorCode)),
+                    QMessageBox::Ok);
     // As wide as its caption needs: a file's name in the caption is not cut off by the
     // title bar (the box sizes itself for its text only, with little room for the frame).
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {

@@ -12,6 +12,7 @@
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "resources/register_texts.h"
+#include "resources/system_error_texts.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -103,7 +104,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     if (!output.empty()) {
         file.open(output, std::ios::binary | std::ios::trunc);
         if (!file) {
-            err << FillText(kCliOutputFailed, {output, std::strerror(errno)}) << '\n';
+            err << FillText(kCliOutputFailed, {output, SystemErrorText(errno)}) << '\n';
             return kExitUsage;
         }
         target = &file;
@@ -114,7 +115,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     }
     target->flush();
     if (!*target) {
-        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, std::strerror(errno)}) << '\n';
+        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, SystemErrorText(errno)}) << '\n';
         return kExitUsage;
     }
     return kExitOk;

@@ -21,6 +21,7 @@
 #include "register/text_utf8.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
+#include "resources/system_error_texts.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -350,7 +351,7 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
         case Header::NotSqlite: return fail(RegisterOpen::Foreign, Format(kRegisterForeign, dbPath));
         case Header::Truncated: return fail(RegisterOpen::Damaged, Format(kRegisterDamaged, dbPath));
         case Header::Unreadable:
-            return fail(RegisterOpen::Failed, Format(kRegisterOpenFailed, dbPath, std::strerror(errno)));
+            return fail(RegisterOpen::Failed, Format(kRegisterOpenFailed, dbPath, SystemErrorText(errno)));
         }
         if (fresh && !create) return fail(RegisterOpen::Missing, Format(kRegisterMissing, dbPath));
     }

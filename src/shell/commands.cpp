@@ -9,6 +9,7 @@
 #include "shell/office_dialogs.h"
 #include "shell/register_actions.h"
 #include "shell/shell_window.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ bool AboutBoxProc(DialogHost& host, const DialogEvent& ev) {
 }
 
 bool RunCommand(Program& p, int command) {
+    LoadDeferredLists(p);
     Ui* ui = p.platform.ui;
     ShellWindow* window = p.platform.window;
     switch (command) {

@@ -124,10 +124,67 @@ void OpenActRegister(Program& p, const std::string& prefix) {
     p.platform.actRegister = p.ownRegister.get();
 }
 
+
+// A batch of the profile layer that may be left and taken up again; it ends with its
+// scope at the latest, writing what was changed in it.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(ProfileStore* store) : store_(store) {}
+    ~SettingsBatch() { End(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    void Begin() {
+        if (store_ && !open_) store_->BeginBatch();
+        open_ = store_ != nullptr;
+    }
+    // The first error of the batch's write, 0 when it had nothing to write.
+    int End() {
+        if (!open_) return 0;
+        open_ = false;
+        return store_->EndBatch();
+    }
+
+private:
+    ProfileStore* store_;
+    bool open_ = false;
+};
+
+// The grade list from the settings file (the current file).
+void LoadGrades(Program& p) {
+    ShellState& s = p.shell;
+    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
+    s.writtenCount[static_cast<int>(ListKind::kGrades)] = s.gostList.count;
+}
+
+// The supplier and vehicle lists from the lists file (the current file).
+void LoadListsFile(Program& p) {
+    ShellState& s = p.shell;
+    LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
+    LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
+    s.writtenCount[static_cast<int>(ListKind::kSuppliers)] = s.supplierList.count;
+    s.writtenCount[static_cast<int>(ListKind::kVehicles)] = s.vehicleList.count;
+}
+
 }  // namespace
 
+void LoadDeferredLists(Program& p) {
+    const ShellState::DeferredLists deferred = p.shell.listsDeferred;
+    if (deferred == ShellState::DeferredLists::None) return;
+    p.shell.listsDeferred = ShellState::DeferredLists::None;
+    const std::string file = p.ini.currentFile;
+    const std::string section = p.ini.currentSection;
+    p.ini.currentFile = p.shell.settingsPath;
+    LoadGrades(p);
+    if (deferred == ShellState::DeferredLists::GradesAndListsFile) {
+        p.ini.currentFile = p.shell.listsPath;
+        LoadListsFile(p);
+    }
+    p.ini.currentFile = file;
+    p.ini.currentSection = section;
+}
 
-StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY) {
+StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY,
+                    bool deferLists) {
     ShellState& s = p.shell;
     s.stateFlags = 0;
 
@@ -152,17 +209,24 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
 
     s.nextActNumber = 1;
 
+    SettingsBatch batch(p.ini.store);
     s.firstStart = !FileExists(s.settingsPath);
     if (s.firstStart) {
         // No other run's marker to keep: from here a termination request runs the
         // normal shutdown, so the new file gets its complete first-start content.
         s.running = true;
     } else {
+        // The marker, the number, the marker's write and the options in one look at
+        // the file (the marker written when the batch ends), unless the question
+        // comes in between.
+        batch.Begin();
         if (ReadKey(p.ini, kKeyExec, kSecCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
+            batch.End();
             if (p.platform.ui && p.platform.ui->ShowDialog("DOUBLERUN", ChoiceDialogProc) != 0) {
                 s.runLock.Release();
                 return StartResult::Cancelled;
             }
+            batch.Begin();
         }
         if (ReadKey(p.ini, kKeyNmb, kSecCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
         // A termination request that came before the marker ends the run writing nothing.
@@ -187,25 +251,26 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
     }
 
-    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
-    s.writtenCount[static_cast<int>(ListKind::kGrades)] = s.gostList.count;
-
     if (ReadKey(p.ini, kKeyMode, kSecCommon) != 0) {
         const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
         if (mode <= 127) s.optionFlags = static_cast<std::uint8_t>(mode);
     }
+    ReportWriteError(p, batch.End());
+
+    if (!deferLists) LoadGrades(p);
 
     p.ini.currentFile = s.listsPath;
-    if (!FileExists(s.listsPath)) {
+    const bool listsFile = FileExists(s.listsPath);
+    if (!listsFile) {
         // Created by its first write, in one replacement.
         WriteKeyChecked(p, kKeyPCount, "0", kSecCommon);
-    } else {
-        LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
-        LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
-        s.writtenCount[static_cast<int>(ListKind::kSuppliers)] = s.supplierList.count;
-        s.writtenCount[static_cast<int>(ListKind::kVehicles)] = s.vehicleList.count;
+    } else if (!deferLists) {
+        LoadListsFile(p);
     }
     p.ini.currentFile = s.settingsPath;
+    if (deferLists) {
+        s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
+    }
 
     if (s.useRegister) OpenActRegister(p, prefix);
 
@@ -224,6 +289,7 @@ void SetMenuFromOptions(Program& p) {
 }
 
 void ShutDown(Program& p) {
+    LoadDeferredLists(p);
     ShellState& s = p.shell;
     constexpr std::uint8_t kListBits = kSuppliersRewrite | kSuppliersAdded | kVehiclesRewrite | kVehiclesAdded;
     if (s.stateFlags & kListBits) {

@@ -8,10 +8,22 @@
 #include <string>
 #include <vector>
 
+#include <QBuffer>
+#include <QLabel>
+#include <QTest>
+
 #include "act/act.h"
 #include "act/act_image.h"
 #include "act_fixture.h"
+#include "common/long_texts.h"
 #include "cp1251.h"
+#include "qt/dialog_qt.h"
+#include "qt/printer_device_qt.h"
+#include "qt/text_judge_qt.h"
+#include "qt/ui_qt.h"
+#include "render/geometry.h"
+#include "render/text_fit.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -285,4 +297,119 @@ TEST(ClearDraft, EmptiesAndReleasesTheContract) {
     ClearDraft(*a.p);
     EXPECT_EQ(a.p->heap.BlocksInUse(), blocks - 1);
     EXPECT_TRUE(SameDraft(ActDraft{}, a.p->act.draft));
+}
+
+namespace {
+
+// The stretch a Windows-1251 text gets where the act prints it, with no printer
+// chosen: on an A4 page at 600 dpi, in a labelled line's value or the grade cell.
+std::int32_t PrintedStretch(const std::string& text, bool gradeCell) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PrinterDeviceQt device(&buffer, 600, QMarginsF());
+    PrinterPage page;
+    ComputePrinterPage(page, 600, 600, device.HorzRes(), device.VertRes());
+    device.SelectFont(&page.fonts.fonts[gradeCell ? kTableFont : kLabelFont]);
+    const PageLayout& l = page.layout;
+    return FitStretch(device, text, gradeCell ? CellRoom(l.tableLeft, l.gradeRight) : ValueRoom(l));
+}
+
+// Act preparation with the Qt judge and the real notices; each notice is answered
+// with its button 1 and the name of the field it shows is kept.
+struct JudgedAct {
+    QtUi ui;
+    ActProgram a{&ui};
+    TextJudgeQt judge;
+    std::vector<std::string> notices;
+    std::string field;  // UTF-8
+
+    JudgedAct() {
+        a.p->platform.textJudge = &judge;
+        a.p->shell.nextActNumber = 57;
+        ui.onDialogShown = [this](QDialog& d, std::string_view name) {
+            notices.emplace_back(name);
+            if (auto* label = qobject_cast<QLabel*>(FindControl(d, kTooLongField))) field = label->text().toStdString();
+            QTest::mouseClick(FindControl(d, 1), Qt::LeftButton);
+        };
+    }
+    void SetRecipient(const char* utf8) {
+        testutil::WriteFile(a.p->shell.settingsPath, "[Common]\r\nNmb=" + std::to_string(a.p->shell.nextActNumber) +
+                                                         "\r\nDst=" + W(utf8) + "\r\n");
+    }
+};
+
+}  // namespace
+
+// A text that would need condensing below half its width where the act prints it is
+// refused, naming its field; the act, the number, the files and the draft stay.
+TEST(AssembleImage, TooLongTextRefusedNamingTheField) {
+    const std::string name = longtexts::kLegalName;
+    const std::string grade = "Лом и отходы цветных металлов и их сплавов, стружка";
+    const struct {
+        const char* field;
+        const char* dst;
+        DraftSpec draft;
+        std::string measured;  // the text as printed, UTF-8
+        bool gradeCell;
+    } cases[] = {
+        {"Ломополучатель", longtexts::kLegalName, {"", "Лом", "", "", {{"3А", 100, 0, 1}}}, "-   " + name, false},
+        {"Поставщик", "ООО Приемка", {"", name, "", "", {{"3А", 100, 0, 1}}}, "-   " + name, false},
+        {"Номер договора на поставку", "ООО Приемка", {"", "Лом", name, "", {{"3А", 100, 0, 1}}}, "-   " + name, false},
+        {"Гос. № автомашины", "ООО Приемка", {"", "Лом", "", name, {{"3А", 100, 0, 1}}}, "-   " + name, false},
+        {"Наименование лома, строка 3", "ООО Приемка",
+         {"", "Лом", "", "", {{"3А", 100, 0, 1}, {"5А", 100, 0, 1}, {grade, 100, 0, 1}}}, grade, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_LT(PrintedStretch(W(c.measured.c_str()), c.gradeCell), kLegibleStretch);
+        JudgedAct j;
+        j.SetRecipient("ООО Приемка");
+        FillDraft(j.a, kFitting[0]);
+        ASSERT_TRUE(AssembleImage(*j.a.p));  // a previous act
+        j.SetRecipient(c.dst);
+        const std::vector<unsigned char> before = Bytes(j.a.p->act.image);
+        const std::string settings = j.a.Settings();
+        const std::string lists = testutil::ReadFile(j.a.p->shell.listsPath);
+        FillDraft(j.a, c.draft);
+        const ActDraft draft = j.a.p->act.draft;
+
+        EXPECT_FALSE(AssembleImage(*j.a.p));
+        EXPECT_EQ(j.notices, std::vector<std::string>{"TOOLONG"});
+        EXPECT_EQ(j.field, c.field);
+        EXPECT_EQ(Bytes(j.a.p->act.image), before);
+        EXPECT_EQ(j.a.p->shell.nextActNumber, 58u);
+        EXPECT_EQ(j.a.Settings(), settings);
+        EXPECT_NE(settings.find("Nmb=58\r\n"), std::string::npos) << settings;
+        EXPECT_EQ(testutil::ReadFile(j.a.p->shell.listsPath), lists);
+        EXPECT_TRUE(SameDraft(draft, j.a.p->act.draft));
+    }
+}
+
+// The edge is half the width: the longest beginning of the legal name that can be
+// printed at half its width or wider is accepted, one character more is refused.
+TEST(AssembleImage, TextCondensedToHalfItsWidthIsStillAccepted) {
+    const QString name = QString::fromUtf8(longtexts::kLegalName);
+    qsizetype length = name.size();
+    while (length > 0 && PrintedStretch(W("-   ") + FromUnicode(name.left(length)), false) < kLegibleStretch) --length;
+    ASSERT_LT(length, name.size());
+    ASSERT_LT(PrintedStretch(W("-   ") + FromUnicode(name.left(length)), false), 100);  // condensed all the same
+    for (const qsizetype n : {length, length + 1}) {
+        SCOPED_TRACE(n);
+        const std::string supplier = name.left(n).toStdString();
+        JudgedAct j;
+        FillDraft(j.a, {"", supplier, "", "", {{"3А", 100, 0, 1}}});
+        const bool legible = n == length;
+        EXPECT_EQ(AssembleImage(*j.a.p), legible);
+        EXPECT_EQ(j.notices, legible ? std::vector<std::string>{} : std::vector<std::string>{"TOOLONG"});
+        EXPECT_EQ(j.a.p->shell.nextActNumber, legible ? 58u : 57u);
+        if (legible) {
+            EXPECT_EQ(reinterpret_cast<const char*>(j.a.p->act.image.bytes + ReadU32(j.a.p->act.image, kImageSupplier)),
+                      W(supplier.c_str()));
+            EXPECT_NE(j.a.Settings().find("Nmb=58\r\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(j.field, "Поставщик");
+            EXPECT_FALSE(testutil::FileExists(j.a.p->shell.settingsPath));
+        }
+    }
 }

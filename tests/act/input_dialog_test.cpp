@@ -18,7 +18,10 @@
 #include "act/act_image.h"
 #include "act/input_dialog.h"
 #include "act_fixture.h"
+#include "common/long_texts.h"
 #include "cp1251.h"
+#include "qt/dialog_qt.h"
+#include "qt/text_judge_qt.h"
 #include "qt/ui_qt.h"
 #include "register/sqlite_register.h"
 #include "resources/ids.h"
@@ -644,6 +647,26 @@ TEST_F(InputBox, RefuseTabAndNoRoomKeepTheDialogOpen) {
         Key(Qt::Key_Escape);
     });
     EXPECT_EQ(p.shell.nextActNumber, 57u);
+}
+
+// "Подготовить для печати" with a supplier's name too long to print legibly even
+// condensed: TOOLONG, the dialog stays open, no number is used.
+TEST_F(InputBox, TooLongNameKeepsTheDialogOpen) {
+    TextJudgeQt judge;
+    p.platform.textJudge = &judge;
+    Draft({{"3А", 100, 0, 1}}, nullptr);
+    const std::string settings = a.Settings();
+    Run([&] {
+        TabTo(kSupplierCombo);
+        Retype(longtexts::kLegalName);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(notices, std::vector<std::string>{"TOOLONG"});
+        EXPECT_FALSE(box->Ended());
+        EXPECT_EQ(ToUnicode(Text(kSupplierCombo)), QString::fromUtf8(longtexts::kLegalName));
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(p.shell.nextActNumber, 57u);
+    EXPECT_EQ(a.Settings(), settings);
 }
 
 TEST_F(InputBox, ClearAllReopensEmpty) {

@@ -500,7 +500,7 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         {"name of a folder", "folder", EISDIR},
         {"missing folder", "nowhere/akt57._am", ENOENT},
         {"read-only file", "readonly._am", EACCES},
-        {"FIFO", "fifo._am", EINVAL},
+        {"FIFO", "fifo._am", ENXIO},
         {"dangling link", "dangling._am", ENOENT},
     };
     const std::string old = "the act saved before";

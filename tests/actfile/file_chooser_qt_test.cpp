@@ -35,6 +35,7 @@
 #include "qt/file_chooser_qt.h"
 #include "qt/translations_qt.h"
 #include "program/program.h"
+#include "resources/system_error_texts.h"
 
 namespace {
 
@@ -271,8 +272,8 @@ TEST(ActFileDialogs, SaveNeedsAnExistingFolder) {
         d.reject();
     };
     SaveActFile(f.p);
-    EXPECT_EQ(missing, f.Dir() + QStringLiteral("/nowhere\n") + QString::fromLocal8Bit(std::strerror(ENOENT)));
-    EXPECT_EQ(notFolder, f.Dir() + QStringLiteral("/plain\n") + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(missing, f.Dir() + QStringLiteral("/nowhere\n") + QString::fromStdString(SystemErrorText(ENOENT)));
+    EXPECT_EQ(notFolder, f.Dir() + QStringLiteral("/plain\n") + QString::fromStdString(SystemErrorText(ENOTDIR)));
     EXPECT_TRUE(f.shown.empty());
     EXPECT_EQ(ReadFile(f.dir.file("plain")), "a file, not a folder");
 }
@@ -299,7 +300,7 @@ TEST(ActFileDialogs, FailedSaveShowsTheSystemErrorWithTheName) {
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(f.shown, std::vector<std::string>{"MessageBox"});
     EXPECT_EQ(f.boxTitle, f.Dir() + QStringLiteral("/akt57._am"));
-    EXPECT_EQ(f.boxText, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(f.boxText, QStringLiteral("Файл больше допустимого размера"));
     EXPECT_EQ(ReadFile(path), "older act");
     EXPECT_EQ(QDir(f.Dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("akt57._am")});
 }

@@ -146,7 +146,7 @@ TEST(SaveFile, TargetRules) {
         {"0444 file of the user", true, both(file(0444, kNobody), folderMode(0777)), EACCES, "old", true},
         {"file the user may not write", true, both(file(0644, 0), folderMode(0777)), EACCES, "old", true},
         {"FIFO", false, [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.file("f.ini").c_str(), 0666), 0); },
-         EINVAL, nullptr, false},
+         ENXIO, nullptr, false},
         {"socket", false, [](const TempDir& d) {
              const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un a{};
@@ -154,9 +154,9 @@ TEST(SaveFile, TargetRules) {
              std::strncpy(a.sun_path, d.file("f.ini").c_str(), sizeof a.sun_path - 1);
              ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
              ::close(s);
-         }, EINVAL, nullptr, false},
+         }, ENXIO, nullptr, false},
         {"link to a device", false, [](const TempDir& d) { ::symlink("/dev/null", d.file("f.ini").c_str()); },
-         EINVAL, nullptr, false},
+         ENXIO, nullptr, false},
         {"dangling link", false, [](const TempDir& d) { ::symlink(d.file("none").c_str(), d.file("f.ini").c_str()); },
          ENOENT, nullptr, false},
         {"directory", false, [](const TempDir& d) { std::filesystem::create_directory(d.file("f.ini")); },

@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/long_texts.h"
 #include "platform/clock.h"
 #include "qt/ui_qt.h"
 #include "qt/print_page_qt.h"
@@ -26,6 +27,7 @@
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
+#include "qt/codepage_qt.h"
 #include "resources/ids.h"
 
 namespace {
@@ -365,6 +367,78 @@ TEST(FullPrint, SteadyWindowClosesByItselfAfterTheTimeout) {
     EXPECT_EQ(f.p.print.settings.printFlags & 0x07, 0);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(TestCups()->WaitForOutput("Steady", 20000));
+}
+
+// A supplier's full legal name, wider than its place on the act: preparing an act with
+// it on the chosen printer's page is refused (it would need condensing below half its
+// width), and an act that holds it all the same, as an act file can, prints it whole
+// and condensed on both copies.
+TEST(FullPrint, LongLegalNamePrintedWholeOnBothCopies) {
+    REQUIRE_CUPS();
+    ASSERT_TRUE(TestCups()->SetQueues({"Long"}));
+    PrintFixture f("[Print]\r\nPrinter=Long\r\nUsed=0\r\nTime=40\r\n");
+    QtPrintRig rig(f);
+    TextJudgeQt judge;
+    f.p.platform.textJudge = &judge;
+    LoadPrinterList(f.p);
+    ASSERT_EQ(f.p.print.settings.printerIndex, 1u);
+    std::vector<std::string> shown;
+    std::string field;
+    rig.ui.onDialogShown = [&](QDialog& d, std::string_view name) {
+        shown.emplace_back(name);
+        if (name == "TOOLONG") field = qobject_cast<QLabel*>(FindControl(d, kTooLongField))->text().toStdString();
+        QTest::mouseClick(FindControl(d, 1), Qt::LeftButton);
+    };
+
+    const std::string name = FromUnicode(QString::fromUtf8(longtexts::kLegalName));
+    f.p.act.draft.supplier = Append(f.p.heap, f.p.shell.supplierList, name.c_str());
+    f.p.act.draft.rowCount = 1;
+    f.p.act.draft.rows[0] = {Append(f.p.heap, f.p.shell.gostList, "3A"), 15400, 7300, 3};
+    f.p.shell.nextActNumber = 17;
+    EXPECT_FALSE(AssembleImage(f.p));
+    EXPECT_EQ(shown, std::vector<std::string>{"TOOLONG"});
+    EXPECT_EQ(field, "Поставщик");
+    EXPECT_EQ(f.p.shell.nextActNumber, 17u);
+
+    // The act as an act file gives it: the fixed act with the long name as supplier.
+    ActImage& image = f.p.act.image;
+    const std::uint32_t at = ReadU32(image, kImageFreePos);
+    ASSERT_LT(at + name.size() + 1 + kImageTrailerSize, kActImageSize);
+    std::memcpy(image.bytes + at, name.c_str(), name.size() + 1);
+    WriteU32(image, kImageSupplier, at);
+    WriteU32(image, kImageFreePos, at + static_cast<std::uint32_t>(name.size()) + 1);
+    shown.clear();
+    PrintAct(f.p);
+    EXPECT_EQ(shown, std::vector<std::string>{"SETPRINTER"});
+    ASSERT_TRUE(TestCups()->WaitForOutput("Long", 20000));
+    testutil::TempDir out;
+    const std::string pdf = out.file("sheet.pdf");
+    ASSERT_EQ(RunCommand("cp '" + TestCups()->OutputOf("Long") + "' '" + pdf + "'"), 0);
+    std::string text;
+    ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' -", &text), 0);
+    EXPECT_EQ(Count(text, longtexts::kLegalName), 2u) << text;
+    EXPECT_EQ(Count(text, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 17"), 2u) << text;
+
+    // On the sheet (at the queue's 300 dpi, the printable area 75 px from the edges)
+    // the name's ink stays left of the act's right edge on both copies, and fills its
+    // room: condensed, not cut (pdftotext would give a text running off the page too).
+    ASSERT_EQ(RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" +
+                         out.file("sheet") + "'"),
+              0);
+    const Grey g = ReadPgm(out.file("sheet.pgm"));
+    ASSERT_EQ(g.width, 2480);
+    const PageLayout& l = f.p.render.printer.layout;
+    constexpr int kOrigin = 75;
+    for (const std::uint32_t copyTop : {f.p.render.printer.firstCopyTop, f.p.render.printer.secondCopyTop}) {
+        SCOPED_TRACE(copyTop);
+        int rightmost = -1;
+        const int top = kOrigin + static_cast<int>(copyTop) + l.supplierTop;
+        for (int y = top; y < top + (l.contractTop - l.supplierTop); ++y)
+            for (int x = kOrigin + l.valueLeft; x < kOrigin + f.p.render.printer.pageWidth - 5; ++x)
+                if (g.Dark(x, y) && x > rightmost) rightmost = x;
+        EXPECT_LT(rightmost, kOrigin + l.tableRight);
+        EXPECT_GT(rightmost, kOrigin + l.tableRight - (l.tableRight - l.valueLeft) / 20);
+    }
 }
 
 // Queues reporting resolutions whose device unit makes the act taller than half a

@@ -483,7 +483,7 @@ TEST(RegisterWindow, AFailedWriteIsReportedAndLeavesNoFile) {
     });
     EXPECT_EQ(s.h.Count("MessageBox"), 1);
     EXPECT_NE(caption.find("akty.csv"), std::string::npos) << caption;
-    EXPECT_EQ(reason, std::strerror(ENOSPC));
+    EXPECT_EQ(reason, "На диске нет места");
     EXPECT_FALSE(testutil::FileExists(s.dir.file("akty.csv")));
 }
 

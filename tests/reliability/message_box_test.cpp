@@ -55,7 +55,7 @@ TEST(MessageBox, FailedSaveAtExitIsShownOnceAndLosesNothing) {
     ShutDown(p);
 
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("На диске нет места"))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("skravel.l"))) << shown[0].toStdString();
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), settings);
     EXPECT_EQ(ReadFile(dir.file("skravel.l")), lists);

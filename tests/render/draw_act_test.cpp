@@ -5,8 +5,10 @@
 #include <fstream>
 
 #include "act_fixture.h"
+#include "common/long_texts.h"
 #include "render/draw_act.h"
 #include "render/recording_device.h"
+#include "render/text_fit.h"
 
 namespace {
 
@@ -196,6 +198,158 @@ TEST_F(DrawActTest, NarrowPrinterLayoutStaysSigned) {
     for (const RecordedCall& c : dev.Calls()) {
         if (c.op == RecordedCall::Op::TextOut && Utf8(c.text) == "Ломополучатель") {
             EXPECT_EQ(c.points[0].x, -63);
+        }
+    }
+}
+
+// The two pages an act is drawn on: the screen preview at 96 dpi and an A4 printer
+// page at 600 dpi.
+struct Page {
+    const char* name;
+    PageLayout layout;
+    FontSet fonts;
+    std::uint32_t width;
+};
+
+std::vector<Page> BothPages() {
+    ScreenPage screen;
+    ComputeScreenGeometry(screen, 96, 96);
+    PrinterPage printer;
+    ComputePrinterPage(printer, 600, 600, 4760, 6814);
+    return {{"screen 96 dpi", screen.layout, screen.fonts, screen.previewWidth},
+            {"printer 600 dpi", printer.layout, printer.fonts,
+             static_cast<std::uint32_t>(printer.pageWidth)}};
+}
+
+bool HasStretch(const RecordingDevice& dev) {
+    for (const RecordedCall& c : dev.Calls())
+        if (c.op == RecordedCall::Op::SetTextStretch) return true;
+    return false;
+}
+
+TEST_F(DrawActTest, FittingTextsAreDrawnWithoutStretch) {
+    for (const Page& page : BothPages()) {
+        SCOPED_TRACE(page.name);
+        for (const auto& image : {FiveRowAct(), OneRowAct()}) {
+            RecordingDevice dev;
+            DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, page.width);
+            EXPECT_FALSE(HasStretch(dev)) << dev.ToText(Utf8);
+        }
+    }
+}
+
+// A text wider than its room is drawn whole, condensed to the largest stretch at which
+// it fits, and only that: every other call is the one a short text gets.
+TEST_F(DrawActTest, LongTextsAreCondensedJustEnoughAndDrawnWhole) {
+    const std::string name = longtexts::kLegalName;
+    const std::string grade = "Лом и отходы цветных металлов 3А";
+    struct Case {
+        const char* field;
+        const char* dst;       // the recipient, UTF-8
+        std::string supplier;  // UTF-8
+        std::string grade;     // of row 2, UTF-8
+        std::string drawn;     // the text expected whole, UTF-8
+        bool cell;             // a table cell rather than a labelled line
+    };
+    const Case cases[] = {
+        {"supplier", "ООО \"Тальвира\"", name, "5А", "-   " + name, false},
+        {"recipient", longtexts::kLegalName, "ИП Петров", "5А", "-   " + name, false},
+        {"grade", "ООО \"Тальвира\"", "ИП Петров", grade, grade, true},
+    };
+    for (const Page& page : BothPages()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << page.name << ", " << c.field);
+            const std::vector<Row> rows = {{"3А", 100, 10, 1}, {c.grade.c_str(), 200, 20, 2}};
+            const std::vector<Row> shortRows = {{"3А", 100, 10, 1}, {"5А", 200, 20, 2}};
+            settings.SetDst(c.dst);
+            const auto image = MakeImage(7, "d", c.supplier.c_str(), "1", "2", rows);
+            RecordingDevice dev;
+            DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, page.width);
+            settings.SetDst("ООО \"Тальвира\"");
+            const auto shortImage = MakeImage(7, "d", "ИП Петров", "1", "2", shortRows);
+            RecordingDevice plain;
+            DrawAct(plain, settings.ini, *shortImage, 0, page.layout, page.fonts, page.width);
+            ASSERT_FALSE(HasStretch(plain));
+
+            const std::vector<RecordedCall>& calls = dev.Calls();
+            ASSERT_EQ(calls.size(), plain.Calls().size() + 2);
+            std::size_t at = 0;
+            while (at < calls.size() && calls[at].op != RecordedCall::Op::SetTextStretch) ++at;
+            ASSERT_LT(at + 2, calls.size());
+            const std::int32_t stretch = calls[at].value;
+            EXPECT_GT(stretch, 1);
+            EXPECT_LT(stretch, 100);
+            ASSERT_EQ(calls[at + 1].op, RecordedCall::Op::TextOut);
+            EXPECT_EQ(Utf8(calls[at + 1].text), c.drawn);
+            ASSERT_EQ(calls[at + 2].op, RecordedCall::Op::SetTextStretch);
+            EXPECT_EQ(calls[at + 2].value, 100);
+
+            // Just enough: it fits at this stretch, not at the next.
+            const std::int32_t room = c.cell ? CellRoom(page.layout.tableLeft, page.layout.gradeRight)
+                                             : ValueRoom(page.layout);
+            RecordingDevice measure;
+            measure.SelectFont(&page.fonts.fonts[c.cell ? kTableFont : kLabelFont]);
+            EXPECT_LE(measure.TextWidth(calls[at + 1].text, stretch), room);
+            EXPECT_GT(measure.TextWidth(calls[at + 1].text, stretch + 1), room);
+
+            // Apart from the stretch, the drawing is the one a fitting text gets.
+            for (std::size_t i = 0, j = 0; i < calls.size(); ++i) {
+                if (i == at || i == at + 2) continue;
+                const RecordedCall& a = calls[i];
+                const RecordedCall& b = plain.Calls()[j++];
+                SCOPED_TRACE(i);
+                EXPECT_EQ(a.op, b.op);
+                EXPECT_EQ(a.value, b.value);
+                ASSERT_EQ(a.points.size(), b.points.size());
+                for (std::size_t k = 0; k < a.points.size(); ++k) {
+                    EXPECT_EQ(a.points[k].x, b.points[k].x);
+                    EXPECT_EQ(a.points[k].y, b.points[k].y);
+                }
+                if (i != at + 1) {
+                    EXPECT_EQ(a.text, b.text);
+                }
+            }
+        }
+    }
+}
+
+// The edge of the room: a text exactly as wide as its room is drawn as it is, one
+// pixel more is condensed (measured here as 50 pixels for a 'w', one for any other
+// byte).
+TEST_F(DrawActTest, TextAsWideAsItsRoomIsNotCondensed) {
+    for (const Page& page : BothPages()) {
+        const std::int32_t valueRoom = ValueRoom(page.layout);
+        const std::int32_t cellRoom = CellRoom(page.layout.tableLeft, page.layout.gradeRight);
+        for (std::int32_t extra : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << page.name << ", " << extra << " pixel(s) over");
+            // "-   " and the supplier fill the value's room; the grade fills its cell.
+            const auto filling = [extra](std::int32_t room) {
+                return std::string(static_cast<std::size_t>(room / 50), 'w') +
+                       std::string(static_cast<std::size_t>(room % 50 + extra), 's');
+            };
+            const std::string supplier = filling(valueRoom - 4);
+            const std::string grade = filling(cellRoom);
+            const auto image = MakeImage(7, "d", supplier.c_str(), nullptr, nullptr, {{grade.c_str(), 1, 0, 1}});
+            RecordingDevice dev;
+            dev.textWidthOf = [](const FontDescription*, std::string_view t) {
+                std::int32_t width = 0;
+                for (char ch : t) width += ch == 'w' ? 50 : 1;
+                return width;
+            };
+            DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, page.width);
+            std::vector<std::pair<std::string, std::int32_t>> stretched;  // text, stretch
+            const auto& calls = dev.Calls();
+            for (std::size_t i = 0; i + 1 < calls.size(); ++i)
+                if (calls[i].op == RecordedCall::Op::SetTextStretch && calls[i].value != 100)
+                    stretched.emplace_back(calls[i + 1].text, calls[i].value);
+            if (extra == 0) {
+                EXPECT_TRUE(stretched.empty());
+            } else {
+                // (room + 1) * 99 / 100 rounded down is within the room.
+                const std::vector<std::pair<std::string, std::int32_t>> expected = {
+                    {grade, 99}, {"-   " + supplier, 99}};
+                EXPECT_EQ(stretched, expected);
+            }
         }
     }
 }

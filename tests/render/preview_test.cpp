@@ -9,11 +9,13 @@
 #include <cstdlib>
 
 #include "act_fixture.h"
+#include "common/long_texts.h"
 #include "qt/ui_qt.h"
 #include "qt/preview_qt.h"
 #include "qt/raster_device_qt.h"
 #include "render/mono_squeeze.h"
 #include "render/preview.h"
+#include "render/text_fit.h"
 #include "program/program.h"
 #include "resources/ids.h"
 
@@ -140,6 +142,43 @@ TEST_F(PreviewTest, BorderGridAndCellsAt96Dpi) {
         if (x != 287 && x != 288) expectBlack(x, 240, false);
     }
     if (!ok) WriteActual(img, "preview_96dpi_layout.png");
+}
+
+// A supplier's legal name wider than the value's room is shown whole, condensed into
+// the room: the supplier's line of the preview is, pixel for pixel, the whole text
+// drawn at the stretch that fits, and no ink passes the act's right edge.
+TEST_F(PreviewTest, LongSupplierNameShownWholeInsideTheAct) {
+    p.act.image = *MakeImage(7, "d", longtexts::kLegalName, nullptr, nullptr, {{"3А", 100, 0, 1}});
+    BuildPreview(p);
+    const QImage img = Bitmap();
+    const ScreenPage& screen = p.render.screen;
+    const PageLayout& l = screen.layout;
+
+    const std::string text = FromUnicode(QStringLiteral("-   ") + QString::fromUtf8(longtexts::kLegalName));
+    RasterDeviceQt reference(screen.previewWidth, screen.previewHeight);
+    reference.SetTextAlign(TextAlign::LeftTop);
+    reference.SelectFont(&screen.fonts.fonts[kLabelFont]);
+    const std::int32_t height = reference.TextHeight();
+    ASSERT_GT(reference.TextWidth(text, 100), ValueRoom(l));  // it would not fit as it is
+    const std::int32_t stretch = FitStretch(reference, text, ValueRoom(l));
+    EXPECT_LT(stretch, 100);
+    reference.SetTextStretch(stretch);
+    reference.TextOut(l.valueLeft, l.supplierTop, text);
+    const QImage whole = reference.Image();
+
+    int differing = 0, rightmost = -1;
+    for (int y = l.supplierTop; y < l.supplierTop + height; ++y) {
+        for (int x = l.valueLeft; x + 1 < img.width(); ++x) {
+            const bool black = Black(img, x, y);
+            if (black != (qGray(whole.pixel(x, y)) < 128)) ++differing;
+            if (black && x > rightmost) rightmost = x;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_LT(rightmost, l.tableRight);
+    // The ink ends where the measured width says, within the last character.
+    EXPECT_GT(rightmost, l.valueLeft + reference.TextWidth(text, stretch) - height);
+    if (differing != 0) WriteActual(img, "preview_long_name.png");
 }
 
 TEST_F(PreviewTest, CommandsFollowThePreview) {

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 #include <utility>
 
+#include "common/recording_ui.h"
 #include "harness.h"
 #include "resources/ids.h"
 #include "shell/startup.h"
@@ -292,4 +295,76 @@ TEST(StartUpShutDown, LongNativeDirectory) {
     EXPECT_EQ(h.p.shell.settingsPath, path + "/skravel.prm");
     EXPECT_EQ(ReadFile(path + "/skravel.l"), kNewLists);
     EXPECT_NE(ReadFile(path + "/skravel.prm").find("Mode=0\r\n"), std::string::npos);
+}
+
+namespace {
+
+std::vector<std::string> Texts(const StringList& list) {
+    std::vector<std::string> out;
+    for (std::uint32_t i = 0; i < list.count; ++i) out.emplace_back(list.At(i));
+    return out;
+}
+
+// A start-up without windows on the files of dir; deferLists as the program's.
+struct Office {
+    ProfileStore store;
+    RecordingUi ui;
+    ::Program p;
+    Office() {
+        p.ini.store = &store;
+        p.platform.ui = &ui;
+    }
+};
+
+}  // namespace
+
+// The lists a start-up leaves until the main window is shown are loaded later exactly
+// as the start-up would have loaded them, and a shutdown that comes first loads them
+// too: the same lists, state, stale keys and files.
+TEST(StartUpShutDown, DeferredListsAreTheListsTheStartUpLoads) {
+    const struct {
+        const char* name;
+        std::string prm;
+        const char* lists;  // null: no lists file
+    } cases[] = {
+        {"counts as stored", "[Common]\r\nGCnt=2\r\nExec=0\r\n[GOST]\r\n1=3A\r\n2=5A\r\n",
+         "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=P1\r\n2=P2\r\n[Autosp]\r\n1=A1\r\n"},
+        {"a key missing, a damaged count", "[Common]\r\nGCnt=abc\r\nExec=0\r\n[GOST]\r\n1=3A\r\n2=5A\r\n",
+         "[Common]\r\npCount=4\r\naCount=-1\r\n[Postav]\r\n1=P1\r\n2=P2\r\n4=P4\r\n[Autosp]\r\n1=A1\r\n"},
+        {"no lists file", "[Common]\r\nGCnt=1\r\nExec=0\r\n[GOST]\r\n1=3A\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir now, later, shutdown;
+        for (const TempDir* d : {&now, &later, &shutdown}) {
+            WriteFile(d->file("skravel.prm"), c.prm);
+            if (c.lists) WriteFile(d->file("skravel.l"), c.lists);
+        }
+        Office a, b, s;
+        ASSERT_EQ(StartUp(a.p, now.path(), 96, 96), StartResult::Run);
+        ASSERT_EQ(StartUp(b.p, later.path(), 96, 96, /*deferLists=*/true), StartResult::Run);
+        ASSERT_EQ(StartUp(s.p, shutdown.path(), 96, 96, /*deferLists=*/true), StartResult::Run);
+        EXPECT_EQ(b.p.shell.gostList.count + b.p.shell.supplierList.count + b.p.shell.vehicleList.count, 0u);
+        EXPECT_EQ(ReadFile(later.file("skravel.prm")), ReadFile(now.file("skravel.prm")));
+        EXPECT_EQ(ReadFile(later.file("skravel.l")), ReadFile(now.file("skravel.l")));
+        b.p.ini.currentSection = "Elsewhere";
+        LoadDeferredLists(b.p);
+        EXPECT_EQ(b.p.ini.currentFile, later.file("skravel.prm"));
+        EXPECT_EQ(b.p.ini.currentSection, "Elsewhere");
+        EXPECT_EQ(Texts(b.p.shell.gostList), Texts(a.p.shell.gostList));
+        EXPECT_EQ(Texts(b.p.shell.supplierList), Texts(a.p.shell.supplierList));
+        EXPECT_EQ(Texts(b.p.shell.vehicleList), Texts(a.p.shell.vehicleList));
+        EXPECT_EQ(b.p.shell.stateFlags, a.p.shell.stateFlags);
+        EXPECT_EQ(b.p.shell.supplierStale.from, a.p.shell.supplierStale.from);
+        EXPECT_EQ(b.p.shell.supplierStale.to, a.p.shell.supplierStale.to);
+        LoadDeferredLists(b.p);  // once only
+        EXPECT_EQ(Texts(b.p.shell.gostList), Texts(a.p.shell.gostList));
+
+        ShutDown(a.p);
+        ShutDown(s.p);
+        EXPECT_EQ(Texts(s.p.shell.supplierList), Texts(a.p.shell.supplierList));
+        EXPECT_EQ(ReadFile(shutdown.file("skravel.prm")), ReadFile(now.file("skravel.prm")));
+        EXPECT_EQ(ReadFile(shutdown.file("skravel.l")), ReadFile(now.file("skravel.l")));
+        EXPECT_TRUE(a.ui.systemErrors.empty());
+    }
 }

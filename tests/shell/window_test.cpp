@@ -27,6 +27,7 @@
 #include "render/preview.h"
 #include "qt/help_qt.h"
 #include "resources/ids.h"
+#include "resources/system_error_texts.h"
 
 using shelltest::Click;
 using shelltest::Harness;
@@ -517,7 +518,7 @@ TEST(WriteFailure, ToldOnce) {
         }
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0], QStringLiteral("Не удалось записать файл ") + QString::fromLatin1(c.file) +
-                                QStringLiteral(" | ") + QString::fromLocal8Bit(std::strerror(c.error)));
+                                QStringLiteral(" | ") + QString::fromStdString(SystemErrorText(c.error)));
         if (!settingsIsDirectory) {
             EXPECT_EQ(ReadFile(dir.file("skravel.prm")), c.error == EFBIG ? prm : kPrm);
         }

@@ -429,7 +429,7 @@ TEST_F(WriteFailure, UnreadableFileIsNeverReplaced) {
     const std::string fifo = dir.file("fifo.ini");  // would block a plain open and read
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(Get(store, fifo, "S", "k"), "");
-    EXPECT_EQ(store.Write(fifo, "S", "k", "v"), EINVAL);
+    EXPECT_EQ(store.Write(fifo, "S", "k", "v"), ENXIO);
     struct stat st;
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
