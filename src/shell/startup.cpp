@@ -171,16 +171,12 @@ void LoadDeferredLists(Program& p) {
     const ShellState::DeferredLists deferred = p.shell.listsDeferred;
     if (deferred == ShellState::DeferredLists::None) return;
     p.shell.listsDeferred = ShellState::DeferredLists::None;
-    const std::string file = p.ini.currentFile;
-    const std::string section = p.ini.currentSection;
-    p.ini.currentFile = p.shell.settingsPath;
+    const IniFileScope address(p.ini, p.shell.settingsPath);
     LoadGrades(p);
     if (deferred == ShellState::DeferredLists::GradesAndListsFile) {
         p.ini.currentFile = p.shell.listsPath;
         LoadListsFile(p);
     }
-    p.ini.currentFile = file;
-    p.ini.currentSection = section;
 }
 
 StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY,
