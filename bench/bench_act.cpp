@@ -2,10 +2,10 @@
 // a host that only counts), opening INPUTBOX with real widgets through QtUi on the
 // offscreen platform with 10 to 10,000 suppliers, and AssembleImage (which writes
 // the next number to the settings file at once, durably).
-#include <QApplication>
-#include <QDialog>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <QApplication>
+#include <QDialog>
 
 #include <chrono>
 #include <cstdio>
@@ -18,10 +18,10 @@
 #include "act/input_dialog.h"
 #include "common/fixed_clock.h"
 #include "platform/clock.h"
-#include "qt/ui_qt.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "program/program.h"
+#include "qt/ui_qt.h"
 #include "storage/string_list.h"
 
 namespace {

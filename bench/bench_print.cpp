@@ -13,15 +13,15 @@
 #include "common/fake_dialog_host.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
-#include "qt/print_page_qt.h"
 #include "platform/profile.h"
-#include "qt/spooler_cups.h"
 #include "platform/ui.h"
 #include "print/cups_server.h"
-#include "print/silent_server.h"
 #include "print/print.h"
 #include "print/progress.h"
+#include "print/silent_server.h"
 #include "program/program.h"
+#include "qt/print_page_qt.h"
+#include "qt/spooler_cups.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "big_register.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -27,7 +28,6 @@
 #include "register/text_utf8.h"
 #include "shell/startup.h"
 #include "storage/ini_access.h"
-#include "big_register.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ void BM_SearchKeystroke(benchmark::State& state) {
     RegisterFilter f = state.range(0) == 0   ? Period(2026, 12, 2026, 12, 31)
                        : state.range(0) == 1 ? Period(2026, 1, 2026, 12, 31)
                                              : Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
-    const std::vector<std::string> typed = {W("в"), W("вт"), W("вто"), W("втор"), W("втормет"), W("втормет-1"),
-                                            W("ВТОРМЕТ-19"), "7", "77", W("нет такого")};
+    const std::vector<std::string> typed = {W("в"),         W("вт"),         W("вто"), W("втор"), W("втормет"),
+                                            W("втормет-1"), W("ВТОРМЕТ-19"), "7",      "77",      W("нет такого")};
     // The acts' texts are read into memory at the first long search (BM_SearchFirst).
     f.search = typed[0];
     ListUpdate(*reg, f);
@@ -143,7 +143,8 @@ void BM_ScrollDeep(benchmark::State& state) {
     IniAccess ini;
     auto reg = OpenBig(store, ini);
     const RegisterFilter f = Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
-    for (auto _ : state) benchmark::DoNotOptimize(reg->Query(f, static_cast<std::uint32_t>(state.range(0)), kScreenRows));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reg->Query(f, static_cast<std::uint32_t>(state.range(0)), kScreenRows));
 }
 BENCHMARK(BM_ScrollDeep)->Arg(1000)->Arg(500000)->Unit(benchmark::kMillisecond);
 

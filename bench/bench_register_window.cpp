@@ -3,18 +3,18 @@
 // painted) and each keystroke of its search or a change of its period (the list
 // counted again and its visible rows read and painted). Runs offscreen. See
 // bench/README.md.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
-#include <benchmark/benchmark.h>
 
 #include "big_register.h"
 #include "program/program.h"
 #include "qt/dialog_qt.h"
-#include "qt/ui_qt.h"
 #include "qt/register_window_qt.h"
+#include "qt/ui_qt.h"
 #include "resources/ids.h"
 
 namespace {
@@ -108,7 +108,7 @@ void BM_WindowPeriodChange(benchmark::State& state) {
     RegisterWindow w(rig.p, rig.ui, nullptr, nullptr);
     w.Open();
     auto* from = qobject_cast<QDateEdit*>(w.Dialog()->Control(kRegFromDate));
-    const QDate first = state.range(0) == 0 ? QDate(2026, 12, 1)
+    const QDate first = state.range(0) == 0   ? QDate(2026, 12, 1)
                         : state.range(0) == 1 ? QDate(2026, 1, 1)
                                               : QDate(kFirstYear, 1, 1);
     bool flip = false;

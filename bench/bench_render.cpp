@@ -12,13 +12,13 @@
 #include <string>
 
 #include "act/act_image.h"
-#include "qt/codepage_qt.h"
 #include "platform/profile.h"
+#include "program/program.h"
+#include "qt/codepage_qt.h"
 #include "qt/raster_device_qt.h"
 #include "render/draw_act.h"
 #include "render/preview.h"
 #include "render/recording_device.h"
-#include "program/program.h"
 
 namespace {
 
@@ -91,8 +91,7 @@ void BM_DrawActOnto600DpiPage(benchmark::State& state) {
     const ActImage image = MakeAct();
     PrinterPage page;
     ComputePrinterPage(page, 600, 600, 4760, 6814);  // A4 less 5 mm margins
-    RasterDeviceQt device(static_cast<std::uint32_t>(page.pageWidth),
-                          static_cast<std::uint32_t>(page.pageHeight));
+    RasterDeviceQt device(static_cast<std::uint32_t>(page.pageWidth), static_cast<std::uint32_t>(page.pageHeight));
     for (auto _ : state)
         DrawAct(device, settings.ini, image, page.firstCopyTop, page.layout, page.fonts,
                 static_cast<std::uint32_t>(page.pageWidth));

@@ -90,8 +90,8 @@ struct FakeInputReq {
 };
 static_assert(sizeof(FakeInputReq) == 36);
 
-unsigned SendRequest(xcb_connection_t* c, xcb_extension_t* ext, void* data, std::size_t size,
-                     std::uint8_t minor, bool isVoid) {
+unsigned SendRequest(xcb_connection_t* c, xcb_extension_t* ext, void* data, std::size_t size, std::uint8_t minor,
+                     bool isVoid) {
     iovec parts[3];
     parts[2].iov_base = data;
     parts[2].iov_len = size;
@@ -101,9 +101,7 @@ unsigned SendRequest(xcb_connection_t* c, xcb_extension_t* ext, void* data, std:
 
 using Clock = std::chrono::steady_clock;
 
-double MsSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double MsSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 long ReadStatusKb(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -224,8 +222,8 @@ std::uint8_t KeycodeOf(xcb_connection_t* c, std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     const std::uint8_t first = setup->min_keycode;
     const int count = setup->max_keycode - first + 1;
-    xcb_get_keyboard_mapping_reply_t* m =
-        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, static_cast<std::uint8_t>(count)), nullptr);
+    xcb_get_keyboard_mapping_reply_t* m = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, first, static_cast<std::uint8_t>(count)), nullptr);
     if (!m) return 0;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(m);
     const int per = m->keysyms_per_keycode;
@@ -262,7 +260,8 @@ RunResult RunOnce(xcb_connection_t* c, xcb_window_t root, char** argv, const std
     }
     bool exited = false;
     xcb_window_t main = 0;
-    if (WaitFor(c, pid, 30000, [&] { return (main = watch.Poll()) != 0; }, &exited)) {
+    if (WaitFor(
+            c, pid, 30000, [&] { return (main = watch.Poll()) != 0; }, &exited)) {
         r.paintMs = MsSince(t0);
         r.hwmKb = ReadStatusKb(pid, "VmHWM");
         r.mapMs = watch.MapMs();
@@ -271,10 +270,22 @@ RunResult RunOnce(xcb_connection_t* c, xcb_window_t root, char** argv, const std
     if (r.ok && keycode) {
         // Let the start-up finish what it does after the first paint, give the
         // window the focus, then press the key.
-        WaitFor(c, pid, 400, [&] { watch.Poll(); return false; }, &exited);
+        WaitFor(
+            c, pid, 400,
+            [&] {
+                watch.Poll();
+                return false;
+            },
+            &exited);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, main, XCB_CURRENT_TIME);
         xcb_flush(c);
-        WaitFor(c, pid, 150, [&] { watch.Poll(); return false; }, &exited);
+        WaitFor(
+            c, pid, 150,
+            [&] {
+                watch.Poll();
+                return false;
+            },
+            &exited);
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         watch.Poll();
         const auto tk = Clock::now();
@@ -283,7 +294,8 @@ RunResult RunOnce(xcb_connection_t* c, xcb_window_t root, char** argv, const std
         FakeKey(c, root, keycode, false);
         xcb_flush(c);
         xcb_window_t w = 0;
-        if (WaitFor(c, pid, 30000, [&] { return (w = watch.Poll()) != 0; }, &exited)) {
+        if (WaitFor(
+                c, pid, 30000, [&] { return (w = watch.Poll()) != 0; }, &exited)) {
             r.keyMs = MsSince(tk);
             r.keyOk = w != main;
         }
@@ -325,8 +337,10 @@ double Quantile(std::vector<double> v, double q) {
 std::string Spread(const char* name, const std::vector<double>& v, const char* format) {
     std::string out;
     char buf[64];
-    const struct { const char* suffix; double q; } parts[] = {
-        {"", 0.5}, {"_min", 0}, {"_q1", 0.25}, {"_q3", 0.75}, {"_max", 1}};
+    const struct {
+        const char* suffix;
+        double q;
+    } parts[] = {{"", 0.5}, {"_min", 0}, {"_q1", 0.25}, {"_q3", 0.75}, {"_max", 1}};
     for (const auto& p : parts) {
         std::snprintf(buf, sizeof buf, format, Quantile(v, p.q));
         out += std::string(out.empty() ? "" : " ") + name + p.suffix + "=" + buf;
@@ -349,13 +363,17 @@ int main(int argc, char** argv) {
         else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (a == "--template" && i + 1 < argc) templ = argv[++i];
         else if (a == "--floor" && i + 1 < argc) floor = argv[++i];
-        else if (a == "--key" && i + 1 < argc) keysym = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 16));
-        else if (a == "--") { ++i; break; }
-        else break;
+        else if (a == "--key" && i + 1 < argc)
+            keysym = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 16));
+        else if (a == "--") {
+            ++i;
+            break;
+        } else break;
     }
     if (i >= argc) {
-        std::fprintf(stderr, "usage: bench_startup [--runs N] [--term] [--dir D --template T] [--floor F] "
-                             "[--key KEYSYM] -- PROGRAM\n");
+        std::fprintf(stderr,
+                     "usage: bench_startup [--runs N] [--term] [--dir D --template T] [--floor F] "
+                     "[--key KEYSYM] -- PROGRAM\n");
         return 2;
     }
     char** program = argv + i;
@@ -417,8 +435,8 @@ int main(int argc, char** argv) {
             std::printf("run %d: %s\n", run, r.ok ? "no window painted after the key" : "no paint seen");
             continue;
         }
-        std::printf("run %d: paint_ms=%.1f map_ms=%.1f hwm_kb=%ld maxrss_kb=%ld", run, r.paintMs, r.mapMs,
-                    r.hwmKb, r.maxRssKb);
+        std::printf("run %d: paint_ms=%.1f map_ms=%.1f hwm_kb=%ld maxrss_kb=%ld", run, r.paintMs, r.mapMs, r.hwmKb,
+                    r.maxRssKb);
         paint.push_back(r.paintMs);
         hwm.push_back(static_cast<double>(r.hwmKb));
         maxrss.push_back(static_cast<double>(r.maxRssKb));

@@ -58,12 +58,13 @@ class ActMaker {
 public:
     ActMaker() {
         const char* forms[] = {"ООО", "ИП", "АО", "ЗАО"};
-        const char* words[] = {"Вторчермет", "Металлобаза", "Уралвтор", "Сибметалл", "Ромашка", "Вторцветмет",
-                               "Лом-Сервис", "Стальпром", "Техресурс", "Промлом"};
+        const char* words[] = {"Вторчермет",  "Металлобаза", "Уралвтор",  "Сибметалл", "Ромашка",
+                               "Вторцветмет", "Лом-Сервис",  "Стальпром", "Техресурс", "Промлом"};
         for (int i = 0; i < 2000; ++i)
-            suppliers_.push_back(W(std::string(forms[i % 4]) + " \"" + words[i / 4 % 10] + "-" + std::to_string(i) + "\""));
+            suppliers_.push_back(
+                W(std::string(forms[i % 4]) + " \"" + words[i / 4 % 10] + "-" + std::to_string(i) + "\""));
         const char* grades[] = {"3А", "5А", "12А", "16А", "2А", "3АН", "5АН", "17А", "20А", "22А", "25А", "1А",
-                                "А1", "А2", "А3", "Б1", "Б2", "Б3", "М1", "М2", "Л1", "Л2", "Н1", "Н2"};
+                                "А1", "А2", "А3",  "Б1",  "Б2", "Б3",  "М1",  "М2",  "Л1",  "Л2",  "Н1",  "Н2"};
         for (const char* g : grades) grades_.push_back(W(g));
     }
 
@@ -84,7 +85,9 @@ public:
         WriteU32(image, kImageRowCount, rows);
         WriteU32(image, kImageDateText, put(ActDateText(*when)));
         WriteU32(image, kImageSupplier, put(suppliers_[random_() % suppliers_.size()]));
-        if (random_() % 3) WriteU32(image, kImageContract, put(std::to_string(random_() % 900 + 1) + "/" + std::to_string(when->year) + W("-П")));
+        if (random_() % 3)
+            WriteU32(image, kImageContract,
+                     put(std::to_string(random_() % 900 + 1) + "/" + std::to_string(when->year) + W("-П")));
         char vehicle[32];
         const char letters[] = "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD3\xD5";  // АВЕКМНОРСТУХ
         std::snprintf(vehicle, sizeof vehicle, "%c %03u %c%c %02u", letters[random_() % 12],
@@ -152,7 +155,8 @@ struct BigRegister {
         auto again = SqliteRegister::Open(db, RegisterCreate::Never, real, nullptr, nullptr);
         again->RecordEvent(RegisterEntryKind::Printed, image, when, "bench");
         generatedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-        std::fprintf(stderr, "register of %lld acts generated in %.0f s\n", static_cast<long long>(kActs), generatedSeconds);
+        std::fprintf(stderr, "register of %lld acts generated in %.0f s\n", static_cast<long long>(kActs),
+                     generatedSeconds);
     }
 };
 

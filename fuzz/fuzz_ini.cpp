@@ -32,15 +32,14 @@ void Fail(int line) {
 
 const char* const kSections[] = {"S", "s", " S ", "Common", "Postav", "\xCF\xEE\xF1\xF2", "\xEF\xEE\xF1\xD2", ""};
 const char* const kKeys[] = {"k", "K", " k ", "1", "2", "Dst", "", "a"};
-const std::string kValues[] = {"v", "", "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b",
-                               "\xCE\xCE\xCE \"\xD2\"", "bad\nvalue", "\"", "\"abc", " ", "B\rC", "x\r"};
+const std::string kValues[] = {
+    "v",  "",      "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b", "\xCE\xCE\xCE \"\xD2\"", "bad\nvalue",
+    "\"", "\"abc", " ",          "B\rC",  "x\r"};
 constexpr std::size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];
 
-bool Blank(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
-}
+bool Blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a; }
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && Blank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -135,10 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool existed = false;
         const std::string bytesBefore = Bytes(path, existed);
         const Snapshot before = Take(store, path);
-        store.SetFaultHook(inject ? ProfileStore::FaultHook([stage](ProfileStore::WriteStage s) {
-            return s == stage ? EIO : 0;
-        })
-                                  : ProfileStore::FaultHook());
+        store.SetFaultHook(
+            inject ? ProfileStore::FaultHook([stage](ProfileStore::WriteStage s) { return s == stage ? EIO : 0; })
+                   : ProfileStore::FaultHook());
         int r = 0;
         if (kind == 0) {
             char buffer[300];

@@ -28,8 +28,9 @@ void Fail(int line) {
 
 const char* const kSections[] = {"S", "s", " S ", "Common", "Postav", "\xCF\xEE\xF1\xF2", "\xEF\xEE\xF1\xD2", ""};
 const char* const kKeys[] = {"k", "K", " k ", "1", "2", "Dst", "", "a"};
-const std::string kValues[] = {"v", "", "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b",
-                               "\xCE\xCE\xCE \"\xD2\"", "\xD0\x90\xD0\x9E", "\"", " ", "[x]", ";c"};
+const std::string kValues[] = {
+    "v",  "",  "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b", "\xCE\xCE\xCE \"\xD2\"", "\xD0\x90\xD0\x9E",
+    "\"", " ", "[x]",        ";c"};
 constexpr std::size_t kSectionCount = sizeof kSections / sizeof kSections[0];
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];

@@ -157,8 +157,7 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
     }
 
     // Entries typed during the run.
-    const char* typed[] = {"\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0 \xE8 \xEA\xEE\xEF\xFB\xF2\xE0\"", "A 123 BC",
-                           "  padded  "};
+    const char* typed[] = {"\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0 \xE8 \xEA\xEE\xEF\xFB\xF2\xE0\"", "A 123 BC", "  padded  "};
     std::string fuzzed;
     for (char c : extra)
         if (c != '\r' && c != '\n' && c != '\0') fuzzed += c;
@@ -201,8 +200,7 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
         const std::uint64_t count = l.count;
         const std::uint64_t o = old[i];
         for (const auto& [k, value] : before[i]) {
-            const bool written = (mode == kRewrite && k <= count) ||
-                                 (mode == kAppendNew && k > o && k <= count) ||
+            const bool written = (mode == kRewrite && k <= count) || (mode == kAppendNew && k > o && k <= count) ||
                                  (mode == kRepair && k <= std::min(o, count));
             const bool removed = mode == kRepair && k > count && k <= o;
             if (!written && !removed) Check(ReadValue(back, kind.section, k) == value);

@@ -38,7 +38,8 @@ void Fail(int line) {
 const std::string& Dir() {
     // Kept to the very end (never destroyed), so that the exit handler can remove it.
     static const std::string* dir = [] {
-        std::string pattern = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/skravel-fuzz-XXXXXX");
+        std::string pattern =
+            (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/skravel-fuzz-XXXXXX");
         if (!mkdtemp(pattern.data())) std::abort();
         auto* made = new std::string(pattern);
         std::atexit([] {

@@ -43,8 +43,10 @@ void Run(const std::string& input) {
 }
 
 // Bytes that mean something to the file formats the targets read.
-const char* const kTokens[] = {"\r\n", "\n", "\r", "\xFF\xFE", "=", "[", "]", ";", "\"", "'", " ", "\t", "\0",
-                               "0", "1", "4294967295", "4294967296", "\xEF\xBB\xBF", "\xFF", "[Common]\r\n"};
+const char* const kTokens[] = {"\r\n", "\n",          "\r", "\xFF\xFE",   "=",          "[",
+                               "]",    ";",           "\"", "'",          " ",          "\t",
+                               "\0",   "0",           "1",  "4294967295", "4294967296", "\xEF\xBB\xBF",
+                               "\xFF", "[Common]\r\n"};
 
 std::string Mutate(Rng& rng, std::string s, const std::vector<std::string>& corpus) {
     const std::size_t steps = 1 + rng.Below(4);
@@ -62,9 +64,7 @@ std::string Mutate(Rng& rng, std::string s, const std::vector<std::string>& corp
             s.insert(at, t, std::max<std::size_t>(std::strlen(t), 1));
             break;
         }
-        case 3:
-            s.erase(at, rng.Below(16) + 1);
-            break;
+        case 3: s.erase(at, rng.Below(16) + 1); break;
         case 4:
             if (!s.empty()) {
                 const std::size_t from = rng.Below(s.size());
@@ -78,9 +78,7 @@ std::string Mutate(Rng& rng, std::string s, const std::vector<std::string>& corp
                 s = s.substr(0, at) + other.substr(from);
             }
             break;
-        default:
-            s.insert(at, rng.Below(8) + 1, static_cast<char>(rng.Next()));
-            break;
+        default: s.insert(at, rng.Below(8) + 1, static_cast<char>(rng.Next())); break;
         }
         if (s.size() > kMaxMutant) s.resize(kMaxMutant);
     }

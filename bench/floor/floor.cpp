@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
             action->setEnabled(!item.grayed);
             action->setCheckable(item.command >= 201 && item.command <= 206);  // the option toggles
             for (const Accelerator& a : ShellAccelerators()) {
-                if (a.command == item.command)
-                    action->setShortcut(QKeySequence(Qt::Key_F1 + (a.virtualKey - kVkF1)));
+                if (a.command == item.command) action->setShortcut(QKeySequence(Qt::Key_F1 + (a.virtualKey - kVkF1)));
             }
         }
     }

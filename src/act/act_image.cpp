@@ -6,15 +6,15 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "program/list_saves.h"
+#include "program/program.h"
+#include "program/program_writes.h"
+#include "program/text_judge.h"
 #include "resources/act_date_texts.h"
 #include "resources/act_texts.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
 #include "resources/shell_texts.h"
-#include "program/program.h"
-#include "program/list_saves.h"
-#include "program/program_writes.h"
-#include "program/text_judge.h"
 #include "storage/ini_access.h"
 
 std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination) {

@@ -73,6 +73,4 @@ void CheckAll(Program& p, DialogHost& dialog) {
     CheckContamination(p, dialog);
 }
 
-bool RowIsComplete(const CurrentRow& row) {
-    return row.grade != nullptr && row.gross != 0 && row.contamination != 0;
-}
+bool RowIsComplete(const CurrentRow& row) { return row.grade != nullptr && row.gross != 0 && row.contamination != 0; }

@@ -11,10 +11,10 @@ struct Program;
 struct CurrentRow;
 class DialogHost;
 
-constexpr std::uint32_t kMaxGross = 15500;         // kg
-constexpr std::uint32_t kMinTare = 10;             // kg, lowest tare other than 0
-constexpr std::uint32_t kMaxTareNoGross = 15499;   // kg, while no gross weight is held
-constexpr std::uint32_t kMaxContamination = 80;    // %
+constexpr std::uint32_t kMaxGross = 15500;        // kg
+constexpr std::uint32_t kMinTare = 10;            // kg, lowest tare other than 0
+constexpr std::uint32_t kMaxTareNoGross = 15499;  // kg, while no gross weight is held
+constexpr std::uint32_t kMaxContamination = 80;   // %
 
 void CheckGross(Program& p, DialogHost& dialog);
 void CheckTare(Program& p, DialogHost& dialog);

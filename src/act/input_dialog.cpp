@@ -216,9 +216,7 @@ void TakeComboText(InputSession& s, DialogHost& dialog, int comboId, Notify code
     std::uint8_t& typed = s.typed[b->slot];
     std::uint32_t found = 0;
     switch (code) {
-    case Notify::EditChange:
-        typed = 1;
-        return;
+    case Notify::EditChange: typed = 1; return;
     case Notify::SelChange: {
         const int index = dialog.CurrentItem(comboId);
         const char* value = nullptr;
@@ -254,8 +252,7 @@ void TakeComboText(InputSession& s, DialogHost& dialog, int comboId, Notify code
         typed = 0;
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -305,8 +302,7 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
     case kGradeCombo:
         if (ev.code == Notify::EditChange || ev.code == Notify::SelChange || ev.code == Notify::KillFocus)
             TakeComboText(s, dialog, ev.id, ev.code);
-        else
-            handled = false;
+        else handled = false;
         break;
     case kContractField:
         if (ev.code == Notify::KillFocus) TakeContract(s, dialog);
@@ -348,9 +344,7 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
             handled = false;
         }
         break;
-    default:
-        handled = false;
-        break;
+    default: handled = false; break;
     }
     --s.busy;
     return handled;

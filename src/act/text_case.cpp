@@ -26,8 +26,7 @@ unsigned char FoldCase1251(unsigned char c) {
 bool EqualIgnoringCase1251(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase1251(static_cast<unsigned char>(a[i])) !=
-            FoldCase1251(static_cast<unsigned char>(b[i])))
+        if (FoldCase1251(static_cast<unsigned char>(a[i])) != FoldCase1251(static_cast<unsigned char>(b[i])))
             return false;
     }
     return true;

@@ -11,8 +11,8 @@
 #include "platform/profile.h"
 #include "platform/save_file.h"
 #include "platform/ui.h"
-#include "resources/actfile_texts.h"
 #include "program/program.h"
+#include "resources/actfile_texts.h"
 #include "storage/ini_access.h"
 
 void FillFileDialog(Program& p, FileDialogRecord& record) {

@@ -6,8 +6,7 @@
 
 #include <cerrno>
 
-ReadResult ReadSmallFile(const std::string& path, unsigned char* buffer, std::size_t capacity,
-                         std::size_t* size) {
+ReadResult ReadSmallFile(const std::string& path, unsigned char* buffer, std::size_t capacity, std::size_t* size) {
     *size = 0;
     // The type is looked at before anything is opened: opening a FIFO or a device
     // could block or have effects.

@@ -13,5 +13,4 @@ enum class ReadResult {
 
 // Reads a whole regular file of at most capacity bytes into buffer; *size gets
 // its size. Only a regular file is opened, and never in a way that could block.
-ReadResult ReadSmallFile(const std::string& path, unsigned char* buffer, std::size_t capacity,
-                         std::size_t* size);
+ReadResult ReadSmallFile(const std::string& path, unsigned char* buffer, std::size_t capacity, std::size_t* size);

@@ -4,8 +4,8 @@
 #include <ctime>
 
 std::uint32_t SystemClock::TickMs() {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
     return static_cast<std::uint32_t>(ms);
 }
 

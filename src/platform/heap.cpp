@@ -38,7 +38,8 @@ void* Heap::AllocZeroed(std::size_t size) {
 void Heap::FreeBlock(void* block) {
     if (!block) return;
     Header* h = static_cast<Header*>(block) - 1;
-    if (h->prev) h->prev->next = h->next; else head_ = h->next;
+    if (h->prev) h->prev->next = h->next;
+    else head_ = h->next;
     if (h->next) h->next->prev = h->prev;
     inUse_ -= h->size;
     --blocks_;

@@ -11,9 +11,7 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 enum class Kind : std::uint8_t { kBom, kFiller, kHeader, kKey };
 enum class Eol : std::uint8_t { kMissing, kLf, kCrlf, kCr };
 
-bool IsBlank(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
-}
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a; }
 
 std::string_view Trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -28,10 +26,9 @@ constexpr std::array<unsigned char, 256> MakeFold() {
     for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
     for (int i = 'A'; i <= 'Z'; ++i) t[i] = static_cast<unsigned char>(i + 32);
     for (int i = 0xC0; i <= 0xDF; ++i) t[i] = static_cast<unsigned char>(i + 32);
-    constexpr unsigned char pairs[][2] = {
-        {0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D}, {0x8E, 0x9E},
-        {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4}, {0xA8, 0xB8}, {0xAA, 0xBA},
-        {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE}};
+    constexpr unsigned char pairs[][2] = {{0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
+                                          {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
+                                          {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE}};
     for (const auto& p : pairs) t[p[0]] = p[1];
     return t;
 }
@@ -173,14 +170,18 @@ struct IniText::Impl {
         Line& l = lines[n];
         l.prev = after;
         l.next = after == kNone ? head : lines[after].next;
-        if (l.next != kNone) lines[l.next].prev = n; else tail = n;
-        if (after != kNone) lines[after].next = n; else head = n;
+        if (l.next != kNone) lines[l.next].prev = n;
+        else tail = n;
+        if (after != kNone) lines[after].next = n;
+        else head = n;
     }
 
     void Unlink(std::uint32_t n) {
         Line& l = lines[n];
-        if (l.prev != kNone) lines[l.prev].next = l.next; else head = l.next;
-        if (l.next != kNone) lines[l.next].prev = l.prev; else tail = l.prev;
+        if (l.prev != kNone) lines[l.prev].next = l.next;
+        else head = l.next;
+        if (l.next != kNone) lines[l.next].prev = l.prev;
+        else tail = l.prev;
         l.prev = l.next = kNone;
     }
 
@@ -287,7 +288,8 @@ struct IniText::Impl {
 
     // Records key line l; a later line of a name already recorded only marks it.
     void AddSlot(Section& s, std::uint32_t l) {
-        if ((std::size_t{s.used} + 1) * 4 > s.slots.size() * 3) Rehash(s, std::max<std::size_t>(16, s.slots.size() * 2));
+        if ((std::size_t{s.used} + 1) * 4 > s.slots.size() * 3)
+            Rehash(s, std::max<std::size_t>(16, s.slots.size() * 2));
         const std::string_view name = NameOf(l);
         if (KeySlot* k = FindSlot(s, name)) {
             k->hash |= kDuplicates;
@@ -436,13 +438,9 @@ void IniText::Load(std::string bytes) {
     impl_->Parse();
 }
 
-void IniText::Clear() {
-    impl_->Clear();
-}
+void IniText::Clear() { impl_->Clear(); }
 
-std::string IniText::Serialize() const {
-    return impl_->Serialize();
-}
+std::string IniText::Serialize() const { return impl_->Serialize(); }
 
 bool IniText::Find(std::string_view section, std::string_view key, std::string_view& value) const {
     Impl& t = *impl_;
@@ -504,9 +502,7 @@ bool IniText::StorableKey(std::string_view key) {
            (name.empty() || (name[0] != ';' && name[0] != '['));
 }
 
-bool IniText::NamesEqual(std::string_view a, std::string_view b) {
-    return FoldEqual(Trim(a), Trim(b));
-}
+bool IniText::NamesEqual(std::string_view a, std::string_view b) { return FoldEqual(Trim(a), Trim(b)); }
 
 bool IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
     Impl& t = *impl_;

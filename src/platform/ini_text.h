@@ -39,8 +39,7 @@ public:
     bool Find(std::string_view section, std::string_view key, std::string_view& value) const;
     // The numbers k in [first, last] for which the section holds a key named with the
     // canonical decimal digits of k (no sign, no leading zero), ascending, each once.
-    std::vector<std::uint32_t> NumericKeys(std::string_view section, std::uint32_t first,
-                                           std::uint32_t last) const;
+    std::vector<std::uint32_t> NumericKeys(std::string_view section, std::uint32_t first, std::uint32_t last) const;
 
     // The key lines of the first section of that name in file order, duplicates
     // included, without looking anything up again: a whole section in one pass.

@@ -51,8 +51,8 @@ StatSig SigOf(const struct stat& st) {
 struct ProfileStore::File {
     bool loaded = false;  // the fields below describe the file as last seen
     bool exists = false;
-    int loadError = 0;    // the file exists but could not be read: never rewritten
-    bool dirty = false;   // changed in memory within a batch
+    int loadError = 0;   // the file exists but could not be read: never rewritten
+    bool dirty = false;  // changed in memory within a batch
     StatSig sig;
     std::int64_t verifiedAt = 0;
     std::uint64_t generation = 0;
@@ -142,9 +142,7 @@ int ReadAll(const std::string& path, std::string& out, struct stat& st) {
     return err;
 }
 
-std::size_t ContentHash(std::string_view bytes) {
-    return std::hash<std::string_view>{}(bytes);
-}
+std::size_t ContentHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
 }  // namespace
 
@@ -224,8 +222,7 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     std::string out = f.text.Serialize();
     if (f.encoding != File::Encoding::kBytes) {
         const bool little = f.encoding == File::Encoding::kUtf16Le;
-        out = (little ? "\xFF\xFE" : "\xFE\xFF") +
-              HeldToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
+        out = (little ? "\xFF\xFE" : "\xFE\xFF") + HeldToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
     }
     const int err = SaveFile(path, out, saveOptions());
     if (err) {
@@ -264,8 +261,8 @@ std::string_view ReadValue(std::string_view v, std::uint32_t size) {
 
 }  // namespace
 
-std::uint32_t ProfileStore::Read(const std::string& path, std::string_view section, std::string_view key,
-                                 char* buffer, std::uint32_t size) {
+std::uint32_t ProfileStore::Read(const std::string& path, std::string_view section, std::string_view key, char* buffer,
+                                 std::uint32_t size) {
     ++counters_.reads;
     if (size == 0 || !buffer) return 0;
     buffer[0] = '\0';
@@ -349,6 +346,4 @@ int ProfileStore::EndBatch() {
     return first;
 }
 
-void ProfileStore::Forget() {
-    files_.clear();
-}
+void ProfileStore::Forget() { files_.clear(); }

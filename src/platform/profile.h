@@ -49,28 +49,26 @@ public:
     // Copies the value of key into buffer (size bytes, NUL-terminated, cut to
     // size - 1 bytes) and returns the number of bytes copied without the NUL.
     // Missing file, section or key: an empty text and 0.
-    std::uint32_t Read(const std::string& path, std::string_view section, std::string_view key,
-                       char* buffer, std::uint32_t size);
+    std::uint32_t Read(const std::string& path, std::string_view section, std::string_view key, char* buffer,
+                       std::uint32_t size);
     // Sets key to value. EINVAL for names or values that cannot be stored in a line
     // (line feeds, NUL bytes; a key with "=" or starting with ";" or "[").
-    int Write(const std::string& path, std::string_view section, std::string_view key,
-              std::string_view value);
+    int Write(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
     // Removes the first key of that name from the first section of that name.
     int Delete(const std::string& path, std::string_view section, std::string_view key);
     // Removes the first section of that name with all its lines.
     int DeleteSection(const std::string& path, std::string_view section);
     // The numbers k in [first, last] for which the section holds a key named with the
     // canonical decimal digits of k (no sign, no leading zero), ascending, each once.
-    std::vector<std::uint32_t> NumericKeys(const std::string& path, std::string_view section,
-                                           std::uint32_t first, std::uint32_t last);
+    std::vector<std::uint32_t> NumericKeys(const std::string& path, std::string_view section, std::uint32_t first,
+                                           std::uint32_t last);
 
     // Each key line of the first section of that name, in file order and duplicates
     // included (the first of a name is the one Read finds): its name without blanks
     // and its value as Read gives it into a buffer of size bytes. One pass over the
     // section's lines; the texts stay valid until the next call on the store.
     using KeyVisitor = std::function<void(std::string_view name, std::string_view value)>;
-    void WalkSection(const std::string& path, std::string_view section, std::uint32_t size,
-                     const KeyVisitor& visit);
+    void WalkSection(const std::string& path, std::string_view section, std::uint32_t size, const KeyVisitor& visit);
 
     // Between BeginBatch and the matching EndBatch, the files are checked against
     // the disk once and changes are kept in memory; EndBatch writes each changed

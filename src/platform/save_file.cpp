@@ -61,16 +61,14 @@ bool Number(std::string_view s, long& value) {
 // as the act save of the first release named its temporaries.
 bool TemporaryPid(std::string_view name, long& pid) {
     constexpr std::string_view kTmp = ".tmp";
-    if (name.size() < 2 + kTmp.size() || name[0] != '.' || name.substr(name.size() - kTmp.size()) != kTmp)
-        return false;
+    if (name.size() < 2 + kTmp.size() || name[0] != '.' || name.substr(name.size() - kTmp.size()) != kTmp) return false;
     const std::string_view rest = name.substr(1, name.size() - 1 - kTmp.size());
     long n = 0;
     constexpr std::string_view kOld = "skravel-";
     if (rest.substr(0, kOld.size()) == kOld) {
         const std::string_view nums = rest.substr(kOld.size());
         const std::size_t dash = nums.find('-');
-        if (dash != std::string_view::npos && Number(nums.substr(0, dash), pid) &&
-            Number(nums.substr(dash + 1), n))
+        if (dash != std::string_view::npos && Number(nums.substr(0, dash), pid) && Number(nums.substr(dash + 1), n))
             return pid > 0;
     }
     const std::size_t last = rest.rfind('.');
@@ -80,13 +78,9 @@ bool TemporaryPid(std::string_view name, long& pid) {
     return Number(rest.substr(mid + 1, last - mid - 1), pid) && pid > 0;
 }
 
-bool ProcessGone(long pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
+bool ProcessGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Creates a fresh temporary beside target and locks it; -1 with err set on failure.
 int CreateTemporary(const std::string& folder, const std::string& base, std::string& temp, int& err) {
@@ -105,8 +99,7 @@ int CreateTemporary(const std::string& folder, const std::string& base, std::str
         int locked = ::flock(fd, LOCK_EX | LOCK_NB);
         if (locked != 0 && errno == EWOULDBLOCK) locked = ::flock(fd, LOCK_EX);
         struct stat mine, named;
-        if (::fstat(fd, &mine) == 0 && mine.st_nlink > 0 && ::lstat(temp.c_str(), &named) == 0 &&
-            SameFile(mine, named))
+        if (::fstat(fd, &mine) == 0 && mine.st_nlink > 0 && ::lstat(temp.c_str(), &named) == 0 && SameFile(mine, named))
             return fd;
         ::close(fd);
     }

@@ -36,8 +36,8 @@ enum class SaveStage {
 using SaveFaultHook = std::function<int(SaveStage)>;
 
 struct SaveOptions {
-    bool durable = true;                    // false: no fsync (fuzzing and scratch files)
-    const SaveFaultHook* hook = nullptr;    // may be null
+    bool durable = true;                  // false: no fsync (fuzzing and scratch files)
+    const SaveFaultHook* hook = nullptr;  // may be null
 };
 
 // Returns 0 or the errno value of the failed step.

@@ -9,16 +9,15 @@
 #include "print/print_page.h"
 #include "print/progress.h"
 #include "print/spooler.h"
+#include "program/program.h"
 #include "render/device.h"
 #include "render/draw_act.h"
 #include "render/geometry.h"
-#include "program/program.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
 #include "storage/ini_access.h"
 
 namespace {
-
 
 PrintSettings& Settings(Program& p) { return p.print.settings; }
 
@@ -287,8 +286,7 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
         return;
     }
     const std::string* queue = ChosenQueue(p);
-    if (!queue || !p.platform.spooler || !p.platform.progress || !p.platform.pageMaker ||
-        !p.platform.clock || !ui) {
+    if (!queue || !p.platform.spooler || !p.platform.progress || !p.platform.pageMaker || !p.platform.clock || !ui) {
         return;
     }
 

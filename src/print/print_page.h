@@ -19,9 +19,9 @@ public:
     virtual ~PrintPage() = default;
     // The surface, with (0, 0) at the top left of the printable area.
     virtual Device& Surface() = 0;
-    virtual std::uint32_t Dpi() = 0;          // LOGPIXELSX, LOGPIXELSY
-    virtual std::int32_t HorzRes() = 0;       // printable width in pixels
-    virtual std::int32_t VertRes() = 0;       // printable height in pixels
+    virtual std::uint32_t Dpi() = 0;     // LOGPIXELSX, LOGPIXELSY
+    virtual std::int32_t HorzRes() = 0;  // printable width in pixels
+    virtual std::int32_t VertRes() = 0;  // printable height in pixels
     // Ends the page and begins another of the same size; false when it cannot.
     virtual bool NewPage() = 0;
     // Ends the page and the document; false when no document could be made.

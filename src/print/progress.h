@@ -7,9 +7,9 @@
 constexpr std::uint32_t kWaitForever = 0xFFFFFFFFu;
 
 enum ProgressAnswer : int {
-    kProgressNone = 0,       // no answer yet
-    kProgressDone = 1,       // "Готово" or the confirm key
-    kProgressCancelled = -1, // "Отмена" or the cancel key
+    kProgressNone = 0,        // no answer yet
+    kProgressDone = 1,        // "Готово" or the confirm key
+    kProgressCancelled = -1,  // "Отмена" or the cancel key
 };
 
 class ProgressWindow {

@@ -28,8 +28,8 @@ enum class CancelResult {
 
 // A queue's default settings, as far as printing needs them.
 struct QueueDefaults {
-    std::string media;        // stored or default "media", e.g. "A4"; empty when none
-    std::string orientation;  // "orientation-requested": "3" portrait, "4" landscape; may be empty
+    std::string media;                     // stored or default "media", e.g. "A4"; empty when none
+    std::string orientation;               // "orientation-requested": "3" portrait, "4" landscape; may be empty
     std::uint32_t dpiX = 300, dpiY = 300;  // printer-resolution-default; 300 when none
     // Margins of the A4 printable area in hundredths of a millimetre; all 0 when the
     // queue reports none (the whole sheet is printable).

@@ -42,10 +42,10 @@ struct RegisterAct {
     std::int64_t entry = 0;  // the entry's sequence number, 1..count
     RegisterEntryKind kind = RegisterEntryKind::Prepared;
     std::uint32_t number = 0;
-    RegisterDay day = 0;      // the act's date
-    std::string moment;       // when the entry was written, local "YYYY-MM-DD HH:MM"
-    std::string dateText;     // the date-and-time text of the act
-    std::string recipient;    // as drawn on the act when it was recorded; may be empty
+    RegisterDay day = 0;                      // the act's date
+    std::string moment;                       // when the entry was written, local "YYYY-MM-DD HH:MM"
+    std::string dateText;                     // the date-and-time text of the act
+    std::string recipient;                    // as drawn on the act when it was recorded; may be empty
     std::string supplier, contract, vehicle;  // contract and vehicle may be empty
     std::vector<RegisterRow> rows;            // filled by Fetch and ForEach only
     std::uint64_t totalNet = 0;
@@ -108,8 +108,7 @@ public:
     virtual bool ContainsImage(const ActImage& image) = 0;
 
     // The acts of the filter, newest first: `limit` of them from `offset` on, without rows.
-    virtual std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset,
-                                           std::uint32_t limit) = 0;
+    virtual std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) = 0;
     virtual std::uint64_t Count(const RegisterFilter& filter) = 0;
     // One act with its rows and its image; false when there is no such act.
     virtual bool Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) = 0;

@@ -16,7 +16,7 @@ struct ActDraft {
 };
 
 struct CurrentRow {
-    std::uint32_t rowNumber = 1;     // 1..5, at most rowCount + 1
+    std::uint32_t rowNumber = 1;  // 1..5, at most rowCount + 1
     const char* grade = nullptr;
     std::uint32_t gross = 0, tare = 0, contamination = 0;
 };

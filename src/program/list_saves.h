@@ -11,12 +11,12 @@ enum class ListKind { kSuppliers, kVehicles, kGrades };
 
 // Where one list lives and which state bits speak for it.
 struct ListPlace {
-    bool inSettingsFile;       // the grade list; the other two are in the lists file
-    const char* section;       // Postav, Autosp, GOST
-    const char* countKey;      // pCount, aCount, GCnt (in section Common)
-    std::uint8_t rewriteBit;   // StateFlags bit of a list that needs repair
-    std::uint8_t addedBit;     // StateFlags bit of a list that gained entries
-    std::uint8_t noSaveBit;    // OptionFlags bit that keeps typed entries out of the file, or 0
+    bool inSettingsFile;      // the grade list; the other two are in the lists file
+    const char* section;      // Postav, Autosp, GOST
+    const char* countKey;     // pCount, aCount, GCnt (in section Common)
+    std::uint8_t rewriteBit;  // StateFlags bit of a list that needs repair
+    std::uint8_t addedBit;    // StateFlags bit of a list that gained entries
+    std::uint8_t noSaveBit;   // OptionFlags bit that keeps typed entries out of the file, or 0
 };
 
 const ListPlace& PlaceOf(ListKind kind);

@@ -37,19 +37,19 @@ constexpr int kLayoutYValues = 11;  // titleTop .. tableBottom
 
 // A logical font as the device creates it (the LOGFONT fields that matter).
 struct FontDescription {
-    const char* face = "";          // "Courier New", "Arial", "Arial Narrow"
-    std::int32_t height = 0;        // negative: character (em) height in pixels
+    const char* face = "";    // "Courier New", "Arial", "Arial Narrow"
+    std::int32_t height = 0;  // negative: character (em) height in pixels
     std::int32_t width = 0;
     std::int32_t escapement = 0;
     std::int32_t orientation = 0;
-    std::int32_t weight = 400;      // 400 normal, 700 bold
+    std::int32_t weight = 400;  // 400 normal, 700 bold
     std::uint8_t italic = 0;
     std::uint8_t underline = 0;
     std::uint8_t strikeOut = 0;
-    std::uint8_t charSet = 204;     // Cyrillic
-    std::uint8_t outPrecision = 3;  // stroke precision
-    std::uint8_t clipPrecision = 2; // stroke precision
-    std::uint8_t quality = 0;       // default quality
+    std::uint8_t charSet = 204;       // Cyrillic
+    std::uint8_t outPrecision = 3;    // stroke precision
+    std::uint8_t clipPrecision = 2;   // stroke precision
+    std::uint8_t quality = 0;         // default quality
     std::uint8_t pitchAndFamily = 0;  // 0x31 fixed/modern, 0x22 variable/swiss
 };
 
@@ -71,7 +71,7 @@ struct ScreenPage {
     std::uint32_t previewWidth = 0;   // always odd
     std::uint32_t previewHeight = 0;  // always even
     FontSet fonts;
-    PageLayout layout;                // not shifted: the act starts at the left edge
+    PageLayout layout;  // not shifted: the act starts at the left edge
 };
 
 // Printer geometry of the chosen printer.
@@ -83,5 +83,5 @@ struct PrinterPage {
     std::uint32_t cutLineY = 0;       // the act height in printer pixels
     std::uint32_t secondCopyTop = 0;  // cutLineY + 1
     FontSet fonts;
-    PageLayout layout;                // x values already shifted
+    PageLayout layout;  // x values already shifted
 };

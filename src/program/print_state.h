@@ -25,9 +25,9 @@ struct PrintSettings {
     // that more than 255 queues cannot make it point at the wrong one.
     std::uint32_t printerIndex = 0;
     std::uint8_t printFlags = 0;
-    std::uint32_t timeoutMs = 0;    // stored as Time
-    std::uint16_t learnCount = 0;   // stored as Used
-    char* driverName = nullptr;     // heap copy of the queue's make and model, or null
+    std::uint32_t timeoutMs = 0;   // stored as Time
+    std::uint16_t learnCount = 0;  // stored as Used
+    char* driverName = nullptr;    // heap copy of the queue's make and model, or null
 };
 
 struct PrintState {

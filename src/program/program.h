@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "program/act_register.h"
-#include "program/act_state.h"
 #include "platform/heap.h"
 #include "platform/run_lock.h"
+#include "program/act_register.h"
+#include "program/act_state.h"
 #include "program/print_state.h"
 #include "program/render_state.h"
 #include "storage/ini_access.h"
@@ -42,9 +42,9 @@ enum OptionFlag : std::uint8_t {
 };
 
 struct ShellState {
-    std::string startDir;       // native path of the directory current at start
-    std::string settingsPath;   // startDir + "/skravel.prm"
-    std::string listsPath;      // startDir + "/skravel.l"
+    std::string startDir;      // native path of the directory current at start
+    std::string settingsPath;  // startDir + "/skravel.prm"
+    std::string listsPath;     // startDir + "/skravel.l"
     std::uint8_t stateFlags = 0;
     std::uint8_t optionFlags = 0x80;
     std::uint32_t nextActNumber = 1;
@@ -76,14 +76,14 @@ struct ShellState {
 struct Platform {
     Ui* ui = nullptr;
     Clock* clock = nullptr;
-    class RasterFactory* raster = nullptr;       // off-screen images for the preview
-    class Spooler* spooler = nullptr;            // print queues and jobs
-    class ProgressWindow* progress = nullptr;    // the print progress window
-    class PrintPageMaker* pageMaker = nullptr;   // the printed page as a PDF document
-    class ShellWindow* window = nullptr;         // the main window while it exists
-    class FileChooser* fileChooser = nullptr;    // the act files' save and open dialogs
-    ActRegister* actRegister = nullptr;          // the act register; none = acts are not kept
-    class TextJudge* textJudge = nullptr;        // measures the act's texts when it is prepared
+    class RasterFactory* raster = nullptr;      // off-screen images for the preview
+    class Spooler* spooler = nullptr;           // print queues and jobs
+    class ProgressWindow* progress = nullptr;   // the print progress window
+    class PrintPageMaker* pageMaker = nullptr;  // the printed page as a PDF document
+    class ShellWindow* window = nullptr;        // the main window while it exists
+    class FileChooser* fileChooser = nullptr;   // the act files' save and open dialogs
+    ActRegister* actRegister = nullptr;         // the act register; none = acts are not kept
+    class TextJudge* textJudge = nullptr;       // measures the act's texts when it is prepared
 };
 
 struct Program {

@@ -21,6 +21,5 @@ public:
     // Measures the recipient and every text of the image as the act drawing places
     // them on the printer page of the chosen printer, or on an A4 page at 600 dpi
     // when none is chosen, and gives the first that cannot be printed legibly.
-    virtual IllegibleText Judge(Program& p, const ActImage& image,
-                                std::string_view recipient) = 0;
+    virtual IllegibleText Judge(Program& p, const ActImage& image, std::string_view recipient) = 0;
 };

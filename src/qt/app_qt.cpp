@@ -6,12 +6,12 @@
 #include <QTimer>
 #include <cmath>
 
-#include "qt/ui_qt.h"
+#include "program/program.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/main_window_qt.h"
-#include "program/program.h"
 #include "qt/signals_qt.h"
 #include "qt/translations_qt.h"
+#include "qt/ui_qt.h"
 #include "resources/ids.h"
 #include "shell/startup.h"
 

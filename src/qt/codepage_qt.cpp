@@ -8,9 +8,7 @@ namespace {
 
 // One table for the whole program (platform/cp1251.h); 0x98, unassigned in
 // Windows-1251, maps to U+0098 both ways so that every byte survives a round trip.
-int ByteOf(char32_t cp) {
-    return UnicodeToCp1251(cp);
-}
+int ByteOf(char32_t cp) { return UnicodeToCp1251(cp); }
 
 }  // namespace
 
@@ -29,16 +27,17 @@ std::string FromUnicode(const QString& text, bool* lossless) {
     bool all = true;
     for (char32_t cp : text.toUcs4()) {
         int b = ByteOf(cp);
-        if (b < 0) { all = false; b = '?'; }
+        if (b < 0) {
+            all = false;
+            b = '?';
+        }
         out.push_back(static_cast<char>(b));
     }
     if (lossless) *lossless = all;
     return out;
 }
 
-bool IsRepresentable(char32_t codePoint) {
-    return ByteOf(codePoint) >= 0;
-}
+bool IsRepresentable(char32_t codePoint) { return ByteOf(codePoint) >= 0; }
 
 QString KeepRepresentable(const QString& text) {
     QString out;

@@ -4,28 +4,28 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHeaderView>
-#include <QPlainTextEdit>
-#include <QTableView>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QListWidget>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
-#include <QList>
 #include <cstring>
 
 #include "qt/codepage_qt.h"
@@ -38,9 +38,7 @@
 namespace {
 
 // Rounded a * b / c for the non-negative values of dialog-unit conversion.
-int MulDiv(int a, int b, int c) {
-    return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c);
-}
+int MulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c); }
 
 // Keeps only what Windows-1251 can hold (and, for number fields, digits), so a
 // character that cannot be stored can neither be typed nor pasted.
@@ -171,18 +169,15 @@ void TemplateDialog::Build() {
     for (const ControlTemplate& g : tmpl_.controls) {
         if (g.kind != ControlKind::GroupBox) continue;
         for (const ControlTemplate& u : tmpl_.controls) {
-            if (u.kind == ControlKind::UpDown && u.x >= g.x && u.y >= g.y && u.x < g.x + g.cx &&
-                u.y < g.y + g.cy)
+            if (u.kind == ControlKind::UpDown && u.x >= g.x && u.y >= g.y && u.x < g.x + g.cx && u.y < g.y + g.cy)
                 groups_.push_back({u.id, QRect(g.x, g.y, g.cx, g.cy)});
         }
     }
 
     QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                     : QRect(0, 0, 1024, 768);
-    if (tmpl_.style & kDlgCentered)
-        move(screen.center() - QPoint(width() / 2, height() / 2));
-    else
-        move(screen.topLeft() + ToPixels(tmpl_.x, tmpl_.y, 0, 0).topLeft());
+    if (tmpl_.style & kDlgCentered) move(screen.center() - QPoint(width() / 2, height() / 2));
+    else move(screen.topLeft() + ToPixels(tmpl_.x, tmpl_.y, 0, 0).topLeft());
 }
 
 QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
@@ -195,7 +190,9 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
     case ControlKind::DefPushButton: {
         auto* b = new QPushButton((c.style & kMultiLine) ? TwoLines(text) : text, this);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, id] { Deliver({DialogEventKind::Command, id, Notify::Clicked, 0}); });
+        connect(b, &QPushButton::clicked, this, [this, id] {
+            Deliver({DialogEventKind::Command, id, Notify::Clicked, 0});
+        });
         w = b;
         break;
     }
@@ -216,7 +213,9 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         if (c.style & kCentered) e->setAlignment(Qt::AlignCenter);
         e->setValidator(new TextFilter((c.style & kDigitsOnly) != 0, e));
         e->setTextMargins(0, 0, 0, 0);
-        connect(e, &QLineEdit::textEdited, this, [this, id] { Deliver({DialogEventKind::Command, id, Notify::EditChange, 0}); });
+        connect(e, &QLineEdit::textEdited, this, [this, id] {
+            Deliver({DialogEventKind::Command, id, Notify::EditChange, 0});
+        });
         e->installEventFilter(this);
         w = e;
         break;
@@ -228,10 +227,12 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         cb->setCompleter(nullptr);
         cb->setMaxVisibleItems(qMax(1, c.cy / 10));
         cb->lineEdit()->setValidator(new TextFilter(false, cb));
-        connect(cb->lineEdit(), &QLineEdit::textEdited, this,
-                [this, id] { Deliver({DialogEventKind::Command, id, Notify::EditChange, 0}); });
-        connect(cb, QOverload<int>::of(&QComboBox::activated), this,
-                [this, id] { Deliver({DialogEventKind::Command, id, Notify::SelChange, 0}); });
+        connect(cb->lineEdit(), &QLineEdit::textEdited, this, [this, id] {
+            Deliver({DialogEventKind::Command, id, Notify::EditChange, 0});
+        });
+        connect(cb, QOverload<int>::of(&QComboBox::activated), this, [this, id] {
+            Deliver({DialogEventKind::Command, id, Notify::SelChange, 0});
+        });
         cb->installEventFilter(this);
         cb->lineEdit()->installEventFilter(this);
         idOf_[cb->lineEdit()] = id;
@@ -253,19 +254,17 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         const int line = lb->sizeHintForRow(0);
         lb->clear();
         const int frame = 2 * lb->frameWidth();
-        if (line > 0 && r.height() - frame >= line)
-            r.setHeight(frame + (r.height() - frame) / line * line);
+        if (line > 0 && r.height() - frame >= line) r.setHeight(frame + (r.height() - frame) / line * line);
         if (!(c.style & kNoNotify)) {
-            connect(lb, &QListWidget::currentRowChanged, this,
-                    [this, id] { Deliver({DialogEventKind::Command, id, Notify::SelChange, 0}); });
+            connect(lb, &QListWidget::currentRowChanged, this, [this, id] {
+                Deliver({DialogEventKind::Command, id, Notify::SelChange, 0});
+            });
         }
         if (c.style & kWantKeys) lb->setProperty("wantKeys", true);
         w = lb;
         break;
     }
-    case ControlKind::GroupBox:
-        w = new QGroupBox(text, this);
-        break;
+    case ControlKind::GroupBox: w = new QGroupBox(text, this); break;
     case ControlKind::EtchedFrame:
     case ControlKind::EtchedLine: {
         auto* f = new QFrame(this);
@@ -281,7 +280,9 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         break;
     }
     case ControlKind::UpDown:
-        w = new UpDownArrows(this, [this, id](int delta) { Deliver({DialogEventKind::Step, id, Notify::Clicked, delta}); });
+        w = new UpDownArrows(this, [this, id](int delta) {
+            Deliver({DialogEventKind::Step, id, Notify::Clicked, delta});
+        });
         break;
     case ControlKind::DateField: {
         auto* d = new QDateEdit(this);
@@ -289,7 +290,9 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         d->setCalendarPopup(true);
         d->setMinimumDate(QDate(1, 1, 1));
         d->setMaximumDate(QDate(9999, 12, 31));
-        connect(d, &QDateEdit::dateChanged, this, [this, id] { Deliver({DialogEventKind::Command, id, Notify::EditChange, 0}); });
+        connect(d, &QDateEdit::dateChanged, this, [this, id] {
+            Deliver({DialogEventKind::Command, id, Notify::EditChange, 0});
+        });
         w = d;
         break;
     }
@@ -403,8 +406,7 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
         // A combo reports its own focus; its edit field's events are not looked at.
         bool fromComboEdit = combo && watched == combo->lineEdit();
         if (!fromComboEdit && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            !QApplication::activePopupWidget() &&
-            (qobject_cast<QLineEdit*>(Control(id)) || combo))
+            !QApplication::activePopupWidget() && (qobject_cast<QLineEdit*>(Control(id)) || combo))
             OnKillFocus(id);
         return false;
     }
@@ -436,9 +438,7 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
             if (qobject_cast<QPushButton*>(watched)) Deliver({DialogEventKind::Command, id, Notify::Clicked, 0});
             else Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0});
             return true;
-        case Qt::Key_Escape:
-            Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
-            return true;
+        case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return true;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             if (int updown = StepperFor(id); updown >= 0) {
@@ -446,8 +446,7 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             return false;
-        default:
-            return false;
+        default: return false;
         }
     }
     return false;
@@ -456,14 +455,9 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0});
-        return;
-    case Qt::Key_Escape:
-        Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Enter: Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0}); return;
+    case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 
@@ -476,9 +470,7 @@ void TemplateDialog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void TemplateDialog::reject() {
-    Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0});
-}
+void TemplateDialog::reject() { Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); }
 
 bool TemplateDialog::event(QEvent* event) {
     switch (event->type()) {
@@ -490,8 +482,7 @@ bool TemplateDialog::event(QEvent* event) {
         // does not survive the window's way to the screen, so it is set again here.
         setAttribute(Qt::WA_KeyboardFocusChange);
         break;
-    default:
-        break;
+    default: break;
     }
     return QDialog::event(event);
 }
@@ -540,9 +531,7 @@ unsigned TemplateDialog::GetNumber(int id, bool* ok) {
     return good ? v : 0;
 }
 
-void TemplateDialog::SetNumber(int id, unsigned value) {
-    SetText(id, std::to_string(value));
-}
+void TemplateDialog::SetNumber(int id, unsigned value) { SetText(id, std::to_string(value)); }
 
 void TemplateDialog::ClearItems(int id) {
     QWidget* w = Control(id);
@@ -562,7 +551,10 @@ void TemplateDialog::AddItem(int id, std::string_view text) {
         int current = cb->currentIndex();
         cb->addItem(ToUnicode(text));
         // Adding an entry neither selects it nor changes the edit field.
-        if (current < 0) { cb->setCurrentIndex(-1); cb->setEditText(edit); }
+        if (current < 0) {
+            cb->setCurrentIndex(-1);
+            cb->setEditText(edit);
+        }
     } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
         lb->addItem(ToUnicode(text));
     }
@@ -581,7 +573,10 @@ void TemplateDialog::AddItems(int id, const std::vector<std::string_view>& texts
             const QSignalBlocker quiet(cb);
             cb->addItems(items);
         }
-        if (current < 0) { cb->setCurrentIndex(-1); cb->setEditText(edit); }
+        if (current < 0) {
+            cb->setCurrentIndex(-1);
+            cb->setEditText(edit);
+        }
     } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
         lb->addItems(items);
     }

@@ -54,10 +54,10 @@ bool QtFileChooser::Run(FileDialogRecord& record, bool save) {
                          (record.flags & kFdPathMustExist) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode((record.flags & kFdFileMustExist)
-                           ? ((record.flags & kFdAllowMultiSelect) && !save ? QFileDialog::ExistingFiles
-                                                                             : QFileDialog::ExistingFile)
-                           : QFileDialog::AnyFile);
+    dialog.setFileMode(
+        (record.flags & kFdFileMustExist)
+            ? ((record.flags & kFdAllowMultiSelect) && !save ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
+            : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(record.flags & kFdOverwritePrompt));
     // Only the description is shown, as in the Windows dialog.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);

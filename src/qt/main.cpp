@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/profile.h"
-#include "qt/app_qt.h"
 #include "program/program.h"
+#include "qt/app_qt.h"
 #include "qt/services_qt.h"
 #include "register/register_cli.h"
 

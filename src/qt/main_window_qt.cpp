@@ -2,27 +2,27 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
 
-#include "qt/ui_qt.h"
-#include "qt/preview_qt.h"
 #include "print/progress.h"
+#include "program/program.h"
+#include "qt/help_qt.h"
+#include "qt/preview_qt.h"
+#include "qt/register_window_qt.h"
+#include "qt/spooler_cups_watch.h"
+#include "qt/ui_qt.h"
+#include "register/text_utf8.h"
+#include "resources/ids.h"
 #include "resources/menu.h"
 #include "resources/window_texts.h"
 #include "shell/commands.h"
-#include "qt/help_qt.h"
-#include "qt/spooler_cups_watch.h"
-#include "qt/register_window_qt.h"
-#include "register/text_utf8.h"
-#include "resources/ids.h"
-#include "program/program.h"
 
 namespace {
 

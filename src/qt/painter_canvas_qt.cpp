@@ -9,10 +9,9 @@
 namespace {
 
 bool SameDescription(const FontDescription& a, const FontDescription& b) {
-    return std::strcmp(a.face, b.face) == 0 && a.height == b.height && a.width == b.width &&
-           a.weight == b.weight && a.italic == b.italic && a.underline == b.underline &&
-           a.strikeOut == b.strikeOut && a.pitchAndFamily == b.pitchAndFamily &&
-           a.charSet == b.charSet;
+    return std::strcmp(a.face, b.face) == 0 && a.height == b.height && a.width == b.width && a.weight == b.weight &&
+           a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
+           a.pitchAndFamily == b.pitchAndFamily && a.charSet == b.charSet;
 }
 
 void SetCommonStyle(QFont& f) {
@@ -54,8 +53,7 @@ QFont MakeFont(const FontDescription& font, QPaintDevice* device) {
     return f;
 }
 
-PainterCanvas::PainterCanvas(QPainter& painter, QPaintDevice* device)
-    : painter_(painter), device_(device) {
+PainterCanvas::PainterCanvas(QPainter& painter, QPaintDevice* device) : painter_(painter), device_(device) {
     FontDescription initial;
     initial.face = "Arial";
     initial.height = -12;
@@ -84,9 +82,7 @@ const QFont& PainterCanvas::CurrentFont() {
     return fonts_.back().second;
 }
 
-std::int32_t PainterCanvas::TextHeight() {
-    return QFontMetrics(CurrentFont(), device_).height();
-}
+std::int32_t PainterCanvas::TextHeight() { return QFontMetrics(CurrentFont(), device_).height(); }
 
 QFont PainterCanvas::StretchedFont(std::int32_t stretch) {
     QFont font = CurrentFont();
@@ -138,14 +134,12 @@ void PainterCanvas::PolylineTo(const DevicePoint* points, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) LineTo(points[i].x, points[i].y);
 }
 
-void PainterCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                              std::int32_t bottom) {
+void PainterCanvas::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     if (right <= left || bottom <= top) return;
     painter_.fillRect(QRect(left, top, right - left, bottom - top), Qt::white);
     const DevicePoint kept = position_;
     position_ = {left, top};
-    const DevicePoint outline[4] = {
-        {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
+    const DevicePoint outline[4] = {{right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
     PolylineTo(outline, 4);
     position_ = kept;
 }

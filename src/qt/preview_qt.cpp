@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "program/program.h"
 #include "qt/raster_device_qt.h"
 #include "render/mono_squeeze.h"
 #include "render/preview.h"
-#include "program/program.h"
 
 bool PaintPreview(Program& p, QPainter& painter, int clientW, int clientH) {
     if (!(p.shell.stateFlags & kActShown)) return false;

@@ -3,19 +3,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 
-PrinterDeviceQt::PrinterDeviceQt(QIODevice* output, std::uint32_t dpi,
-                                 const QMarginsF& marginsMm)
-    : dpi_(dpi == 0 ? 1 : dpi),
-      writer_(std::make_unique<QPdfWriter>(output)),
-      canvas_(painter_, writer_.get()) {
+PrinterDeviceQt::PrinterDeviceQt(QIODevice* output, std::uint32_t dpi, const QMarginsF& marginsMm)
+    : dpi_(dpi == 0 ? 1 : dpi), writer_(std::make_unique<QPdfWriter>(output)), canvas_(painter_, writer_.get()) {
     Begin(marginsMm);
 }
 
-PrinterDeviceQt::PrinterDeviceQt(const QString& path, std::uint32_t dpi,
-                                 const QMarginsF& marginsMm)
-    : dpi_(dpi == 0 ? 1 : dpi),
-      writer_(std::make_unique<QPdfWriter>(path)),
-      canvas_(painter_, writer_.get()) {
+PrinterDeviceQt::PrinterDeviceQt(const QString& path, std::uint32_t dpi, const QMarginsF& marginsMm)
+    : dpi_(dpi == 0 ? 1 : dpi), writer_(std::make_unique<QPdfWriter>(path)), canvas_(painter_, writer_.get()) {
     Begin(marginsMm);
 }
 
@@ -24,8 +18,8 @@ PrinterDeviceQt::~PrinterDeviceQt() { Finish(); }
 void PrinterDeviceQt::Begin(const QMarginsF& marginsMm) {
     writer_->setCreator(QStringLiteral("skravel"));
     writer_->setResolution(static_cast<int>(dpi_));
-    writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                       marginsMm, QPageLayout::Millimeter));
+    writer_->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsMm, QPageLayout::Millimeter));
     if (painter_.begin(writer_.get())) canvas_.Prepare();
 }
 
@@ -58,7 +52,6 @@ void PrinterDeviceQt::PolylineTo(const DevicePoint* points, std::size_t count) {
     else if (count) canvas_.MoveTo(points[count - 1].x, points[count - 1].y);
 }
 
-void PrinterDeviceQt::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                                std::int32_t bottom) {
+void PrinterDeviceQt::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     if (painter_.isActive()) canvas_.Rectangle(left, top, right, bottom);
 }

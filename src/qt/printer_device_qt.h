@@ -37,9 +37,7 @@ public:
     bool Finish();
 
     void SetTextAlign(TextAlign align) override { canvas_.SetTextAlign(align); }
-    const FontDescription* SelectFont(const FontDescription* font) override {
-        return canvas_.SelectFont(font);
-    }
+    const FontDescription* SelectFont(const FontDescription* font) override { return canvas_.SelectFont(font); }
     std::int32_t TextHeight() override { return canvas_.TextHeight(); }
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
     void SetTextStretch(std::int32_t percent) override { canvas_.SetTextStretch(percent); }
@@ -52,8 +50,7 @@ public:
     void MoveTo(std::int32_t x, std::int32_t y) override { canvas_.MoveTo(x, y); }
     void LineTo(std::int32_t x, std::int32_t y) override;
     void PolylineTo(const DevicePoint* points, std::size_t count) override;
-    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                   std::int32_t bottom) override;
+    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
 
 private:
     void Begin(const QMarginsF& marginsMm);

@@ -64,8 +64,7 @@ int ProgressQt::Wait(std::uint32_t maxWaitMs) {
         deadline.setSingleShot(true);
         deadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        deadline.start(maxWaitMs > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX
-                                                                        : static_cast<int>(maxWaitMs));
+        deadline.start(maxWaitMs > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(maxWaitMs));
     }
     loop_ = &loop;
     loop.exec();

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "qt/ui_qt.h"
 #include "print/progress.h"
+#include "qt/ui_qt.h"
 
 class QEventLoop;
 

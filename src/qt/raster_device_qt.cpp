@@ -38,20 +38,17 @@ void RasterDeviceQt::CopyMonoBits(unsigned char* bits, std::uint32_t stride) {
     }
 }
 
-std::unique_ptr<RasterDevice> RasterFactoryQt::CreateRaster(std::uint32_t width,
-                                                            std::uint32_t height) {
+std::unique_ptr<RasterDevice> RasterFactoryQt::CreateRaster(std::uint32_t width, std::uint32_t height) {
     return std::make_unique<RasterDeviceQt>(width, height);
 }
 
-QImage MonoImageFromBits(const unsigned char* bits, std::uint32_t width, std::uint32_t height,
-                         std::uint32_t stride) {
+QImage MonoImageFromBits(const unsigned char* bits, std::uint32_t width, std::uint32_t height, std::uint32_t stride) {
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_Mono);
     image.setColorCount(2);
     image.setColor(0, qRgb(255, 255, 255));
     image.setColor(1, qRgb(0, 0, 0));
     const std::size_t rowBytes = (width + 7) / 8;
     for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(static_cast<int>(y)), bits + static_cast<std::size_t>(y) * stride,
-                    rowBytes);
+        std::memcpy(image.scanLine(static_cast<int>(y)), bits + static_cast<std::size_t>(y) * stride, rowBytes);
     return image;
 }

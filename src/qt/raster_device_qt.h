@@ -15,13 +15,9 @@ public:
     ~RasterDeviceQt() override;
 
     void SetTextAlign(TextAlign align) override { canvas_.SetTextAlign(align); }
-    const FontDescription* SelectFont(const FontDescription* font) override {
-        return canvas_.SelectFont(font);
-    }
+    const FontDescription* SelectFont(const FontDescription* font) override { return canvas_.SelectFont(font); }
     std::int32_t TextHeight() override { return canvas_.TextHeight(); }
-    void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override {
-        canvas_.TextOut(x, y, text);
-    }
+    void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override { canvas_.TextOut(x, y, text); }
     void SetTextStretch(std::int32_t percent) override { canvas_.SetTextStretch(percent); }
     std::int32_t TextWidth(std::string_view text, std::int32_t stretch) override {
         return canvas_.TextWidth(text, stretch);
@@ -31,11 +27,8 @@ public:
     void DeletePen(PenId pen) override { canvas_.DeletePen(pen); }
     void MoveTo(std::int32_t x, std::int32_t y) override { canvas_.MoveTo(x, y); }
     void LineTo(std::int32_t x, std::int32_t y) override { canvas_.LineTo(x, y); }
-    void PolylineTo(const DevicePoint* points, std::size_t count) override {
-        canvas_.PolylineTo(points, count);
-    }
-    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                   std::int32_t bottom) override {
+    void PolylineTo(const DevicePoint* points, std::size_t count) override { canvas_.PolylineTo(points, count); }
+    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override {
         canvas_.Rectangle(left, top, right, bottom);
     }
 
@@ -57,10 +50,8 @@ private:
 
 class RasterFactoryQt final : public RasterFactory {
 public:
-    std::unique_ptr<RasterDevice> CreateRaster(std::uint32_t width,
-                                               std::uint32_t height) override;
+    std::unique_ptr<RasterDevice> CreateRaster(std::uint32_t width, std::uint32_t height) override;
 };
 
 // A one-bit image (colour 0 white, 1 black) copied from bits as RasterDevice writes them.
-QImage MonoImageFromBits(const unsigned char* bits, std::uint32_t width, std::uint32_t height,
-                         std::uint32_t stride);
+QImage MonoImageFromBits(const unsigned char* bits, std::uint32_t width, std::uint32_t height, std::uint32_t stride);

@@ -79,7 +79,8 @@ const std::vector<RegisterAct>& RegisterListModel::Page(std::uint32_t page) cons
         recent_.pop_back();
     }
     ++pagesRead_;
-    std::vector<RegisterAct> acts = reg_ ? reg_->Query(filter_, page * kPageRows, kPageRows) : std::vector<RegisterAct>();
+    std::vector<RegisterAct> acts =
+        reg_ ? reg_->Query(filter_, page * kPageRows, kPageRows) : std::vector<RegisterAct>();
     recent_.push_front(page);
     return pages_[page] = std::move(acts);
 }
@@ -136,8 +137,8 @@ QTableView* RegisterWindow::List() const {
 }
 
 void RegisterWindow::Build() {
-    dialog_ = ui_.BuildDialog("REGWINDOW", [this](DialogHost& host, const DialogEvent& ev) { return Proc(host, ev); },
-                              owner_);
+    dialog_ = ui_.BuildDialog(
+        "REGWINDOW", [this](DialogHost& host, const DialogEvent& ev) { return Proc(host, ev); }, owner_);
     if (!dialog_) return;
     dialog_->setModal(false);
     model_ = new RegisterListModel(p_.platform.actRegister, dialog_.get());
@@ -145,10 +146,10 @@ void RegisterWindow::Build() {
     list->setModel(model_);
     // Column widths by their headings and typical contents; the supplier takes the rest.
     const QFontMetrics fm(list->font());
-    const QString samples[kColumns] = {QStringLiteral("0000000"),        QStringLiteral("00.00.00000"),
-                                       QString(),                        QStringLiteral("00000/00-0000"),
-                                       QStringLiteral("А 000 АА 0000"), QStringLiteral("Нетто (кг)00"),
-                                       QStringLiteral("Напечатан00")};
+    const QString samples[kColumns] = {
+        QStringLiteral("0000000"),       QStringLiteral("00.00.00000"),   QString(),
+        QStringLiteral("00000/00-0000"), QStringLiteral("А 000 АА 0000"), QStringLiteral("Нетто (кг)00"),
+        QStringLiteral("Напечатан00")};
     list->horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c < kColumns; ++c) {
         if (c == kColSupplier) {
@@ -195,8 +196,7 @@ RegisterFilter RegisterWindow::CurrentFilter() {
 void RegisterWindow::Refresh(int select) {
     if (!dialog_) return;
     model_->SetFilter(CurrentFilter());
-    dialog_->SetText(kRegCountText,
-                     Cp1251FromUtf8(FillText(kRegisterCount, {std::to_string(model_->rowCount())})));
+    dialog_->SetText(kRegCountText, Cp1251FromUtf8(FillText(kRegisterCount, {std::to_string(model_->rowCount())})));
     if (QTableView* list = List(); list && model_->rowCount() > 0) {
         const int row = qBound(0, select, model_->rowCount() - 1);
         list->setCurrentIndex(model_->index(row, 0));
@@ -244,24 +244,12 @@ bool RegisterWindow::Proc(DialogHost& host, const DialogEvent& ev) {
         else fn();
     };
     switch (ev.id) {
-    case kIdOk:
-        run([this] { TakeSelected(); });
-        return true;
-    case kIdCancel:
-        Close();
-        return true;
-    case kRegSummaryButton:
-        host.SetText(kRegSummaryText, Cp1251FromUtf8(RegisterSummaryText(p_, filter)));
-        return true;
-    case kRegPrintSummaryButton:
-        run([this, filter] { PrintRegisterSummary(p_, filter); });
-        return true;
-    case kRegSummaryPdfButton:
-        run([this, filter] { SaveSummaryPdf(p_, filter); });
-        return true;
-    case kRegExportButton:
-        run([this, filter] { ExportRegisterCsv(p_, filter); });
-        return true;
+    case kIdOk: run([this] { TakeSelected(); }); return true;
+    case kIdCancel: Close(); return true;
+    case kRegSummaryButton: host.SetText(kRegSummaryText, Cp1251FromUtf8(RegisterSummaryText(p_, filter))); return true;
+    case kRegPrintSummaryButton: run([this, filter] { PrintRegisterSummary(p_, filter); }); return true;
+    case kRegSummaryPdfButton: run([this, filter] { SaveSummaryPdf(p_, filter); }); return true;
+    case kRegExportButton: run([this, filter] { ExportRegisterCsv(p_, filter); }); return true;
     case kRegPdfButton:
         run([this] {
             ActImage image;
@@ -282,8 +270,7 @@ bool RegisterWindow::Proc(DialogHost& host, const DialogEvent& ev) {
             });
         });
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -301,8 +288,8 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && dialog_ && watched == List()) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
-                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool printable =
+            !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (printable || key->key() == Qt::Key_Backspace) {
             if (QWidget* search = dialog_->Control(kRegSearchField)) {
                 search->setFocus(Qt::OtherFocusReason);

@@ -28,8 +28,7 @@ public:
     static constexpr std::uint32_t kPageRows = 32;
     static constexpr std::size_t kPagesKept = 16;
 
-    explicit RegisterListModel(ActRegister* reg, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), reg_(reg) {}
+    explicit RegisterListModel(ActRegister* reg, QObject* parent = nullptr) : QAbstractTableModel(parent), reg_(reg) {}
 
     // Shows the acts of the filter (counted now; their rows read when shown).
     void SetFilter(const RegisterFilter& filter);

@@ -1,13 +1,13 @@
 #pragma once
 // The program's real platform services on Qt and CUPS, put into a Program.
 #include "platform/clock.h"
-#include "qt/ui_qt.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/print_page_qt.h"
 #include "qt/progress_qt.h"
 #include "qt/raster_device_qt.h"
 #include "qt/spooler_cups.h"
 #include "qt/text_judge_qt.h"
+#include "qt/ui_qt.h"
 
 struct Program;
 

@@ -55,7 +55,6 @@ bool TerminationSignals::Caught() const { return g_caught != 0; }
 
 void TerminationSignals::Drain() {
     char bytes[64];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {}
     if (onSignal_) onSignal_();
 }

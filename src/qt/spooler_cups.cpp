@@ -35,16 +35,14 @@ int GiveUp(http_t*, void* timedOut) {
 class Link {
 public:
     explicit Link(const CupsSpooler::Where& w) {
-        http_ = httpConnect2(w.host.c_str(), w.port, nullptr, AF_UNSPEC, cupsEncryption(), 1, w.connectMs,
-                             nullptr);
+        http_ = httpConnect2(w.host.c_str(), w.port, nullptr, AF_UNSPEC, cupsEncryption(), 1, w.connectMs, nullptr);
         if (!http_) return;
         httpSetTimeout(http_, w.answerMs / 1000.0, GiveUp, &timedOut_);
         // An IPP request would first wait a second for "100 Continue"; OPTIONS does not.
         httpClearFields(http_);
         http_status_t answer = HTTP_STATUS_ERROR;
         if (httpOptions(http_, "*") == 0) {
-            while ((answer = httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {
-            }
+            while ((answer = httpUpdate(http_)) == HTTP_STATUS_CONTINUE) {}
             httpFlush(http_);
         }
         answered_ = answer != HTTP_STATUS_ERROR;
@@ -96,8 +94,7 @@ public:
     bool StoreA4Portrait() override {
         // Only this queue's line of the user's saved options: the other queues' lines
         // and the user's choice of a default printer (or its absence) stay as they are.
-        return StoreQueueOptions(UserOptionsPath(), dest_->name,
-                                 {{"media", "A4"}, {"orientation-requested", "3"}});
+        return StoreQueueOptions(UserOptionsPath(), dest_->name, {{"media", "A4"}, {"orientation-requested", "3"}});
     }
 
     int SubmitPdf(std::string_view pdf, std::string& error) override {
@@ -110,15 +107,14 @@ public:
         int count = cupsAddOption("media", "A4", 0, &options);
         count = cupsAddOption("orientation-requested", "3", count, &options);
         int job = 0;
-        ipp_status_t status =
-            cupsCreateDestJob(link.Http(), dest_, info_, &job, kPrintJobTitle, count, options);
+        ipp_status_t status = cupsCreateDestJob(link.Http(), dest_, info_, &job, kPrintJobTitle, count, options);
         cupsFreeOptions(count, options);
         if (Failed(status) || job <= 0) {
             error = link.Reason();
             return 0;
         }
-        bool sent = cupsStartDestDocument(link.Http(), dest_, info_, job, kPrintJobTitle,
-                                          CUPS_FORMAT_PDF, 0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+        bool sent = cupsStartDestDocument(link.Http(), dest_, info_, job, kPrintJobTitle, CUPS_FORMAT_PDF, 0, nullptr,
+                                          1) == HTTP_STATUS_CONTINUE;
         if (sent) {
             sent = cupsWriteRequestData(link.Http(), pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
         }

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -95,8 +95,8 @@ std::string WithQueueOptions(std::string_view text, std::string_view queue, cons
         line = "Dest " + std::string(queue);
     } else {
         line = std::string(text.substr(target, targetOptions - target));
-        count = cupsParseOptions(std::string(text.substr(targetOptions, targetEnd - targetOptions)).c_str(), 0,
-                                 &parsed);
+        count =
+            cupsParseOptions(std::string(text.substr(targetOptions, targetEnd - targetOptions)).c_str(), 0, &parsed);
     }
     for (const auto& [name, value] : options) count = cupsAddOption(name.c_str(), value.c_str(), count, &parsed);
     for (int i = 0; i < count; ++i) AppendOption(line, parsed[i].name, parsed[i].value);

@@ -24,14 +24,13 @@ IllegibleText TextJudgeQt::Judge(Program& p, const ActImage& image, std::string_
     const std::uint32_t index = p.print.settings.printerIndex;
     if (index != 0 && index <= p.print.queueNames.size() && p.platform.spooler) {
         std::string error;
-        const std::unique_ptr<SpoolerPrinter> printer =
-            p.platform.spooler->Open(p.print.queueNames[index - 1], error);
+        const std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(p.print.queueNames[index - 1], error);
         if (printer) {
             // The page the print job makes: the queue's resolution and printable area.
             const QueueDefaults d = printer->Defaults();
             if (d.dpiY != 0) dpi = d.dpiY;
-            margins = QMarginsF(d.marginLeft / 100.0, d.marginTop / 100.0, d.marginRight / 100.0,
-                                d.marginBottom / 100.0);
+            margins =
+                QMarginsF(d.marginLeft / 100.0, d.marginTop / 100.0, d.marginRight / 100.0, d.marginBottom / 100.0);
         }
     }
 

@@ -39,8 +39,8 @@ std::string CsvField(const std::string& text) {
 }
 
 // The period options; false after telling what is wrong.
-bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, RegisterFilter& filter,
-                 std::string* output, std::ostream& err) {
+bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, RegisterFilter& filter, std::string* output,
+                 std::ostream& err) {
     bool haveFrom = false, haveTo = false;
     for (std::size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -146,8 +146,7 @@ int Verify(const std::vector<std::string>& args, const std::string& dir, std::os
     case RegisterCheck::Result::Inserted: out << FillText(kCliInserted, {n}) << '\n'; return kExitFound;
     case RegisterCheck::Result::TailRemoved: out << FillText(kCliTailRemoved, {n}) << '\n'; return kExitFound;
     case RegisterCheck::Result::Unreadable:
-        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << Utf8From1251(o.reg->LastError())
-            << '\n';
+        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << Utf8From1251(o.reg->LastError()) << '\n';
         return kExitUsage;
     }
     return kExitUsage;
@@ -198,11 +197,11 @@ bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostre
     out << "\xEF\xBB\xBF" << kCliCsvHeader << "\r\n";
     return reg.ForEach(filter, [&](const RegisterAct& a) {
         const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' +
-                                 CsvField(Utf8From1251(a.supplier)) + ';' + CsvField(Utf8From1251(a.contract)) +
-                                 ';' + CsvField(Utf8From1251(a.vehicle)) + ';';
+                                 CsvField(Utf8From1251(a.supplier)) + ';' + CsvField(Utf8From1251(a.contract)) + ';' +
+                                 CsvField(Utf8From1251(a.vehicle)) + ';';
         for (const RegisterRow& r : a.rows) {
-            out << head << CsvField(Utf8From1251(r.grade)) << ';' << r.gross << ';' << r.tare << ';'
-                << r.contamination << ';' << r.net << "\r\n";
+            out << head << CsvField(Utf8From1251(r.grade)) << ';' << r.gross << ';' << r.tare << ';' << r.contamination
+                << ';' << r.net << "\r\n";
         }
         return static_cast<bool>(out);
     });
@@ -214,13 +213,11 @@ std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s) 
     out << FillText(kCliSummaryTotal, {std::to_string(s.acts), std::to_string(s.net)}) << '\n';
     out << '\n' << kCliSummaryGrades << '\n';
     for (const RegisterTotal& t : s.grades) {
-        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)})
-            << '\n';
+        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
     out << '\n' << kCliSummarySuppliers << '\n';
     for (const RegisterTotal& t : s.suppliers) {
-        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)})
-            << '\n';
+        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
     return out.str();
 }

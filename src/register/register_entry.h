@@ -14,7 +14,7 @@ using EntryHash = std::array<unsigned char, 32>;
 struct RegisterEntry {
     std::int64_t seq = 0;
     RegisterEntryKind kind = RegisterEntryKind::Prepared;
-    std::string moment;  // local "YYYY-MM-DD HH:MM"
+    std::string moment;    // local "YYYY-MM-DD HH:MM"
     std::int64_t act = 0;  // the act entry it concerns (itself for an act), 0 = none
     std::uint32_t number = 0;
     RegisterDay day = 0;

@@ -70,7 +70,6 @@ CREATE TRIGGER rows_append_only_d BEFORE DELETE ON act_rows
   BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
 )sql";
 
-
 // Totals per day of the acts, derived from the entries in the same transaction (not
 // sealed: the check covers the entries, from which these can always be made again).
 // They answer the count of a period and a summary without reading every act.
@@ -148,7 +147,8 @@ Header ReadHeader(const std::string& path) {
     if (st.st_size == 0) return Header::Empty;
     std::ifstream in(path, std::ios::binary);
     unsigned char h[100] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return in.gcount() >= 0 && st.st_size < 100 ? Header::NotSqlite : Header::Unreadable;
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h))
+        return in.gcount() >= 0 && st.st_size < 100 ? Header::NotSqlite : Header::Unreadable;
     if (std::memcmp(h, "SQLite format 3", 16) != 0) return Header::NotSqlite;
     const auto be32 = [&](int at) {
         return static_cast<std::uint32_t>(h[at]) << 24 | static_cast<std::uint32_t>(h[at + 1]) << 16 |
@@ -180,7 +180,6 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?immutable=1";
 }
 
-
 // The folded search texts of every act in order of (day, seq), held in memory once a
 // search runs over a long period: a substring search of a million acts is then one
 // pass over some 50 MB, where SQL would take a quarter of a second per keystroke.
@@ -188,11 +187,11 @@ std::string ImmutableUri(const std::string& path) {
 // at the next search.
 struct SearchCache {
     bool built = false;
-    std::int64_t lastSeq = 0;          // every entry up to this one is in
-    std::vector<RegisterDay> days;      // per act, in order
+    std::int64_t lastSeq = 0;       // every entry up to this one is in
+    std::vector<RegisterDay> days;  // per act, in order
     std::vector<std::int64_t> seqs;
-    std::vector<std::size_t> starts;   // of each act's text in `text`; one more at the end
-    std::string text;                  // each act's folded text followed by '\x1E'
+    std::vector<std::size_t> starts;  // of each act's text in `text`; one more at the end
+    std::string text;                 // each act's folded text followed by '\x1E'
 
     // The acts found by the last search, so that the count and the rows on screen of
     // one keystroke take one pass.
@@ -295,8 +294,10 @@ struct SearchCache {
             while (starts[i + 1] <= at && ++steps < 8) ++i;
             if (starts[i + 1] <= at) {
                 i = static_cast<std::size_t>(std::upper_bound(starts.begin() + static_cast<std::ptrdiff_t>(i),
-                                                              starts.begin() + static_cast<std::ptrdiff_t>(hi) + 1, at) -
-                                             starts.begin()) - 1;
+                                                              starts.begin() + static_cast<std::ptrdiff_t>(hi) + 1,
+                                                              at) -
+                                             starts.begin()) -
+                    1;
             }
             each(i);
             ++i;
@@ -314,7 +315,7 @@ struct SqliteRegisterImpl {
     bool readOnly = false;
     bool pending = false;  // no file yet: it is made with the first entry
     bool durable = true;
-    bool totals = false;   // the day totals are kept in the file
+    bool totals = false;  // the day totals are kept in the file
     std::int64_t memorySearchFrom = kScanLimit;
     SearchCache cache;
 };
@@ -324,8 +325,9 @@ SqliteRegister::~SqliteRegister() = default;
 namespace {
 
 bool HasTotals(SqliteDb& db) {
-    Statement q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
-                    "name IN ('day_totals', 'day_grades', 'day_suppliers')");
+    Statement q(db,
+                "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND "
+                "name IN ('day_totals', 'day_grades', 'day_suppliers')");
     return q.Step() == SQLITE_ROW && q.Int(0) == 3;
 }
 
@@ -425,7 +427,8 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
         if (rc != SQLITE_OK) return classify(db.ExtendedCode());
         Transaction t(db);
         if (t.BeginCode() != SQLITE_OK) return classify(t.BeginCode());
-        const std::string setup = std::string(kSchema) + kTotalsSchema + "PRAGMA application_id=" + std::to_string(kApplicationId) +
+        const std::string setup = std::string(kSchema) + kTotalsSchema +
+                                  "PRAGMA application_id=" + std::to_string(kApplicationId) +
                                   "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
         rc = db.Exec(setup.c_str());
         if (rc != SQLITE_OK) return classify(db.ExtendedCode());
@@ -617,15 +620,17 @@ int AddToTotals(SqliteDb& db, const RegisterEntry& e) {
     const auto day = static_cast<std::int64_t>(e.day);
     const auto net = static_cast<std::int64_t>(e.totalNet);
     {
-        Statement s(db, "INSERT INTO day_totals(day, acts, net) VALUES(?1, 1, ?2) "
-                        "ON CONFLICT(day) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
+        Statement s(db,
+                    "INSERT INTO day_totals(day, acts, net) VALUES(?1, 1, ?2) "
+                    "ON CONFLICT(day) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
         s.Bind(1, day).Bind(2, net);
         const int rc = s.Step();
         if (rc != SQLITE_DONE) return rc;
     }
     {
-        Statement s(db, "INSERT INTO day_suppliers(day, supplier, acts, net) VALUES(?1, ?2, 1, ?3) "
-                        "ON CONFLICT(day, supplier) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
+        Statement s(db,
+                    "INSERT INTO day_suppliers(day, supplier, acts, net) VALUES(?1, ?2, 1, ?3) "
+                    "ON CONFLICT(day, supplier) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
         s.Bind(1, day).Bind(2, e.supplier).Bind(3, net);
         const int rc = s.Step();
         if (rc != SQLITE_DONE) return rc;
@@ -640,8 +645,9 @@ int AddToTotals(SqliteDb& db, const RegisterEntry& e) {
             it->second += static_cast<std::int64_t>(r.net);
         }
     }
-    Statement s(db, "INSERT INTO day_grades(day, grade, acts, net) VALUES(?1, ?2, 1, ?3) "
-                    "ON CONFLICT(day, grade) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
+    Statement s(db,
+                "INSERT INTO day_grades(day, grade, acts, net) VALUES(?1, ?2, 1, ?3) "
+                "ON CONFLICT(day, grade) DO UPDATE SET acts = acts + 1, net = net + excluded.net");
     for (const auto& [grade, gradeNet] : grades) {
         s.Reset();
         s.Bind(1, day).Bind(2, grade).Bind(3, gradeNet);
@@ -682,8 +688,9 @@ int Append(SqliteDb& db, RegisterEntry& e, bool listed, bool totals, std::int64_
         if (rc != SQLITE_DONE) return rc;
     }
     if (listed) {
-        Statement r(db, "INSERT INTO act_rows(entry, pos, grade, gross, tare, contamination, net) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        Statement r(db,
+                    "INSERT INTO act_rows(entry, pos, grade, gross, tare, contamination, net) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         for (std::size_t i = 0; i < e.rows.size(); ++i) {
             const RegisterRow& row = e.rows[i];
             r.Reset();
@@ -997,7 +1004,8 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         const auto bind = [&](Statement& s) {
             s.Bind(1, static_cast<std::int64_t>(filter.fromDay)).Bind(2, static_cast<std::int64_t>(filter.toDay));
         };
-        Statement t(m.db, "SELECT coalesce(sum(acts), 0), coalesce(sum(net), 0) FROM day_totals WHERE day BETWEEN ?1 AND ?2");
+        Statement t(m.db,
+                    "SELECT coalesce(sum(acts), 0), coalesce(sum(net), 0) FROM day_totals WHERE day BETWEEN ?1 AND ?2");
         bind(t);
         if (t.Step() == SQLITE_ROW) {
             out.acts = static_cast<std::uint64_t>(t.Int(0));
@@ -1026,9 +1034,10 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         }
     }
     {
-        const std::string sql = "SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM entries e "
-                                "JOIN act_rows r ON r.entry = e.seq WHERE " +
-                                f.where + " GROUP BY r.grade ORDER BY r.grade";
+        const std::string sql =
+            "SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM entries e "
+            "JOIN act_rows r ON r.entry = e.seq WHERE " +
+            f.where + " GROUP BY r.grade ORDER BY r.grade";
         Statement s(m.db, sql.c_str());
         BindFilter(s, filter, f);
         while (s.Step() == SQLITE_ROW) {
@@ -1110,7 +1119,6 @@ private:
     Statement rows_;
     int rowState_;
 };
-
 
 }  // namespace
 

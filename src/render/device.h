@@ -76,8 +76,7 @@ public:
     // Fills the pixels left..right-1 x top..bottom-1 white and outlines them with the
     // selected pen, as the polyline (left, top) (right-1, top) (right-1, bottom-1)
     // (left, bottom-1) (left, top).
-    virtual void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                           std::int32_t bottom) = 0;
+    virtual void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) = 0;
 };
 
 // Half-open pixel rectangle: x in [left, right), y in [top, bottom).
@@ -88,8 +87,8 @@ struct PixelRect {
 // The pixels a horizontal or vertical line covers under the rule above. Returns false
 // when it covers none or the line is neither horizontal nor vertical (*isAxis then
 // tells which).
-inline bool LineFootprint(DevicePoint from, DevicePoint to, std::int32_t penWidth,
-                          PixelRect& out, bool* isAxis = nullptr) {
+inline bool LineFootprint(DevicePoint from, DevicePoint to, std::int32_t penWidth, PixelRect& out,
+                          bool* isAxis = nullptr) {
     const bool horizontal = from.y == to.y;
     const bool vertical = from.x == to.x;
     if (isAxis) *isAxis = horizontal || vertical;
@@ -122,9 +121,7 @@ inline bool LineFootprint(DevicePoint from, DevicePoint to, std::int32_t penWidt
 }
 
 // The stretch a device accepts: percentages outside 1..100 are held to the nearer end.
-inline std::int32_t ClampStretch(std::int32_t percent) {
-    return percent < 1 ? 1 : percent > 100 ? 100 : percent;
-}
+inline std::int32_t ClampStretch(std::int32_t percent) { return percent < 1 ? 1 : percent > 100 ? 100 : percent; }
 
 // The pens of a device by id: id 0 is the initial pen of width 0.
 class PenTable {

@@ -14,9 +14,7 @@ constexpr std::uint32_t kMaxRows = 5;
 
 // floor(a / 2) for the sums of the drawing, which may be negative on a printer
 // layout shifted left of the printable area.
-std::int32_t Half(std::int64_t a) {
-    return static_cast<std::int32_t>(a >= 0 ? a / 2 : -((-a + 1) / 2));
-}
+std::int32_t Half(std::int64_t a) { return static_cast<std::int32_t>(a >= 0 ? a / 2 : -((-a + 1) / 2)); }
 
 // The text a reference of the image points at, up to its zero byte or the end of the
 // block. False for reference 0 and for a reference outside the block.
@@ -39,8 +37,7 @@ struct RowValues {
     std::uint32_t gross = 0, tare = 0, contamination = 0;
 };
 
-void DrawRow(Device& device, IniAccess& ini, std::int32_t y, const RowValues& row,
-             const PageLayout& l) {
+void DrawRow(Device& device, IniAccess& ini, std::int32_t y, const RowValues& row, const PageLayout& l) {
     DrawCentred(device, l.tableLeft, l.gradeRight, y, row.grade);
     DrawCentred(device, l.gradeRight, l.grossRight, y, FormatDecimal(ini, row.gross));
     DrawCentred(device, l.grossRight, l.tareRight, y, FormatDecimal(ini, row.tare));
@@ -51,16 +48,15 @@ void DrawRow(Device& device, IniAccess& ini, std::int32_t y, const RowValues& ro
 
 }  // namespace
 
-void DrawHeadingLine(Device& device, std::int32_t y, std::uint32_t centringWidth,
-                     std::string_view first, std::string_view second) {
+void DrawHeadingLine(Device& device, std::int32_t y, std::uint32_t centringWidth, std::string_view first,
+                     std::string_view second) {
     std::string joined;
     joined.reserve(first.size() + second.size());
     joined.append(first).append(second);
     device.TextOut(static_cast<std::int32_t>(centringWidth / 2), y, joined);
 }
 
-void DrawCentred(Device& device, std::int32_t left, std::int32_t right, std::int32_t y,
-                 std::string_view text) {
+void DrawCentred(Device& device, std::int32_t left, std::int32_t right, std::int32_t y, std::string_view text) {
     TextOutStretched(device, Half(static_cast<std::int64_t>(left) + right + 1), y, text,
                      FitStretch(device, text, CellRoom(left, right)));
 }
@@ -103,8 +99,8 @@ void DrawTableGrid(Device& device, const PageLayout& l, std::int32_t a) {
     DrawCentred(device, l.grossRight, l.tareRight, l.headerMiddle + a, kHeaderTare);
     DrawCentred(device, l.tareRight, l.contamRight, l.tableTop + a, kHeaderPercent);
     DrawCentred(device, l.tareRight, l.contamRight, l.headerMiddle, kHeaderContamination);
-    DrawCentred(device, l.contamRight, l.tableRight,
-                Half(static_cast<std::int64_t>(l.tableTop) + l.headerMiddle), kHeaderWeight);
+    DrawCentred(device, l.contamRight, l.tableRight, Half(static_cast<std::int64_t>(l.tableTop) + l.headerMiddle),
+                kHeaderWeight);
 }
 
 namespace {
@@ -135,8 +131,8 @@ void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::stri
     device.TextOut(x, y, joined);
 }
 
-void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset,
-             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth) {
+void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset, const PageLayout& layout,
+             const FontSet& fonts, std::uint32_t centringWidth) {
     // The layout in use: the copy's offset added to the eleven y values.
     PageLayout l = layout;
     for (int i = kLayoutXValues; i < kLayoutXValues + kLayoutYValues; ++i)
@@ -144,8 +140,7 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
 
     device.SetTextAlign(TextAlign::CentreTop);
     const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kTitleFont]);
-    DrawHeadingLine(device, l.titleTop, centringWidth, kActTitle,
-                    FormatDecimal(ini, ReadU32(image, kImageActNumber)));
+    DrawHeadingLine(device, l.titleTop, centringWidth, kActTitle, FormatDecimal(ini, ReadU32(image, kImageActNumber)));
 
     device.SelectFont(&fonts.fonts[kDateFont]);
     DrawHeadingLine(device, l.dateTop, centringWidth, kActDatePrefix,
@@ -153,8 +148,7 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
 
     device.SelectFont(&fonts.fonts[kTableFont]);
     const std::int32_t h = device.TextHeight();
-    const std::int32_t headerOffset =
-        Half(static_cast<std::int64_t>(l.headerBottom) - l.headerMiddle - h + 1);
+    const std::int32_t headerOffset = Half(static_cast<std::int64_t>(l.headerBottom) - l.headerMiddle - h + 1);
     DrawTableGrid(device, l, headerOffset);
 
     const std::int32_t rowOffset = Half(static_cast<std::int64_t>(l.rowHeight) - h + 1);
@@ -179,22 +173,21 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     if (recipientLength >= sizeof ini.TextBuffer) recipientLength = sizeof ini.TextBuffer - 1;
     const std::string recipient(ini.TextBuffer, recipientLength);
     const std::string_view recipientView(recipient);
-    DrawLabelledLine(device, l.tableLeft, l.recipientTop, kLabelRecipient, &recipientView,
-                     l.valueLeft, ValueRoom(l));
+    DrawLabelledLine(device, l.tableLeft, l.recipientTop, kLabelRecipient, &recipientView, l.valueLeft, ValueRoom(l));
 
     std::string_view text;
     const bool hasSupplier = ImageText(image, ReadU32(image, kImageSupplier), text);
     const std::string_view supplier = text;
-    DrawLabelledLine(device, l.tableLeft, l.supplierTop, kLabelSupplier,
-                     hasSupplier ? &supplier : nullptr, l.valueLeft, ValueRoom(l));
+    DrawLabelledLine(device, l.tableLeft, l.supplierTop, kLabelSupplier, hasSupplier ? &supplier : nullptr, l.valueLeft,
+                     ValueRoom(l));
     const bool hasContract = ImageText(image, ReadU32(image, kImageContract), text);
     const std::string_view contract = text;
-    DrawLabelledLine(device, l.tableLeft, l.contractTop, kLabelContract,
-                     hasContract ? &contract : nullptr, l.valueLeft, ValueRoom(l));
+    DrawLabelledLine(device, l.tableLeft, l.contractTop, kLabelContract, hasContract ? &contract : nullptr, l.valueLeft,
+                     ValueRoom(l));
     const bool hasVehicle = ImageText(image, ReadU32(image, kImageVehicle), text);
     const std::string_view vehicle = text;
-    DrawLabelledLine(device, l.tableLeft, l.vehicleTop, kLabelVehicle,
-                     hasVehicle ? &vehicle : nullptr, l.valueLeft, ValueRoom(l));
+    DrawLabelledLine(device, l.tableLeft, l.vehicleTop, kLabelVehicle, hasVehicle ? &vehicle : nullptr, l.valueLeft,
+                     ValueRoom(l));
 
     device.SelectFont(&fonts.fonts[kSignFont]);
     DrawSignatureLine(device, l.tableLeft, l.signTop, kSignReceived);
@@ -203,8 +196,7 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     device.SelectFont(keptFont);
 }
 
-IllegibleText FindIllegibleText(Device& device, const ActImage& image,
-                                std::string_view recipient, const PageLayout& l,
+IllegibleText FindIllegibleText(Device& device, const ActImage& image, std::string_view recipient, const PageLayout& l,
                                 const FontSet& fonts) {
     IllegibleText found;
     const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kLabelFont]);
@@ -222,8 +214,7 @@ IllegibleText FindIllegibleText(Device& device, const ActImage& image,
                      {kLabelContract, false, {}},
                      {kLabelVehicle, false, {}}};
     const std::uint32_t refs[3] = {kImageSupplier, kImageContract, kImageVehicle};
-    for (int i = 0; i < 3; ++i)
-        lines[i + 1].present = ImageText(image, ReadU32(image, refs[i]), lines[i + 1].value);
+    for (int i = 0; i < 3; ++i) lines[i + 1].present = ImageText(image, ReadU32(image, refs[i]), lines[i + 1].value);
     for (const Line& line : lines) {
         if (tooLong(ValueText(line.present ? &line.value : nullptr), ValueRoom(l))) {
             found.label = line.label;
@@ -236,8 +227,7 @@ IllegibleText FindIllegibleText(Device& device, const ActImage& image,
         std::uint32_t rowCount = ReadU32(image, kImageRowCount);
         if (rowCount > kMaxRows) rowCount = kMaxRows;
         for (std::uint32_t r = 0; r < rowCount; ++r) {
-            const std::string_view grade =
-                TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
+            const std::string_view grade = TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
             if (tooLong(grade, CellRoom(l.tableLeft, l.gradeRight))) {
                 found.label = kHeaderGradeName;
                 found.row = r + 1;

@@ -17,15 +17,14 @@ struct IniAccess;
 // condensed just enough to fit; the others are drawn as they are. The recipient name is read anew from
 // key Dst of section Common of the current settings file. At most five rows are
 // drawn, and no reference of the image is followed outside the image.
-void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset,
-             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth);
+void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset, const PageLayout& layout,
+             const FontSet& fonts, std::uint32_t centringWidth);
 
 // The steps of DrawAct, for the tests. `layout` is the layout in use: the copy's
 // offset already added to its y values.
-void DrawHeadingLine(Device& device, std::int32_t y, std::uint32_t centringWidth,
-                     std::string_view first, std::string_view second);
-void DrawCentred(Device& device, std::int32_t left, std::int32_t right, std::int32_t y,
-                 std::string_view text);
+void DrawHeadingLine(Device& device, std::int32_t y, std::uint32_t centringWidth, std::string_view first,
+                     std::string_view second);
+void DrawCentred(Device& device, std::int32_t left, std::int32_t right, std::int32_t y, std::string_view text);
 void DrawTableGrid(Device& device, const PageLayout& layout, std::int32_t headerOffset);
 // value null: the line has no value and shows "-" alone. The value text has `room`
 // pixels from valueX.
@@ -37,6 +36,5 @@ void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::stri
 // contract and vehicle numbers, each row's grade) in the room and font the drawing
 // gives it with this layout and font set, and gives the first one that could not be
 // printed legibly. `recipient` is the Dst value the drawing would show.
-IllegibleText FindIllegibleText(Device& device, const ActImage& image,
-                                std::string_view recipient, const PageLayout& layout,
-                                const FontSet& fonts);
+IllegibleText FindIllegibleText(Device& device, const ActImage& image, std::string_view recipient,
+                                const PageLayout& layout, const FontSet& fonts);

@@ -9,11 +9,11 @@
 #include "render/device.h"
 
 struct TextPageSetup {
-    std::uint32_t dpi = 300;          // of the device, both axes
-    std::int32_t width = 0;           // the drawing surface in pixels
+    std::uint32_t dpi = 300;  // of the device, both axes
+    std::int32_t width = 0;   // the drawing surface in pixels
     std::int32_t height = 0;
-    std::uint32_t marginHmm = 1000;   // kept free inside the surface, hundredths of a mm
-    std::uint32_t points = 10;        // the font size
+    std::uint32_t marginHmm = 1000;  // kept free inside the surface, hundredths of a mm
+    std::uint32_t points = 10;       // the font size
 };
 
 // Draws the lines (Windows-1251) from the top of the surface; when a page is full,

@@ -88,8 +88,8 @@ void ComputeScreenGeometry(ScreenPage& page, std::uint32_t dpiX, std::uint32_t d
     BuildPageLayout(page.layout, unitX, unitY);
 }
 
-void ComputePrinterPage(PrinterPage& page, std::uint32_t dpiX, std::uint32_t dpiY,
-                        std::int32_t horzRes, std::int32_t vertRes) {
+void ComputePrinterPage(PrinterPage& page, std::uint32_t dpiX, std::uint32_t dpiY, std::int32_t horzRes,
+                        std::int32_t vertRes) {
     const std::uint32_t unitY = DeviceUnit(dpiY);
     const std::uint32_t unitX = DeviceUnit(dpiX);
     const auto actWidth = static_cast<std::int32_t>(kActWidth / unitX);

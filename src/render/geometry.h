@@ -30,8 +30,8 @@ void ComputeScreenGeometry(ScreenPage& page, std::uint32_t dpiX, std::uint32_t d
 
 // Fills the printer geometry from the printer's dots per inch and its printable
 // width and height (HORZRES, VERTRES) in pixels.
-void ComputePrinterPage(PrinterPage& page, std::uint32_t dpiX, std::uint32_t dpiY,
-                        std::int32_t horzRes, std::int32_t vertRes);
+void ComputePrinterPage(PrinterPage& page, std::uint32_t dpiX, std::uint32_t dpiY, std::int32_t horzRes,
+                        std::int32_t vertRes);
 
 // The lowest resolution a printed sheet is drawn at when the queue's own is halved.
 inline constexpr std::uint32_t kLowestSheetDpi = 75;

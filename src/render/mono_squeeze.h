@@ -17,8 +17,8 @@ inline bool MonoPixel(const MonoBitmap& b, std::uint32_t x, std::uint32_t y) {
 
 // Writes src shrunk to dstW x dstH (each at most the source's size, at least 1) into
 // dst, rows of dstStride bytes, in the same bit order.
-inline void SqueezeMono(const MonoBitmap& src, std::uint32_t dstW, std::uint32_t dstH,
-                        unsigned char* dst, std::uint32_t dstStride) {
+inline void SqueezeMono(const MonoBitmap& src, std::uint32_t dstW, std::uint32_t dstH, unsigned char* dst,
+                        std::uint32_t dstStride) {
     for (std::uint32_t y = 0; y < dstH; ++y) {
         unsigned char* row = dst + static_cast<std::size_t>(y) * dstStride;
         std::memset(row, 0, dstStride);
@@ -31,8 +31,7 @@ inline void SqueezeMono(const MonoBitmap& src, std::uint32_t dstW, std::uint32_t
             if (x1 <= x0) x1 = x0 + 1;
             bool black = false;
             for (std::uint32_t sy = y0; sy < y1 && sy < src.height && !black; ++sy)
-                for (std::uint32_t sx = x0; sx < x1 && sx < src.width && !black; ++sx)
-                    black = MonoPixel(src, sx, sy);
+                for (std::uint32_t sx = x0; sx < x1 && sx < src.width && !black; ++sx) black = MonoPixel(src, sx, sy);
             if (black) row[x / 8] |= static_cast<unsigned char>(0x80u >> (x % 8));
         }
     }

@@ -1,11 +1,11 @@
 #include "render/preview.h"
 
 #include "platform/ui.h"
+#include "program/program.h"
 #include "render/draw_act.h"
 #include "render/mono_squeeze.h"
 #include "render/raster.h"
 #include "resources/ids.h"
-#include "program/program.h"
 
 void ComputeScreenPage(Program& p, std::uint32_t dpiX, std::uint32_t dpiY) {
     ComputeScreenGeometry(p.render.screen, dpiX, dpiY);
@@ -31,14 +31,13 @@ void BuildPreview(Program& p) {
         std::unique_ptr<RasterDevice> device =
             p.platform.raster->CreateRaster(screen.previewWidth, screen.previewHeight);
         const std::uint32_t stride = MonoStride(screen.previewWidth);
-        auto* bits = static_cast<unsigned char*>(
-            p.heap.AllocZeroed(static_cast<std::size_t>(stride) * screen.previewHeight));
+        auto* bits =
+            static_cast<unsigned char*>(p.heap.AllocZeroed(static_cast<std::size_t>(stride) * screen.previewHeight));
         if (device && bits) {
             // White inside, a one-pixel black border on the outermost rows and columns.
             device->Rectangle(0, 0, static_cast<std::int32_t>(screen.previewWidth),
                               static_cast<std::int32_t>(screen.previewHeight));
-            DrawAct(*device, p.ini, p.act.image, 0, screen.layout, screen.fonts,
-                    screen.previewWidth);
+            DrawAct(*device, p.ini, p.act.image, 0, screen.layout, screen.fonts, screen.previewWidth);
             device->CopyMonoBits(bits, stride);
             bitmap.bits = bits;
             bitmap.width = screen.previewWidth;

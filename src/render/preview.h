@@ -15,10 +15,9 @@ void DiscardPreview(Program& p);
 struct PreviewPlacement {
     std::int32_t x = 0, y = 0, width = 0, height = 0;
 };
-inline PreviewPlacement PlacePreview(std::int32_t clientW, std::int32_t clientH,
-                                     std::uint32_t previewW, std::uint32_t previewH) {
-    const auto axis = [](std::int32_t client, std::uint32_t preview, std::int32_t& pos,
-                         std::int32_t& size) {
+inline PreviewPlacement PlacePreview(std::int32_t clientW, std::int32_t clientH, std::uint32_t previewW,
+                                     std::uint32_t previewH) {
+    const auto axis = [](std::int32_t client, std::uint32_t preview, std::int32_t& pos, std::int32_t& size) {
         if (client > 0 && static_cast<std::uint32_t>(client) > preview) {
             pos = static_cast<std::int32_t>((static_cast<std::uint32_t>(client) - preview) / 2);
             size = static_cast<std::int32_t>(preview);

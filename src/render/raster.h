@@ -20,6 +20,5 @@ class RasterFactory {
 public:
     virtual ~RasterFactory() = default;
     // A white image of width x height pixels.
-    virtual std::unique_ptr<RasterDevice> CreateRaster(std::uint32_t width,
-                                                       std::uint32_t height) = 0;
+    virtual std::unique_ptr<RasterDevice> CreateRaster(std::uint32_t width, std::uint32_t height) = 0;
 };

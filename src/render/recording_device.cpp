@@ -23,8 +23,8 @@ std::string Escape(std::string_view bytes) {
 std::string RecordingDevice::Describe(const FontDescription* font) {
     if (!font) return "initial";
     char buf[160];
-    std::snprintf(buf, sizeof buf, "\"%s\" h%d w%d pf0x%02X cs%u", font->face, font->height,
-                  font->weight, font->pitchAndFamily, static_cast<unsigned>(font->charSet));
+    std::snprintf(buf, sizeof buf, "\"%s\" h%d w%d pf0x%02X cs%u", font->face, font->height, font->weight,
+                  font->pitchAndFamily, static_cast<unsigned>(font->charSet));
     return buf;
 }
 
@@ -138,8 +138,7 @@ void RecordingDevice::PolylineTo(const DevicePoint* points, std::size_t count) {
     calls_.push_back(std::move(c));
 }
 
-void RecordingDevice::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                                std::int32_t bottom) {
+void RecordingDevice::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     RecordedCall c;
     c.op = RecordedCall::Op::Rectangle;
     c.points.push_back({left, top});
@@ -147,8 +146,7 @@ void RecordingDevice::Rectangle(std::int32_t left, std::int32_t top, std::int32_
     calls_.push_back(std::move(c));
 }
 
-std::string RecordingDevice::ToText(
-    const std::function<std::string(std::string_view)>& decode) const {
+std::string RecordingDevice::ToText(const std::function<std::string(std::string_view)>& decode) const {
     // Built by appending only (GCC 12 warns falsely on literal + temporary string).
     std::string out;
     const auto num = [&out](std::int32_t v) { out.append(std::to_string(v)); };

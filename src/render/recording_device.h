@@ -11,8 +11,18 @@
 
 struct RecordedCall {
     enum class Op : std::uint8_t {
-        SetTextAlign, SelectFont, TextHeight, TextOut, CreatePen, SelectPen, DeletePen,
-        MoveTo, LineTo, PolylineTo, Rectangle, SetTextStretch,
+        SetTextAlign,
+        SelectFont,
+        TextHeight,
+        TextOut,
+        CreatePen,
+        SelectPen,
+        DeletePen,
+        MoveTo,
+        LineTo,
+        PolylineTo,
+        Rectangle,
+        SetTextStretch,
     };
     Op op = Op::MoveTo;
     std::vector<DevicePoint> points;  // every position the call names, in order
@@ -46,8 +56,7 @@ public:
     void MoveTo(std::int32_t x, std::int32_t y) override;
     void LineTo(std::int32_t x, std::int32_t y) override;
     void PolylineTo(const DevicePoint* points, std::size_t count) override;
-    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right,
-                   std::int32_t bottom) override;
+    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
 
     const std::vector<RecordedCall>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }

@@ -6,16 +6,14 @@ std::int32_t FitStretch(Device& device, std::string_view text, std::int32_t room
     if (room <= 0) return 1;
     // The proportional guess, then exact by measuring: a device's widths need not
     // shrink in proportion (each character's width is rounded on its own).
-    std::int32_t s = ClampStretch(
-        static_cast<std::int32_t>(static_cast<std::int64_t>(room) * 100 / full));
+    std::int32_t s = ClampStretch(static_cast<std::int32_t>(static_cast<std::int64_t>(room) * 100 / full));
     if (s > 99) s = 99;
     while (s > 1 && device.TextWidth(text, s) > room) --s;
     while (s < 99 && device.TextWidth(text, s + 1) <= room) ++s;
     return s;
 }
 
-void TextOutStretched(Device& device, std::int32_t x, std::int32_t y, std::string_view text,
-                      std::int32_t stretch) {
+void TextOutStretched(Device& device, std::int32_t x, std::int32_t y, std::string_view text, std::int32_t stretch) {
     if (stretch >= 100) {
         device.TextOut(x, y, text);
         return;

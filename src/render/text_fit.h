@@ -17,8 +17,7 @@ std::int32_t FitStretch(Device& device, std::string_view text, std::int32_t room
 
 // Draws the text at (x, y) condensed to `stretch` (100: as it is), leaving the
 // device's stretch at 100 again.
-void TextOutStretched(Device& device, std::int32_t x, std::int32_t y, std::string_view text,
-                      std::int32_t stretch);
+void TextOutStretched(Device& device, std::int32_t x, std::int32_t y, std::string_view text, std::int32_t stretch);
 
 // The room of a table cell whose column lines lie at `left` and `right`: the pixels
 // between the two 2-pixel lines, less one pixel of air on either side.

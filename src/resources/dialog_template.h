@@ -10,16 +10,16 @@ enum class ControlKind {
     LeftText,       // SS_LEFT
     CenterText,     // SS_CENTER
     Edit,
-    ComboBox,       // CBS_DROPDOWN: edit field with a drop-down list
+    ComboBox,  // CBS_DROPDOWN: edit field with a drop-down list
     ListBox,
     GroupBox,
-    EtchedFrame,    // SS_ETCHEDFRAME
-    EtchedLine,     // a 1-unit etched line (horizontal or vertical by its size)
-    Icon,           // text names the icon resource
-    UpDown,         // up-down arrows without a buddy
-    DateField,      // a calendar day, typed as DD.MM.YYYY or picked from a calendar
-    Table,          // a list view of rows and columns (the window supplies its rows)
-    TextBox,        // multi-line read-only text with a scroll bar
+    EtchedFrame,  // SS_ETCHEDFRAME
+    EtchedLine,   // a 1-unit etched line (horizontal or vertical by its size)
+    Icon,         // text names the icon resource
+    UpDown,       // up-down arrows without a buddy
+    DateField,    // a calendar day, typed as DD.MM.YYYY or picked from a calendar
+    Table,        // a list view of rows and columns (the window supplies its rows)
+    TextBox,      // multi-line read-only text with a scroll bar
 };
 
 enum ControlStyle : unsigned {
@@ -29,19 +29,19 @@ enum ControlStyle : unsigned {
     kCentered = 0x0008,    // ES_CENTER
     kAutoHScroll = 0x0010,
     kVScroll = 0x0020,
-    kMultiLine = 0x0040,   // button text on several lines (BS_MULTILINE)
-    kBorder = 0x0080,      // framed static text or sunken list box
+    kMultiLine = 0x0040,  // button text on several lines (BS_MULTILINE)
+    kBorder = 0x0080,     // framed static text or sunken list box
     kNoNotify = 0x0100,
-    kWantKeys = 0x0200,    // list box: Enter, Del and F2 go to the procedure first (LBS_WANTKEYBOARDINPUT)
+    kWantKeys = 0x0200,  // list box: Enter, Del and F2 go to the procedure first (LBS_WANTKEYBOARDINPUT)
 };
 
 enum DialogStyle : unsigned {
-    kDlgCentered = 0x0001,    // centred on the screen
-    kDlgNoCaption = 0x0002,   // pop-up with a thin border and no caption bar
-    kDlgSizable = 0x0004,     // sizable frame
+    kDlgCentered = 0x0001,   // centred on the screen
+    kDlgNoCaption = 0x0002,  // pop-up with a thin border and no caption bar
+    kDlgSizable = 0x0004,    // sizable frame
     kDlgModalFrame = 0x0008,
     kDlgNoSysMenu = 0x0010,
-    kDlgHidden = 0x0020,      // created hidden
+    kDlgHidden = 0x0020,  // created hidden
 };
 
 struct ControlTemplate {
@@ -57,8 +57,8 @@ struct DialogTemplate {
     const char* caption;  // UTF-8, leading spaces kept
     const char* font;     // "Courier New Cyr" or "Arial Cyr"
     int pointSize;
-    int x, y;             // used when not kDlgCentered (dialog units from the screen's top left)
-    int cx, cy;           // dialog units
+    int x, y;    // used when not kDlgCentered (dialog units from the screen's top left)
+    int cx, cy;  // dialog units
     unsigned style;
     std::span<const ControlTemplate> controls;  // creation order = tab order of the tab stops
 };

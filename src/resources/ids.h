@@ -29,9 +29,9 @@ enum Command : int {
     kCmdNoSaveSuppliers = 205,
     kCmdNoSaveVehicles = 206,
     kCmdOptionLast = 206,
-    kCmdRecipient = 207,      // RECIPIENT: the recipient Dst
-    kCmdEditLists = 208,      // LISTEDIT: the three lists corrected
-    kCmdHelp = 300,           // F1
+    kCmdRecipient = 207,  // RECIPIENT: the recipient Dst
+    kCmdEditLists = 208,  // LISTEDIT: the three lists corrected
+    kCmdHelp = 300,       // F1
     kCmdAbout = 301,
 };
 
@@ -104,16 +104,16 @@ enum ListEditControl : int {
 // REGWINDOW, the register window "Журнал актов" (modeless). Its confirm key (Enter)
 // makes the selected act the current one; the cancel key (Esc) closes it.
 enum RegisterWindowControl : int {
-    kRegFromDate = 100,          // the period's first day
-    kRegToDate = 101,            // the period's last day
-    kRegSearchField = 102,       // filters as one types
-    kRegActList = 103,           // the acts, newest first
-    kRegCountText = 104,         // how many acts are shown
+    kRegFromDate = 100,     // the period's first day
+    kRegToDate = 101,       // the period's last day
+    kRegSearchField = 102,  // filters as one types
+    kRegActList = 103,      // the acts, newest first
+    kRegCountText = 104,    // how many acts are shown
     kRegSummaryButton = 105,
     kRegExportButton = 106,
-    kRegPdfButton = 107,         // the selected act as a PDF file
+    kRegPdfButton = 107,  // the selected act as a PDF file
     kRegImportButton = 108,
-    kRegSummaryText = 109,       // the summary of the acts shown
+    kRegSummaryText = 109,  // the summary of the acts shown
     kRegPrintSummaryButton = 110,
     kRegSummaryPdfButton = 111,
 };

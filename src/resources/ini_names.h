@@ -3,11 +3,11 @@
 // each defined once.
 
 // Sections.
-inline constexpr char kSecCommon[] = "Common";  // both files
-inline constexpr char kSecGost[] = "GOST";      // settings file: the grade list
-inline constexpr char kSecPrint[] = "Print";    // settings file: the printer settings
-inline constexpr char kSecPostav[] = "Postav";  // lists file: the supplier list
-inline constexpr char kSecAutosp[] = "Autosp";  // lists file: the vehicle list
+inline constexpr char kSecCommon[] = "Common";      // both files
+inline constexpr char kSecGost[] = "GOST";          // settings file: the grade list
+inline constexpr char kSecPrint[] = "Print";        // settings file: the printer settings
+inline constexpr char kSecPostav[] = "Postav";      // lists file: the supplier list
+inline constexpr char kSecAutosp[] = "Autosp";      // lists file: the vehicle list
 inline constexpr char kSecRegister[] = "Register";  // settings file: the act register's seal
 
 // Keys of Common in the settings file.

@@ -6,9 +6,9 @@
 #include <span>
 
 struct MenuItem {
-    int command;   // 0 for a separator
+    int command;  // 0 for a separator
     const char* text;
-    bool grayed;   // initial state
+    bool grayed;  // initial state
 };
 
 struct MenuPopup {
@@ -17,10 +17,12 @@ struct MenuPopup {
 };
 
 // Windows virtual key codes of the function keys used by the accelerators.
+// clang-format off
 enum VirtualKey : std::uint16_t {
     kVkF1 = 0x70, kVkF2 = 0x71, kVkF3 = 0x72, kVkF4 = 0x73, kVkF5 = 0x74,
     kVkF6 = 0x75, kVkF7 = 0x76, kVkF8 = 0x77, kVkF9 = 0x78, kVkF10 = 0x79,
 };
+// clang-format on
 
 struct Accelerator {
     std::uint16_t virtualKey;  // no modifier

@@ -12,12 +12,13 @@ const char kRegisterReadFailed[] = "Не удалось прочитать жу�
 
 const char kRegisterFileName[] = "skravel.db";
 
-// Акт № 
+// Акт №
 const char kRegisterNumberPrefix1251[] = "\xC0\xEA\xF2 \xB9 ";
-//  от 
+//  от
 const char kRegisterNumberMiddle1251[] = " \xEE\xF2 ";
 //  уже есть в журнале актов.
-const char kRegisterNumberSuffix1251[] = " \xF3\xE6\xE5 \xE5\xF1\xF2\xFC \xE2 \xE6\xF3\xF0\xED\xE0\xEB\xE5 \xE0\xEA\xF2\xEE\xE2.";
+const char kRegisterNumberSuffix1251[] =
+    " \xF3\xE6\xE5 \xE5\xF1\xF2\xFC \xE2 \xE6\xF3\xF0\xED\xE0\xEB\xE5 \xE0\xEA\xF2\xEE\xE2.";
 
 const char kCliUsage[] =
     "Использование:\n"

@@ -3,5 +3,5 @@
 
 // The recipient organisation written as Dst on a first start: ООО "Тальвира"
 extern const char kDefaultRecipient[];
-// Caption of the failed-write notice; the file name follows: Не удалось записать файл 
+// Caption of the failed-write notice; the file name follows: Не удалось записать файл
 extern const char kWriteFailedCaption[];

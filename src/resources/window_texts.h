@@ -17,10 +17,10 @@ extern const char kNoPrinterStatus[];  // Нет доступного принт
 
 // The register window "Журнал актов": the list's column headings, in their order.
 extern const char* const kRegisterColumns[7];  // №, Дата, Поставщик, Договор, Автомашина, Нетто (кг), Напечатан
-extern const char kRegisterPrintedNo[];        // нет
-extern const char kRegisterPrintedOnce[];      // да
-extern const char kRegisterPrintedTimes[];     // да (%s): printed %s times
-extern const char kRegisterCount[];            // Актов: %s
+extern const char kRegisterPrintedNo[];     // нет
+extern const char kRegisterPrintedOnce[];   // да
+extern const char kRegisterPrintedTimes[];  // да (%s): printed %s times
+extern const char kRegisterCount[];         // Актов: %s
 // The register cannot be used this run (REGOPEN's reason).
 extern const char kRegisterNotOpen[];
 // The file dialogs of the register window and of "Сохранение акта в PDF"; the

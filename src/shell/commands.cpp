@@ -4,8 +4,8 @@
 #include "actfile/actfile.h"
 #include "platform/ui.h"
 #include "print/print.h"
-#include "render/preview.h"
 #include "program/program.h"
+#include "render/preview.h"
 #include "shell/office_dialogs.h"
 #include "shell/register_actions.h"
 #include "shell/shell_window.h"
@@ -92,28 +92,20 @@ bool RunCommand(Program& p, int command) {
     Ui* ui = p.platform.ui;
     ShellWindow* window = p.platform.window;
     switch (command) {
-    case kCmdPrepare:
-        PrepareAct(p);
-        return true;
+    case kCmdPrepare: PrepareAct(p); return true;
     case kCmdRestore:
         DiscardPreview(p);
         if (RestoreActFile(p) == 1) BuildPreview(p);
         return true;
-    case kCmdSave:
-        SaveActFile(p);
-        return true;
+    case kCmdSave: SaveActFile(p); return true;
     case kCmdSavePdf:
         if (p.shell.stateFlags & kActShown) SaveActPdf(p, p.act.image);
         return true;
     case kCmdRegister:
         if (window) window->OpenRegisterWindow();
         return true;
-    case kCmdChoosePrinter:
-        ChoosePrinter(p);
-        return true;
-    case kCmdPrint:
-        PrintAct(p);
-        return true;
+    case kCmdChoosePrinter: ChoosePrinter(p); return true;
+    case kCmdPrint: PrintAct(p); return true;
     case kCmdExit:
         DiscardPreview(p);
         if (window) {
@@ -136,8 +128,9 @@ bool RunCommand(Program& p, int command) {
     case kCmdEditLists:
         if (ui) {
             ListEditor editor{p};
-            ui->ShowDialog("LISTEDIT",
-                           [&editor](DialogHost& host, const DialogEvent& ev) { return ListEditorProc(editor, host, ev); });
+            ui->ShowDialog("LISTEDIT", [&editor](DialogHost& host, const DialogEvent& ev) {
+                return ListEditorProc(editor, host, ev);
+            });
         }
         return true;
     case kCmdHelp:

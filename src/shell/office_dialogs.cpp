@@ -99,7 +99,8 @@ void ApplyEdit(ListEditor& e, DialogHost& host) {
         EndEdit(e, host);
         return;
     }
-    switch (ChangeListEntry(e.p, KindOf(e.activeBox), static_cast<std::uint32_t>(index), host.GetText(kEntryField, kMaxValue))) {
+    switch (ChangeListEntry(e.p, KindOf(e.activeBox), static_cast<std::uint32_t>(index),
+                            host.GetText(kEntryField, kMaxValue))) {
     case ListChange::kDone:
         Fill(e, host, e.activeBox, index);
         EndEdit(e, host);

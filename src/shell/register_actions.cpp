@@ -49,8 +49,8 @@ struct SaveChoice {
     std::string path, shown;  // native path; Windows-1251 for messages
 };
 
-bool ChooseSave(Program& p, const char* titleUtf8, const char* filterNameUtf8, const char* pattern,
-                const char* ext, const std::string& proposed, SaveChoice& out) {
+bool ChooseSave(Program& p, const char* titleUtf8, const char* filterNameUtf8, const char* pattern, const char* ext,
+                const std::string& proposed, SaveChoice& out) {
     FileChooser* chooser = p.platform.fileChooser;
     if (!chooser) return false;
     const std::string title = Cp1251FromUtf8(titleUtf8), filterName = Cp1251FromUtf8(filterNameUtf8);
@@ -218,9 +218,8 @@ std::string ImportActFiles(Program& p) {
     std::string report;
     for (std::size_t i = 0; i < record.fileNames.size(); ++i) {
         const std::string& path = record.fileNames[i];
-        const std::string shown =
-            Utf8From1251(i < record.displayNames.size() && !record.displayNames[i].empty() ? record.displayNames[i]
-                                                                                           : path);
+        const std::string shown = Utf8From1251(
+            i < record.displayNames.size() && !record.displayNames[i].empty() ? record.displayNames[i] : path);
         std::string line;
         ImportActFile(*reg, path, shown, now, &line);
         report += Cp1251FromUtf8(line) + "\n";

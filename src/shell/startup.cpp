@@ -12,6 +12,9 @@
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "print/print.h"
+#include "program/list_saves.h"
+#include "program/program.h"
+#include "program/program_writes.h"
 #include "register/sqlite_register.h"
 #include "render/preview.h"
 #include "resources/ids.h"
@@ -19,9 +22,6 @@
 #include "resources/register_texts.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
-#include "program/list_saves.h"
-#include "program/program.h"
-#include "program/program_writes.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -124,7 +124,6 @@ void OpenActRegister(Program& p, const std::string& prefix) {
     p.platform.actRegister = p.ownRegister.get();
 }
 
-
 // A batch of the profile layer that may be left and taken up again; it ends with its
 // scope at the latest, writing what was changed in it.
 class SettingsBatch {
@@ -179,8 +178,7 @@ void LoadDeferredLists(Program& p) {
     }
 }
 
-StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY,
-                    bool deferLists) {
+StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY, bool deferLists) {
     ShellState& s = p.shell;
     s.stateFlags = 0;
 

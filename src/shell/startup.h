@@ -33,4 +33,3 @@ void SetMenuFromOptions(Program& p);
 // Writes the program's state back after the message loop: the changed lists, the
 // printer keys, the grade list, Nmb, Mode when changed and Exec = "0".
 void ShutDown(Program& p);
-

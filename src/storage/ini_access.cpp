@@ -152,13 +152,12 @@ bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey
     return true;
 }
 
-int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode,
-             const StaleKeys* stale) {
+int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode, const StaleKeys* stale) {
     Batch batch(ini.store);
     int firstError = 0;
     if (stale && stale->from != 0 && stale->from <= stale->to && ini.store)
-        firstError = RemoveKeys(ini, ini.store->NumericKeys(ini.currentFile, ini.currentSection, stale->from, stale->to),
-                                stale->from);
+        firstError = RemoveKeys(
+            ini, ini.store->NumericKeys(ini.currentFile, ini.currentSection, stale->from, stale->to), stale->from);
     auto write = [&](std::uint32_t k, const char* value) {
         const int e = WriteKey(ini, FormatDecimal(ini, k), value);
         if (e && !firstError) firstError = e;

@@ -10,12 +10,12 @@ class Heap;
 class ProfileStore;
 
 struct IniAccess {
-    ProfileStore* store = nullptr;   // the profile layer that reads and writes the files
-    std::string currentFile;         // native path of the file addressed
-    std::string currentSection;      // Windows-1251 section name
-    char TextBuffer[270] = {};       // every value read lands here (<= 255 chars + NUL)
-    char NumberBuffer[11] = {};      // FormatDecimal's result
-    int lastError = 0;               // errno of the last failed write, 0 when it succeeded
+    ProfileStore* store = nullptr;  // the profile layer that reads and writes the files
+    std::string currentFile;        // native path of the file addressed
+    std::string currentSection;     // Windows-1251 section name
+    char TextBuffer[270] = {};      // every value read lands here (<= 255 chars + NUL)
+    char NumberBuffer[11] = {};     // FormatDecimal's result
+    int lastError = 0;              // errno of the last failed write, 0 when it succeeded
 };
 
 // Addresses `file` for one scope, then puts the access's current file and section
@@ -58,8 +58,7 @@ struct StaleKeys {
 // Returns true when fewer strings were stored than the count announced (the
 // caller turns that into LoadMismatch). The keys above the stored strings are
 // removed at once, or, when `stale` is given, left for SaveList to remove.
-bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey,
-              StaleKeys* stale = nullptr);
+bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey, StaleKeys* stale = nullptr);
 // Writes list in the given mode, after removing the stale keys of its load (in the
 // same file replacement). Returns 0 or the errno of the first failed write.
 int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode,

@@ -18,9 +18,7 @@ void SetEntry(char* block, std::uint32_t i, std::uint32_t offset) {
 
 }  // namespace
 
-const char* StringList::At(std::uint32_t i) const {
-    return block + EntryAt(block, i);
-}
+const char* StringList::At(std::uint32_t i) const { return block + EntryAt(block, i); }
 
 void MoveBytes(void* destination, const void* source, std::size_t count) {
     // memmove copies upward when the source lies above the destination and downward
@@ -103,10 +101,16 @@ std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::str
     bool simple = list.block == nullptr;
     for (const std::string_view t : texts) {
         const std::uint64_t n = t.size() + std::uint64_t{1};
-        if (16 * n > UINT32_MAX) { simple = false; break; }
+        if (16 * n > UINT32_MAX) {
+            simple = false;
+            break;
+        }
         if (capacity == 0) capacity = 16 * n >= 300 ? 16 * n : 300;
         while (capacity - used < n + kStringListEntrySize + count * kStringListEntrySize) capacity += 8 * n;
-        if (capacity > UINT32_MAX) { simple = false; break; }
+        if (capacity > UINT32_MAX) {
+            simple = false;
+            break;
+        }
         used += n;
         ++count;
     }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/fixed_clock.h"
+#include "common/recording_ui.h"
 #include "common/test_util.h"
 #include "platform/profile.h"
-#include "common/recording_ui.h"
 #include "platform/ui.h"
 #include "program/program.h"
 

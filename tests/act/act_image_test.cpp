@@ -1,8 +1,8 @@
 // The act image: byte layout, numbering, room, the date text, the net weight rule.
+#include <gtest/gtest.h>
 #include <QDate>
 #include <QLocale>
 #include <QTime>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -101,9 +101,7 @@ bool SameDraft(const ActDraft& a, const ActDraft& b) {
     return true;
 }
 
-std::vector<unsigned char> Bytes(const ActImage& image) {
-    return {image.bytes, image.bytes + kActImageSize};
-}
+std::vector<unsigned char> Bytes(const ActImage& image) { return {image.bytes, image.bytes + kActImageSize}; }
 
 const std::string kDate = W("3 марта 2006 г. (9:05)");  // 22 bytes
 
@@ -112,6 +110,7 @@ const std::string kDate = W("3 марта 2006 г. (9:05)");  // 22 bytes
 // Five rows: 634 bytes = date 23 + supplier 256 + contract 256 + vehicle 4 + grades 4 * 20 + 15.
 std::string Ascii(std::size_t n, char c) { return std::string(n, c); }
 
+// clang-format off
 const std::vector<DraftSpec> kFitting = {
     {"one row, no contract, no vehicle", "ООО Ромашка", "", "", {{"3А", 10000, 2000, 5}}},
     {"five rows", "Вторчермет", "Дог. 17/2006", "А123ВС 77",
@@ -124,6 +123,7 @@ const std::vector<DraftSpec> kFitting = {
      {{Ascii(19, 'a'), 1, 0, 1}, {Ascii(19, 'b'), 2, 0, 2}, {Ascii(19, 'c'), 3, 0, 3},
       {Ascii(19, 'd'), 4, 0, 4}, {Ascii(14, 'e'), 5, 0, 5}}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -264,8 +264,8 @@ TEST(ActDateText, RussianGenitiveWhateverTheLocale) {
     for (int month = 1; month <= 12; ++month) {
         const LocalDateTime t{2006, month, month * 2, month + 8, month * 4};
         const QString expected = ru.toString(QDate(t.year, t.month, t.day), QStringLiteral("d MMMM yyyy")) +
-                                 QStringLiteral(" г. (") + ru.toString(QTime(t.hour, t.minute), QStringLiteral("H:mm")) +
-                                 QStringLiteral(")");
+                                 QStringLiteral(" г. (") +
+                                 ru.toString(QTime(t.hour, t.minute), QStringLiteral("H:mm")) + QStringLiteral(")");
         EXPECT_EQ(ActDateText(t), FromUnicode(expected)) << month;
     }
     EXPECT_EQ(ActDateText({2006, 3, 3, 9, 5}), kDate);
@@ -277,15 +277,23 @@ TEST(NetWeight, Rule) {
     const struct {
         std::uint32_t gross, tare, contamination, net;
     } cases[] = {
-        {10000, 2000, 5, 7600},        {1234, 0, 3, 1197},   {50, 0, 1, 49},
-        {149, 0, 1, 148},              {49, 0, 1, 49},       {15500, 0, 80, 3100},
-        {15500, 15499, 80, 0},         {0, 0, 0, 0},
+        {10000, 2000, 5, 7600},
+        {1234, 0, 3, 1197},
+        {50, 0, 1, 49},
+        {149, 0, 1, 148},
+        {49, 0, 1, 49},
+        {15500, 0, 80, 3100},
+        {15500, 15499, 80, 0},
+        {0, 0, 0, 0},
         // Values from a file that no check has seen: unsigned wrap-around.
-        {0, 1, 0, 4294967295u},        {100, 200, 10, 4252017533u},
-        {4294967295u, 0, 100, 4252017623u}, {5, 10, 1, 4294967291u},
+        {0, 1, 0, 4294967295u},
+        {100, 200, 10, 4252017533u},
+        {4294967295u, 0, 100, 4252017623u},
+        {5, 10, 1, 4294967291u},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NetWeight(c.gross, c.tare, c.contamination), c.net) << c.gross << " " << c.tare << " " << c.contamination;
+        EXPECT_EQ(NetWeight(c.gross, c.tare, c.contamination), c.net)
+            << c.gross << " " << c.tare << " " << c.contamination;
     }
 }
 
@@ -357,8 +365,11 @@ TEST(AssembleImage, TooLongTextRefusedNamingTheField) {
         {"Поставщик", "ООО Приемка", {"", name, "", "", {{"3А", 100, 0, 1}}}, "-   " + name, false},
         {"Номер договора на поставку", "ООО Приемка", {"", "Лом", name, "", {{"3А", 100, 0, 1}}}, "-   " + name, false},
         {"Гос. № автомашины", "ООО Приемка", {"", "Лом", "", name, {{"3А", 100, 0, 1}}}, "-   " + name, false},
-        {"Наименование лома, строка 3", "ООО Приемка",
-         {"", "Лом", "", "", {{"3А", 100, 0, 1}, {"5А", 100, 0, 1}, {grade, 100, 0, 1}}}, grade, true},
+        {"Наименование лома, строка 3",
+         "ООО Приемка",
+         {"", "Лом", "", "", {{"3А", 100, 0, 1}, {"5А", 100, 0, 1}, {grade, 100, 0, 1}}},
+         grade,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);

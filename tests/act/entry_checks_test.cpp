@@ -64,8 +64,12 @@ TEST(EntryChecks, Table) {
         FakeDialogHost host(ui);
         CurrentRow& row = a.p->act.row;
         row.gross = c.grossHeld;
-        const int id = c.field == Field::Gross ? kGrossField : c.field == Field::Tare ? kTareField : kContaminationField;
-        std::uint32_t& value = c.field == Field::Gross ? row.gross : c.field == Field::Tare ? row.tare : row.contamination;
+        const int id = c.field == Field::Gross  ? kGrossField
+                       : c.field == Field::Tare ? kTareField
+                                                : kContaminationField;
+        std::uint32_t& value = c.field == Field::Gross  ? row.gross
+                               : c.field == Field::Tare ? row.tare
+                                                        : row.contamination;
         value = c.held;
         host.SetText(id, c.typed);
         // The notice comes while the field still shows what was typed.
@@ -113,8 +117,8 @@ TEST(RowIsComplete, Rule) {
         std::uint32_t gross, tare, contamination;
         bool complete;
     } cases[] = {
-        {grade, 100, 0, 1, true},   {grade, 100, 10, 80, true}, {nullptr, 100, 10, 5, false},
-        {grade, 0, 0, 5, false},    {grade, 100, 10, 0, false},
+        {grade, 100, 0, 1, true}, {grade, 100, 10, 80, true}, {nullptr, 100, 10, 5, false},
+        {grade, 0, 0, 5, false},  {grade, 100, 10, 0, false},
     };
     for (const auto& c : cases) {
         CurrentRow row;

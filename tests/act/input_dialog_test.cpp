@@ -1,11 +1,11 @@
 // INPUTBOX with real widgets on the offscreen platform, driven by keys and clicks.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
@@ -24,8 +24,8 @@
 #include "qt/text_judge_qt.h"
 #include "qt/ui_qt.h"
 #include "register/sqlite_register.h"
-#include "resources/ids.h"
 #include "resources/dialog_template.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ protected:
                 return;
             }
             notices.emplace_back(name);
-            if (auto* text = dynamic_cast<QLabel*>(FindControl(d, kRegisterReasonText))) noticeTexts.push_back(text->text());
+            if (auto* text = dynamic_cast<QLabel*>(FindControl(d, kRegisterReasonText)))
+                noticeTexts.push_back(text->text());
             int button = 1;
             auto it = answers.find(std::string(name));
             if (it != answers.end() && !it->second.empty()) {
@@ -141,8 +142,13 @@ protected:
     }
     // The arrows 105. The upper one reports a positive step, as Windows' up-down
     // control does with its range 1..5: a positive step means the next row.
-    void NextArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton); }
-    void PrevArrow() { QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("down")), Qt::LeftButton); }
+    void NextArrow() {
+        QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("up")), Qt::LeftButton);
+    }
+    void PrevArrow() {
+        QTest::mouseClick(FindControl(*box, kRowArrows)->findChild<QToolButton*>(QStringLiteral("down")),
+                          Qt::LeftButton);
+    }
 
     std::string Text(int id) { return box->GetText(id); }
     std::string RowNumber() { return Text(kRowNumberField); }
@@ -153,7 +159,8 @@ protected:
         return out;
     }
     std::vector<QString> Editor() {
-        return {ToUnicode(Text(kGradeCombo)), ToUnicode(Text(kGrossField)), ToUnicode(Text(kTareField)), ToUnicode(Text(kContaminationField))};
+        return {ToUnicode(Text(kGradeCombo)), ToUnicode(Text(kGrossField)), ToUnicode(Text(kTareField)),
+                ToUnicode(Text(kContaminationField))};
     }
     static std::vector<QString> U(std::initializer_list<const char*> texts) {
         std::vector<QString> out;
@@ -194,9 +201,9 @@ TEST_F(InputBox, TemplateHasEveryControlInTabOrder) {
         if (c.id >= 210 && c.id <= 253) ++cells;
         EXPECT_NE(c.kind, ControlKind::DefPushButton);
     }
-    const std::vector<int> order = {kSupplierCombo, kContractField, kVehicleCombo, kRowNumberField,
-                                    kGradeCombo, kGrossField, kTareField, kContaminationField,
-                                    kClearRowButton, kEnterRowButton, kIdOk, kIdCancel, kClearAllButton};
+    const std::vector<int> order = {
+        kSupplierCombo,      kContractField,  kVehicleCombo,   kRowNumberField, kGradeCombo, kGrossField,    kTareField,
+        kContaminationField, kClearRowButton, kEnterRowButton, kIdOk,           kIdCancel,   kClearAllButton};
     EXPECT_EQ(tabOrder, order);
     EXPECT_EQ(cells, 20);
     for (const char* name : {"BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE", "REFUSETAB", "NOROOM", "APPEND", "TRANSFER"})
@@ -234,11 +241,12 @@ TEST_F(InputBox, NavigationLimits) {
     Draft({kFourRows[0], kFourRows[1], kFourRows[2]});
     Run([&] {
         // The combos hold their lists in list order.
-        for (auto [id, list] : {std::pair{kSupplierCombo, &p.shell.supplierList},
-                                std::pair{kVehicleCombo, &p.shell.vehicleList},
-                                std::pair{kGradeCombo, &p.shell.gostList}}) {
+        for (auto [id, list] :
+             {std::pair{kSupplierCombo, &p.shell.supplierList}, std::pair{kVehicleCombo, &p.shell.vehicleList},
+              std::pair{kGradeCombo, &p.shell.gostList}}) {
             ASSERT_EQ(box->ItemCount(id), static_cast<int>(list->count));
-            for (std::uint32_t i = 0; i < list->count; ++i) EXPECT_EQ(box->ItemText(id, static_cast<int>(i)), list->At(i));
+            for (std::uint32_t i = 0; i < list->count; ++i)
+                EXPECT_EQ(box->ItemText(id, static_cast<int>(i)), list->At(i));
         }
         EXPECT_EQ(Text(kSupplierCombo), W("ООО Ромашка"));
         EXPECT_EQ(RowNumber(), "3");
@@ -532,7 +540,7 @@ TEST_F(InputBox, ReminderAppend) {
         EXPECT_EQ(RowNumber(), "2");
         EXPECT_TRUE(notices.empty());
         TabTo(kGrossField);
-        Type("500");  // no grade, no contamination: incomplete
+        Type("500");              // no grade, no contamination: incomplete
         answers["APPEND"] = {2};  // "Продолжить подготовку"
         Key(Qt::Key_PageUp);
         EXPECT_EQ(notices, std::vector<std::string>{"APPEND"});
@@ -708,37 +716,37 @@ TEST_F(InputBox, ClearAllReopensEmpty) {
 }
 
 TEST_F(InputBox, KeyboardOnlyActOfSeveralRows) {
-    EXPECT_EQ(Run([&] {
-                  Type("ООО Вектор");
-                  Key(Qt::Key_Tab);
-                  Type("Дог. 5");
-                  Key(Qt::Key_Tab);
-                  Type("А123ВС 77");
-                  Key(Qt::Key_Tab);
-                  Key(Qt::Key_Tab);  // over the row number to the grade
-                  EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
-                  const char* rows[][4] = {
-                      {"3А", "10000", "2000", "5"}, {"5А", "1234", "", "3"}, {"12а", "800", "10", "80"}};
-                  for (int r = 0; r < 3; ++r) {
-                      if (r > 0) {
-                          Key(Qt::Key_PageDown);
-                          for (int i = 0; i < 5; ++i) Key(Qt::Key_Tab, Qt::ShiftModifier);  // back to the grade
-                          EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
-                      }
-                      for (int f = 0; f < 4; ++f) {
-                          Type(rows[r][f]);
-                          Key(Qt::Key_Tab);
-                      }
-                      EXPECT_EQ(FocusName(), NameOf(kClearRowButton));
-                      Key(Qt::Key_Tab);
-                      Key(r == 1 ? Qt::Key_Space : Qt::Key_Return);  // "Внести строку в таблицу"
-                      EXPECT_EQ(p.act.draft.rowCount, static_cast<std::uint32_t>(r + 1));
-                  }
-                  Key(Qt::Key_Tab);
-                  EXPECT_EQ(FocusName(), QStringLiteral("ctl1"));
-                  Key(Qt::Key_Return);  // "Подготовить для печати"
-              }),
-              0);
+    EXPECT_EQ(
+        Run([&] {
+            Type("ООО Вектор");
+            Key(Qt::Key_Tab);
+            Type("Дог. 5");
+            Key(Qt::Key_Tab);
+            Type("А123ВС 77");
+            Key(Qt::Key_Tab);
+            Key(Qt::Key_Tab);  // over the row number to the grade
+            EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
+            const char* rows[][4] = {{"3А", "10000", "2000", "5"}, {"5А", "1234", "", "3"}, {"12а", "800", "10", "80"}};
+            for (int r = 0; r < 3; ++r) {
+                if (r > 0) {
+                    Key(Qt::Key_PageDown);
+                    for (int i = 0; i < 5; ++i) Key(Qt::Key_Tab, Qt::ShiftModifier);  // back to the grade
+                    EXPECT_EQ(FocusName(), NameOf(kGradeCombo));
+                }
+                for (int f = 0; f < 4; ++f) {
+                    Type(rows[r][f]);
+                    Key(Qt::Key_Tab);
+                }
+                EXPECT_EQ(FocusName(), NameOf(kClearRowButton));
+                Key(Qt::Key_Tab);
+                Key(r == 1 ? Qt::Key_Space : Qt::Key_Return);  // "Внести строку в таблицу"
+                EXPECT_EQ(p.act.draft.rowCount, static_cast<std::uint32_t>(r + 1));
+            }
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(FocusName(), QStringLiteral("ctl1"));
+            Key(Qt::Key_Return);  // "Подготовить для печати"
+        }),
+        0);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(ImageText(kImageSupplier), W("ООО Вектор"));
     EXPECT_EQ(ImageText(kImageContract), W("Дог. 5"));
@@ -807,7 +815,9 @@ protected:
         p.platform.actRegister = reg.get();
     }
     void TearDown() override { p.platform.actRegister = nullptr; }
-    std::string ImageBytes() const { return std::string(reinterpret_cast<const char*>(p.act.image.bytes), sizeof p.act.image.bytes); }
+    std::string ImageBytes() const {
+        return std::string(reinterpret_cast<const char*>(p.act.image.bytes), sizeof p.act.image.bytes);
+    }
 };
 
 TEST_F(InputBoxWithRegister, ANumberOfThisYearAlreadyKeptIsAskedAbout) {
@@ -873,4 +883,3 @@ TEST_F(InputBoxWithRegister, AnActTheRegisterCannotTakeGoesOnAndTheOperatorIsTol
     EXPECT_EQ(reg->EntryCount(), 1);
     EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
 }
-

@@ -1,7 +1,7 @@
 // Test main: the input dialog tests need a QApplication (offscreen platform).
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QTemporaryDir runtime;

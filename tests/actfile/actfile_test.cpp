@@ -26,15 +26,15 @@
 #include "actfile/file_chooser.h"
 #include "actfile/file_io.h"
 #include "common/fixed_clock.h"
+#include "common/recording_ui.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
-#include "resources/actfile_texts.h"
-#include "resources/dialog_template.h"
-#include "common/recording_ui.h"
 #include "program/program.h"
 #include "register/sqlite_register.h"
+#include "resources/actfile_texts.h"
+#include "resources/dialog_template.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST(ActFileFormat, OneRowWithoutContractAndVehicle) {
     // 28 + 16 bytes of header and row, then date, supplier, grade, trailer.
     const std::string date = "3 \xEC\xE0\xF0\xF2\xE0 2006 \xE3. (9:05)";  // "3 марта 2006 г. (9:05)"
     const std::string supplier = "\xCE\xCE\xCE \"\xC2\xF2\xEE\xF0\xF7\xE5\xF0\xEC\xE5\xF2\"";  // "ООО "Вторчермет""
-    const std::string grade = "3\xC0";  // "3А"
+    const std::string grade = "3\xC0";                                                         // "3А"
     std::string expected(44, '\0');
     SetWord(expected, kImageFreePos, 87);
     SetWord(expected, kImageActNumber, 57);
@@ -186,9 +186,9 @@ TEST(ActFileCommands, RestoreSaveRestoreSaveKeepsEveryByte) {
 // number stored in its file, and the next prepared act still gets NextActNumber.
 TEST(ActFileCommands, PreparedActsSaveAsTheGoldenFiles) {
     static const char supplier1[] = "\xCE\xCE\xCE \"\xC2\xF2\xEE\xF0\xF7\xE5\xF0\xEC\xE5\xF2\"";  // ООО "Вторчермет"
-    static const char supplier5[] = "\xC7\xC0\xCE \xD3\xF0\xE0\xEB\xEC\xE5\xF2";  // ЗАО Уралмет
-    static char contract[] = "17/2026-\xCB";  // 17/2026-Л
-    static const char vehicle[] = "\xC0 123 \xC2\xD1 66";  // А 123 ВС 66
+    static const char supplier5[] = "\xC7\xC0\xCE \xD3\xF0\xE0\xEB\xEC\xE5\xF2";         // ЗАО Уралмет
+    static char contract[] = "17/2026-\xCB";                                             // 17/2026-Л
+    static const char vehicle[] = "\xC0 123 \xC2\xD1 66";                                // А 123 ВС 66
     static const char g3[] = "3\xC0", g5[] = "5\xC0", g12[] = "12\xC0", g2[] = "2\xC0";  // 3А 5А 12А 2А
 
     Fixture f;
@@ -257,7 +257,7 @@ TEST(ActFileCommands, DialogRecords) {
     f.chooser.answers = {f.dir.file("other/a._am"), f.dir.file("other/a._am")};
     SaveActFile(f.p);
     ASSERT_EQ(RestoreActFile(f.p), 1);
-    SaveActFile(f.p);  // cancelled
+    SaveActFile(f.p);                   // cancelled
     EXPECT_EQ(RestoreActFile(f.p), 0);  // cancelled
     EXPECT_EQ(std::filesystem::current_path().string(), cwd);
 
@@ -268,7 +268,8 @@ TEST(ActFileCommands, DialogRecords) {
         const bool save = i % 2 == 0;
         EXPECT_EQ(f.chooser.saves[i], save);
         EXPECT_EQ(r.initialDir, f.dir.path());
-        EXPECT_STREQ(r.filterName, "\xC0\xEA\xF2\xFB \xEF\xF0\xE8\xE5\xEC\xE0/\xF1\xE4\xE0\xF7\xE8");  // "Акты приема/сдачи"
+        EXPECT_STREQ(r.filterName,
+                     "\xC0\xEA\xF2\xFB \xEF\xF0\xE8\xE5\xEC\xE0/\xF1\xE4\xE0\xF7\xE8");  // "Акты приема/сдачи"
         EXPECT_STREQ(r.filterPattern, "*._am");
         EXPECT_STREQ(r.defaultExt, "_am");
         if (save) {
@@ -316,7 +317,7 @@ struct Damage {
 };
 
 std::vector<Damage> DamagedFiles() {
-    const std::string one = Golden("one_row.bin");    // 91 bytes, trailer at 87
+    const std::string one = Golden("one_row.bin");     // 91 bytes, trailer at 87
     const std::string five = Golden("five_rows.bin");  // 189 bytes, trailer at 185
     const std::string max = Golden("max_746.bin");
     auto with = [](std::string b, std::size_t off, std::uint32_t v) {
@@ -424,8 +425,8 @@ TEST(ActFileChecks, OnlySmallRegularFilesAreRead) {
         ASSERT_EQ(::ftruncate(fd, off_t{5} << 30), 0);  // 5 GiB, sparse
         ::close(fd);
     }
-    const std::string paths[] = {f.dir.file("fifo._am"), f.dir.file("dir._am"), "/dev/zero",
-                                 "/dev/null", f.dir.file("missing._am"), f.dir.file("huge._am")};
+    const std::string paths[] = {f.dir.file("fifo._am"),    f.dir.file("dir._am"), "/dev/zero", "/dev/null",
+                                 f.dir.file("missing._am"), f.dir.file("huge._am")};
     const ReadResult expected[] = {ReadResult::NotRegular, ReadResult::NotRegular, ReadResult::NotRegular,
                                    ReadResult::NotRegular, ReadResult::NotRegular, ReadResult::TooLarge};
     alarm(20);
@@ -495,12 +496,9 @@ TEST(ActFileSave, FailuresAreReportedAndLoseNothing) {
         int error;
     };
     const Case cases[] = {
-        {"file size limit", "akt57._am", EFBIG},
-        {"path through a regular file", "plain/akt57._am", ENOTDIR},
-        {"name of a folder", "folder", EISDIR},
-        {"missing folder", "nowhere/akt57._am", ENOENT},
-        {"read-only file", "readonly._am", EACCES},
-        {"FIFO", "fifo._am", ENXIO},
+        {"file size limit", "akt57._am", EFBIG},    {"path through a regular file", "plain/akt57._am", ENOTDIR},
+        {"name of a folder", "folder", EISDIR},     {"missing folder", "nowhere/akt57._am", ENOENT},
+        {"read-only file", "readonly._am", EACCES}, {"FIFO", "fifo._am", ENXIO},
         {"dangling link", "dangling._am", ENOENT},
     };
     const std::string old = "the act saved before";
@@ -671,8 +669,8 @@ TEST(ActFileCommands, RestoresAndSavesAreRecordedInTheRegister) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(f.dir.file("skravel.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, act, number, detail, search IS NOT NULL FROM entries ORDER BY seq", -1,
-                                 &s, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, act, number, detail, search IS NOT NULL FROM entries ORDER BY seq",
+                                 -1, &s, nullptr),
               SQLITE_OK);
     std::vector<std::string> seen;
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -684,7 +682,6 @@ TEST(ActFileCommands, RestoresAndSavesAreRecordedInTheRegister) {
     sqlite3_close(db);
     const std::string number = std::to_string(Word(Golden("five_rows.bin"), kImageActNumber));
     EXPECT_EQ(seen, (std::vector<std::string>{"6|1|" + number + "|shown:" + source + "|1|",
-                                               "5|1|" + number + "|shown:" + saved + "|0|",
-                                               "6|1|" + number + "|shown:" + saved + "|0|"}));
+                                              "5|1|" + number + "|shown:" + saved + "|0|",
+                                              "6|1|" + number + "|shown:" + saved + "|0|"}));
 }
-

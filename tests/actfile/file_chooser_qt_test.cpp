@@ -4,21 +4,21 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
+#include <QTreeView>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,10 +31,10 @@
 #include "act/act_image.h"
 #include "actfile/actfile.h"
 #include "common/test_util.h"
-#include "qt/ui_qt.h"
+#include "program/program.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/translations_qt.h"
-#include "program/program.h"
+#include "qt/ui_qt.h"
 #include "resources/system_error_texts.h"
 
 namespace {
@@ -352,7 +352,8 @@ TEST(ActFileDialogs, QtTextsAreRussian) {
         QString question;
     };
     const Case cases[] = {
-        {true, QStringLiteral("&Сохранить|Отмена"), QStringLiteral("akt57._am уже существует.\nЗаменить его?/&Да|&Нет")},
+        {true, QStringLiteral("&Сохранить|Отмена"),
+         QStringLiteral("akt57._am уже существует.\nЗаменить его?/&Да|&Нет")},
         {false, QStringLiteral("&Открыть|Отмена"),
          QStringLiteral("missing._am\nФайл не найден.\nПроверьте правильность указанного имени файла./OK")},
     };

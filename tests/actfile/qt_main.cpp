@@ -1,8 +1,8 @@
 // Test main for the file dialog tests: a QApplication on the offscreen platform.
 // Qt's file dialog keeps its own settings (recent folders, view mode) in the
 // user's configuration folder; the tests give it a temporary one.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <cstdlib>
 

@@ -19,7 +19,7 @@ private:
     std::string path_;
 };
 
-std::string ReadFile(const std::string& path);            // empty when missing
+std::string ReadFile(const std::string& path);  // empty when missing
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // Source tree path (from SKRAVEL_SOURCE_DIR, set by ctest).

@@ -11,7 +11,11 @@ TEST(Codepage, EveryByteSurvivesARoundTrip) {
 }
 
 TEST(Codepage, KnownLettersAndUnrepresentableCharacters) {
-    struct Case { const char* utf8; const char* cp1251; bool lossless; };
+    struct Case {
+        const char* utf8;
+        const char* cp1251;
+        bool lossless;
+    };
     const Case cases[] = {
         {"ООО \"Тальвира\"", "\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"", true},
         {"Ёё№€", "\xA8\xB8\xB9\x88", true},

@@ -9,10 +9,14 @@ DialogEvent Click(int id) { return {DialogEventKind::Command, id, Notify::Clicke
 }  // namespace
 
 TEST(StandardDialogProcs, ChoiceAndNoticeAnswers) {
-    struct Case { bool choice; int id; bool handled; int ended; };  // ended -1: still open
+    struct Case {
+        bool choice;
+        int id;
+        bool handled;
+        int ended;
+    };  // ended -1: still open
     const Case cases[] = {
-        {true, 1, true, 0}, {true, 2, true, 1}, {true, 100, false, -1},
-        {false, 1, true, 0}, {false, 2, false, -1},
+        {true, 1, true, 0}, {true, 2, true, 1}, {true, 100, false, -1}, {false, 1, true, 0}, {false, 2, false, -1},
     };
     for (const Case& c : cases) {
         FakeDialogHost host;

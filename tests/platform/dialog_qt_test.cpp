@@ -1,17 +1,17 @@
 #include "qt/ui_qt.h"
 
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QAbstractItemView>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -45,7 +45,8 @@ struct Recorded {
     std::vector<DialogEvent> events;
     int Count(DialogEventKind kind, int id, Notify code) const {
         int n = 0;
-        for (const auto& e : events) n += e.kind == kind && e.id == id && (kind != DialogEventKind::Command || e.code == code);
+        for (const auto& e : events)
+            n += e.kind == kind && e.id == id && (kind != DialogEventKind::Command || e.code == code);
         return n;
     }
 };
@@ -92,10 +93,14 @@ TEST(DialogLayer, SizesInDialogUnitsFromTheDialogFont) {
 }
 
 TEST(DialogLayer, EnterIsCommandOneUnlessAButtonHasTheFocusAndEscapeIsCommandTwo) {
-    struct Case { int focus; Qt::Key key; int result; };
+    struct Case {
+        int focus;
+        Qt::Key key;
+        int result;
+    };
     const Case cases[] = {
         {100, Qt::Key_Return, 11}, {102, Qt::Key_Enter, 11}, {100, Qt::Key_Escape, 12},
-        {2, Qt::Key_Return, 12}, {1, Qt::Key_Return, 11}, {2, Qt::Key_Escape, 12},
+        {2, Qt::Key_Return, 12},   {1, Qt::Key_Return, 11},  {2, Qt::Key_Escape, 12},
     };
     for (const Case& c : cases) {
         QtUi ui;
@@ -119,8 +124,8 @@ TEST(DialogLayer, FocusStartsOnTheFirstTabStopAndTabFollowsTheTemplate) {
         }
         QTest::keyClick(FindControl(d, 100), Qt::Key_Escape);
     });
-    const std::vector<QString> expected = {QStringLiteral("ctl1"), QStringLiteral("ctl100"), QStringLiteral("ctl101"),
-                                          QStringLiteral("ctl102"), QStringLiteral("ctl106"), QStringLiteral("ctl2")};
+    const std::vector<QString> expected = {QStringLiteral("ctl1"),   QStringLiteral("ctl100"), QStringLiteral("ctl101"),
+                                           QStringLiteral("ctl102"), QStringLiteral("ctl106"), QStringLiteral("ctl2")};
     EXPECT_EQ(order, expected);
 }
 
@@ -136,19 +141,22 @@ TEST(DialogLayer, KillFocusOnceAndNeverReenteredByItsNotice) {
         }
     };
     ui.onDialogShown = nullptr;
-    int r = RunForm(ui, rec, [&](QDialog& d) {
-        // The notice is answered as soon as it shows.
-        ui.onDialogShown = [&](QDialog& n, std::string_view name) {
-            if (name == "TESTNOTICE") QTest::mouseClick(FindControl(n, 1), Qt::LeftButton);
-        };
-        FindControl(d, 100)->setFocus();
-        TypeText(FindControl(d, 100), QStringLiteral("5"));
-        QTest::keyClick(FindControl(d, 100), Qt::Key_Tab);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        d.findChild<QWidget*>(QStringLiteral("ctl2"))->setFocus();
-        QTest::keyClick(FindControl(d, 2), Qt::Key_Return);
-    }, extra);
+    int r = RunForm(
+        ui, rec,
+        [&](QDialog& d) {
+            // The notice is answered as soon as it shows.
+            ui.onDialogShown = [&](QDialog& n, std::string_view name) {
+                if (name == "TESTNOTICE") QTest::mouseClick(FindControl(n, 1), Qt::LeftButton);
+            };
+            FindControl(d, 100)->setFocus();
+            TypeText(FindControl(d, 100), QStringLiteral("5"));
+            QTest::keyClick(FindControl(d, 100), Qt::Key_Tab);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            d.findChild<QWidget*>(QStringLiteral("ctl2"))->setFocus();
+            QTest::keyClick(FindControl(d, 2), Qt::Key_Return);
+        },
+        extra);
     EXPECT_EQ(r, 12);
     EXPECT_EQ(rec.Count(DialogEventKind::Command, 100, Notify::EditChange), 1);
     EXPECT_EQ(rec.Count(DialogEventKind::Command, 100, Notify::KillFocus), 1);
@@ -176,16 +184,19 @@ TEST(DialogLayer, FocusMovedWhileAHandlerRunsRunsNoHandler) {
         }
         --depth;
     };
-    int r = RunForm(ui, rec, [&](QDialog& d) {
-        form = &d;
-        ui.onDialogShown = [&](QDialog& n, std::string_view name) {
-            if (name == "TESTNOTICE") QTest::mouseClick(FindControl(n, 1), Qt::LeftButton);
-        };
-        FindControl(d, 100)->setFocus();
-        QTest::keyClick(FindControl(d, 100), Qt::Key_Tab);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    }, extra);
+    int r = RunForm(
+        ui, rec,
+        [&](QDialog& d) {
+            form = &d;
+            ui.onDialogShown = [&](QDialog& n, std::string_view name) {
+                if (name == "TESTNOTICE") QTest::mouseClick(FindControl(n, 1), Qt::LeftButton);
+            };
+            FindControl(d, 100)->setFocus();
+            QTest::keyClick(FindControl(d, 100), Qt::Key_Tab);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        },
+        extra);
     EXPECT_EQ(r, 12);
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(notices, 1);
@@ -223,15 +234,21 @@ TEST(DialogLayer, FieldsTakeOnlyWhatTheCodePageHoldsAndNumbersReadLikeUnsignedIn
     RunForm(ui, rec, [&](QDialog& d) {
         auto& host = dynamic_cast<DialogHost&>(d);
         TypeText(FindControl(d, 101), QString::fromUtf8("Лом中😀 №5"));
-        EXPECT_EQ(host.GetText(101), "\xCB\xEE\xEC \xB9" "5");
+        EXPECT_EQ(host.GetText(101),
+                  "\xCB\xEE\xEC \xB9"
+                  "5");
         TypeText(FindControl(d, 100), QStringLiteral("1a2"));
         EXPECT_EQ(host.GetText(100), "12");
         bool ok = false;
         EXPECT_EQ(host.GetNumber(100, &ok), 12u);
         EXPECT_TRUE(ok);
-        struct Case { const char* text; unsigned value; bool ok; };
-        const Case cases[] = {{"", 0, false}, {"007", 7, true}, {"4294967295", 4294967295u, true},
-                              {"4294967296", 0, false}};
+        struct Case {
+            const char* text;
+            unsigned value;
+            bool ok;
+        };
+        const Case cases[] = {
+            {"", 0, false}, {"007", 7, true}, {"4294967295", 4294967295u, true}, {"4294967296", 0, false}};
         for (const Case& c : cases) {
             host.SetText(100, c.text);
             EXPECT_EQ(host.GetNumber(100, &ok), c.value) << c.text;
@@ -253,7 +270,7 @@ TEST(DialogLayer, ComboEntriesSearchIgnoringCaseAndPicksReportSelChange) {
         EXPECT_EQ(host.CurrentItem(102), -1);
         EXPECT_EQ(host.GetText(102), "");
         EXPECT_EQ(host.FindItemExact(102, "\xEB\xE0\xF2\xF3\xED\xFC"), 1);  // "латунь"
-        EXPECT_EQ(host.FindItemPrefix(102, "\xEB\xCE"), 0);                  // "лО"
+        EXPECT_EQ(host.FindItemPrefix(102, "\xEB\xCE"), 0);                 // "лО"
         EXPECT_EQ(host.FindItemPrefix(102, "AL"), 2);
         EXPECT_EQ(host.FindItemExact(102, "Alph"), -1);
         host.SetCurrentItem(102, 2);
@@ -333,8 +350,9 @@ TEST(DialogLayer, StaticTextTooLongForItsBoxIsSetSmallerUntilItFits) {
 TEST(DialogLayer, ComboListAsWideAsItsEntriesOpensOnTheFieldsEntry) {
     QtUi ui;
     Recorded rec;
-    const char* entries[] = {"3A", "\xCB\xEE\xEC \xF1\xF2\xE0\xEB\xFC\xED\xEE\xE9 \xEA\xF0\xF3\xEF\xED\xFB\xE9 "
-                                   "\xE4\xEB\xFF \xEF\xE5\xF0\xE5\xEF\xEB\xE0\xE2\xEA\xE8",  // a long grade name
+    const char* entries[] = {"3A",
+                             "\xCB\xEE\xEC \xF1\xF2\xE0\xEB\xFC\xED\xEE\xE9 \xEA\xF0\xF3\xEF\xED\xFB\xE9 "
+                             "\xE4\xEB\xFF \xEF\xE5\xF0\xE5\xEF\xEB\xE0\xE2\xEA\xE8",  // a long grade name
                              "5A", "12A"};
     RunForm(ui, rec, [&](QDialog& d) {
         auto& host = dynamic_cast<DialogHost&>(d);

@@ -143,7 +143,10 @@ TEST(CodePage, Utf16HeldAsWindows1251) {
     // Windows-1251 text written into such a file: only 0x98 needs an escape, and a
     // 0x98 that starts no escape is U+0098.
     EXPECT_EQ(ToHeld("\xCE\x98z"), "\xCE" + esc + "0098z");
-    EXPECT_EQ(HeldToUtf16(esc + "12", Utf16Order::kLittle), std::string("\x98\0" "1\0" "2\0", 6));
+    EXPECT_EQ(HeldToUtf16(esc + "12", Utf16Order::kLittle), std::string("\x98\0"
+                                                                        "1\0"
+                                                                        "2\0",
+                                                                        6));
 }
 
 }  // namespace

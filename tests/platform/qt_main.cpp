@@ -1,6 +1,6 @@
 // Test main for tests that need a QApplication (run on the offscreen platform).
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

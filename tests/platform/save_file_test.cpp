@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -43,9 +43,7 @@ constexpr uid_t kNobody = 65534;
 enum class Kind { kFile, kSettings, kAct };
 constexpr Kind kKinds[] = {Kind::kFile, Kind::kSettings, Kind::kAct};
 
-const char* KindName(Kind k) {
-    return k == Kind::kFile ? "file" : k == Kind::kSettings ? "settings" : "act";
-}
+const char* KindName(Kind k) { return k == Kind::kFile ? "file" : k == Kind::kSettings ? "settings" : "act"; }
 
 // An act file of the test data and its image without the trailer, readable by anyone.
 struct ActImageFile {
@@ -60,9 +58,7 @@ const ActImageFile& ActImage() {
 }
 
 // What the text argument of a save of that kind is.
-std::string StepText(Kind k) {
-    return k == Kind::kFile ? "new" : k == Kind::kSettings ? "101" : ActImage().path;
-}
+std::string StepText(Kind k) { return k == Kind::kFile ? "new" : k == Kind::kSettings ? "101" : ActImage().path; }
 
 // The bytes a save of that kind puts over a file that held old.
 std::string Saved(Kind k, const std::string& old) {
@@ -135,7 +131,12 @@ TEST(SaveFile, TargetRules) {
         };
     };
     auto folderMode = [](mode_t mode) { return [=](const TempDir& d) { ::chmod(d.path().c_str(), mode); }; };
-    auto both = [](auto a, auto b) { return [=](const TempDir& d) { a(d); b(d); }; };
+    auto both = [](auto a, auto b) {
+        return [=](const TempDir& d) {
+            a(d);
+            b(d);
+        };
+    };
     // clang-format off
     const Case cases[] = {
         {"new file", false, [](const TempDir&) {}, 0, "new", false},
@@ -189,7 +190,8 @@ TEST(SaveFile, TargetRules) {
                 EXPECT_NE(st.st_ino, inode) << "replaced, not rewritten";
             }
             std::vector<std::string> after = Entries(dir.path());
-            if (c.error == 0 && before.empty()) after.erase(std::remove(after.begin(), after.end(), "f.ini"), after.end());
+            if (c.error == 0 && before.empty())
+                after.erase(std::remove(after.begin(), after.end(), "f.ini"), after.end());
             EXPECT_EQ(after, before) << "no temporary file left, nothing else created";
         }
     }
@@ -263,8 +265,8 @@ TEST(SaveFile, StagesInOrder) {
         return 0;
     };
     ASSERT_EQ(SaveFile(path, "new", SaveOptions{true, &hook}), 0);
-    ASSERT_EQ(seen, (std::vector<SaveStage>{SaveStage::kOpen, SaveStage::kWrite, SaveStage::kSync,
-                                            SaveStage::kRename, SaveStage::kSyncFolder}));
+    ASSERT_EQ(seen, (std::vector<SaveStage>{SaveStage::kOpen, SaveStage::kWrite, SaveStage::kSync, SaveStage::kRename,
+                                            SaveStage::kSyncFolder}));
     EXPECT_EQ(folder[0], std::vector<std::string>{"f.ini"});
     ASSERT_EQ(folder[2].size(), 2u) << "the temporary stands beside the target";
     const std::string temp = folder[2][0] == "f.ini" ? folder[2][1] : folder[2][0];

@@ -25,8 +25,11 @@
 namespace {
 
 constexpr std::pair<std::string_view, SaveStage> kStages[] = {
-    {"open", SaveStage::kOpen},     {"write", SaveStage::kWrite},           {"sync", SaveStage::kSync},
-    {"rename", SaveStage::kRename}, {"sync-folder", SaveStage::kSyncFolder},
+    {"open", SaveStage::kOpen},
+    {"write", SaveStage::kWrite},
+    {"sync", SaveStage::kSync},
+    {"rename", SaveStage::kRename},
+    {"sync-folder", SaveStage::kSyncFolder},
 };
 
 class OneAnswer final : public FileChooser {

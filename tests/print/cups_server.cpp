@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <thread>
 
 #include "common/test_util.h"
@@ -45,13 +45,12 @@ int RunCommand(const std::string& command, std::string* out) {
 CupsServer::~CupsServer() { Stop(); }
 
 int CupsServer::Tool(const std::string& command, std::string* out) const {
-    return RunCommand("CUPS_SERVER=" + Quote(socket_) + " CUPS_SERVERROOT=" + Quote(dir_ + "/etc") +
-                          " " + command,
+    return RunCommand("CUPS_SERVER=" + Quote(socket_) + " CUPS_SERVERROOT=" + Quote(dir_ + "/etc") + " " + command,
                       out);
 }
 
-bool CupsServer::Start(const std::string& dir, std::string& reason,
-                       const std::vector<std::string>& seeded, bool exportEnv) {
+bool CupsServer::Start(const std::string& dir, std::string& reason, const std::vector<std::string>& seeded,
+                       bool exportEnv) {
     dir_ = dir;
     socket_ = dir + "/cups.sock";
     ppd_ = testutil::SourcePath("tests/data/print/file-pdf.ppd");
@@ -68,29 +67,44 @@ bool CupsServer::Start(const std::string& dir, std::string& reason,
         mkdir((dir + "/" + sub).c_str(), 0755);
     }
     chmod((dir + "/out").c_str(), 0777);
-    Write(dir + "/etc/cups-files.conf",
-          "ServerRoot " + dir + "/etc\n"
-          "RequestRoot " + dir + "/spool\n"
-          "TempDir " + dir + "/spool/tmp\n"
-          "StateDir " + dir + "/run\n"
-          "CacheDir " + dir + "/cache\n"
-          "AccessLog " + dir + "/log/access_log\n"
-          "ErrorLog " + dir + "/log/error_log\n"
-          "PageLog " + dir + "/log/page_log\n"
-          "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\nPeerCred on\n");
-    Write(dir + "/etc/cupsd.conf",
-          "LogLevel info\nMaxLogSize 0\nListen " + socket_ + "\n"
-          "Browsing No\nBrowseLocalProtocols none\nDefaultAuthType None\nWebInterface No\n"
-          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-          "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
-          "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
-          "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+    Write(dir + "/etc/cups-files.conf", "ServerRoot " + dir +
+                                            "/etc\n"
+                                            "RequestRoot " +
+                                            dir +
+                                            "/spool\n"
+                                            "TempDir " +
+                                            dir +
+                                            "/spool/tmp\n"
+                                            "StateDir " +
+                                            dir +
+                                            "/run\n"
+                                            "CacheDir " +
+                                            dir +
+                                            "/cache\n"
+                                            "AccessLog " +
+                                            dir +
+                                            "/log/access_log\n"
+                                            "ErrorLog " +
+                                            dir +
+                                            "/log/error_log\n"
+                                            "PageLog " +
+                                            dir +
+                                            "/log/page_log\n"
+                                            "FileDevice Yes\nUser lp\nGroup lp\nSystemGroup root\nPeerCred on\n");
+    Write(dir + "/etc/cupsd.conf", "LogLevel info\nMaxLogSize 0\nListen " + socket_ +
+                                       "\n"
+                                       "Browsing No\nBrowseLocalProtocols none\nDefaultAuthType None\nWebInterface No\n"
+                                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                       "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
+                                       "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+                                       "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
 
     // Queues known from the start (raw, writing nowhere): many queues at once without
     // an lpadmin run for each.
     std::string printers;
     for (const std::string& q : seeded) {
-        printers += "<Printer " + q + ">\nInfo " + q + "\nDeviceURI file:///dev/null\nState Idle\n"
+        printers += "<Printer " + q + ">\nInfo " + q +
+                    "\nDeviceURI file:///dev/null\nState Idle\n"
                     "Accepting Yes\nShared No\n</Printer>\n";
     }
     if (!seeded.empty()) Write(dir + "/etc/printers.conf", printers);
@@ -111,8 +125,7 @@ bool CupsServer::Start(const std::string& dir, std::string& reason,
         dup2(null, 0);
         dup2(log >= 0 ? log : null, 1);
         dup2(log >= 0 ? log : null, 2);
-        execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(),
-              static_cast<char*>(nullptr));
+        execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     pid_ = pid;
@@ -173,9 +186,9 @@ bool CupsServer::AddQueue(const std::string& name, const std::string& ppd) {
         }
     }
     std::string out;
-    const int rc = Tool("lpadmin -p " + Quote(name) + " -E -v " +
-                                  Quote("file://" + dir_ + "/out/" + encoded) + " -P " + Quote(ppd),
-                              &out);
+    const int rc = Tool(
+        "lpadmin -p " + Quote(name) + " -E -v " + Quote("file://" + dir_ + "/out/" + encoded) + " -P " + Quote(ppd),
+        &out);
     if (rc != 0) {
         fprintf(stderr, "lpadmin failed for %s: %s\n", name.c_str(), out.c_str());
         return false;

@@ -17,8 +17,8 @@ public:
     // reachable by the lp user); false with a reason when it cannot run. `seeded`:
     // raw queues the daemon knows from the start. exportEnv: point this process's
     // libcups at the daemon (Export).
-    bool Start(const std::string& dir, std::string& reason,
-               const std::vector<std::string>& seeded = {}, bool exportEnv = true);
+    bool Start(const std::string& dir, std::string& reason, const std::vector<std::string>& seeded = {},
+               bool exportEnv = true);
     void Stop();
     bool Running() const { return pid_ > 0; }
 
@@ -37,8 +37,8 @@ public:
     bool RemoveQueue(const std::string& name);
     // Leaves exactly these queues, added in this order.
     bool SetQueues(const std::vector<std::string>& names);
-    bool Reject(const std::string& name);   // not accepting jobs
-    bool Pause(const std::string& name);    // accepting, not printing
+    bool Reject(const std::string& name);  // not accepting jobs
+    bool Pause(const std::string& name);   // accepting, not printing
     std::vector<std::string> Queues() const;
 
     // Waits until the queue has no unfinished job and its output file is not empty;

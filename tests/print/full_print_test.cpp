@@ -1,5 +1,7 @@
 // A whole print on the Qt dialogs and the Qt progress window, onto a file queue of
 // the private daemon: the sheet is rasterised and measured, its texts extracted.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -7,8 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cups/cups.h>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,18 +16,18 @@
 #include <map>
 #include <sstream>
 
+#include "act/act_image.h"
 #include "common/long_texts.h"
 #include "platform/clock.h"
-#include "qt/ui_qt.h"
-#include "qt/print_page_qt.h"
-#include "qt/progress_qt.h"
-#include "qt/spooler_cups.h"
-#include "qt/text_judge_qt.h"
-#include "act/act_image.h"
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
 #include "qt/codepage_qt.h"
+#include "qt/print_page_qt.h"
+#include "qt/progress_qt.h"
+#include "qt/spooler_cups.h"
+#include "qt/text_judge_qt.h"
+#include "qt/ui_qt.h"
 #include "resources/ids.h"
 
 namespace {
@@ -128,8 +128,9 @@ TEST(FullPrint, TwoCopiesAndCutLineOnA4SubmittedWhileTheWindowIsOpen) {
     REQUIRE_CUPS();
     ASSERT_TRUE(TestCups()->SetQueues({"Sheet"}));
     // "ООО "Тальвира"" as the recipient.
-    PrintFixture f("[Common]\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n"
-                   "[Print]\r\nPrinter=Sheet\r\nUsed=30\r\nTime=600000\r\n");
+    PrintFixture f(
+        "[Common]\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n"
+        "[Print]\r\nPrinter=Sheet\r\nUsed=30\r\nTime=600000\r\n");
     QtPrintRig rig(f);
     rig.main.resize(400, 300);
     QMainWindow& main = rig.main;
@@ -203,9 +204,9 @@ TEST(FullPrint, TwoCopiesAndCutLineOnA4SubmittedWhileTheWindowIsOpen) {
 
     // Rasterised at the queue's 300 dpi, without antialiasing: device pixels of the
     // printable area start at 18 pt (75 px) from the sheet's left and top edges.
-    ASSERT_EQ(RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" +
-                         out.file("sheet") + "'"),
-              0);
+    ASSERT_EQ(
+        RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" + out.file("sheet") + "'"),
+        0);
     const Grey g = ReadPgm(out.file("sheet.pgm"));
     // On failure the sheet is kept beside the tests for a person to look at.
     struct Keep {
@@ -422,9 +423,9 @@ TEST(FullPrint, LongLegalNamePrintedWholeOnBothCopies) {
     // On the sheet (at the queue's 300 dpi, the printable area 75 px from the edges)
     // the name's ink stays left of the act's right edge on both copies, and fills its
     // room: condensed, not cut (pdftotext would give a text running off the page too).
-    ASSERT_EQ(RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" +
-                         out.file("sheet") + "'"),
-              0);
+    ASSERT_EQ(
+        RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" + out.file("sheet") + "'"),
+        0);
     const Grey g = ReadPgm(out.file("sheet.pgm"));
     ASSERT_EQ(g.width, 2480);
     const PageLayout& l = f.p.render.printer.layout;

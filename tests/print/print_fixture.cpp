@@ -70,7 +70,7 @@ ActImage FixedActImage() {
     };
     WriteU32(image, kImageActNumber, 17);
     WriteU32(image, kImageDateText, text("3 \xEC\xE0\xF0\xF2\xE0 2006 \xE3. (9:05)"));  // "3 марта 2006 г. (9:05)"
-    WriteU32(image, kImageSupplier, text("\xC2\xF2\xEE\xF0\xEC\xE5\xF2"));            // "Втормет"
+    WriteU32(image, kImageSupplier, text("\xC2\xF2\xEE\xF0\xEC\xE5\xF2"));              // "Втормет"
     WriteU32(image, kImageContract, text("D-4711"));
     WriteU32(image, kImageVehicle, text("A123BC"));
     WriteU32(image, kImageRowCount, 2);

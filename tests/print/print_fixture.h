@@ -22,11 +22,11 @@
 class ScriptedUi final : public Ui {
 public:
     std::map<std::string, std::vector<int>> clicks;  // per dialog: the buttons, in turn
-    std::map<std::string, int> listSelection;         // per dialog: the line selected before the click
+    std::map<std::string, int> listSelection;        // per dialog: the line selected before the click
     std::vector<std::string> shown;
-    std::map<int, std::string> lastTexts;             // control id -> text of the last dialog
-    std::vector<std::string> lastItems;               // list entries of the last dialog
-    int lastSelection = -2;                           // selection after Init in the last dialog
+    std::map<int, std::string> lastTexts;  // control id -> text of the last dialog
+    std::vector<std::string> lastItems;    // list entries of the last dialog
+    int lastSelection = -2;                // selection after Init in the last dialog
 
     int ShowDialog(std::string_view name, const DialogProc& proc) override;
     void EnableCommand(int) override {}

@@ -1,20 +1,20 @@
 // The printer list, the choice, the write-back and the print command's rules, on the
 // private CUPS daemon with the injected clock and a scripted operator.
 #include <cups/cups.h>
-#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
-#include "qt/print_page_qt.h"
-#include "register/sqlite_register.h"
-#include "qt/spooler_cups.h"
 #include "print/print.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
+#include "qt/print_page_qt.h"
+#include "qt/spooler_cups.h"
+#include "register/sqlite_register.h"
 #include "resources/ids.h"
 
 namespace {
@@ -151,8 +151,8 @@ TEST(ChoosePrinter, ChoiceRules) {
          kDeviceReady | kPrinterConfirmed},
         {"cancelled", 2, 1234, 5, kSaveUsed, 2, 0, 1, 2, 1234, 5, kSaveUsed},
         {"no line selected", 2, 1234, 5, 0, 1, -1, 1, 2, 1234, 5, 0},
-        {"other, already initial", 1, 600000, 30, kDeviceReady | kPrinterConfirmed | kSaveTime, 1, 2,
-         0, 3, 600000, 30, kSavePrinter | kSaveTime},
+        {"other, already initial", 1, 600000, 30, kDeviceReady | kPrinterConfirmed | kSaveTime, 1, 2, 0, 3, 600000, 30,
+         kSavePrinter | kSaveTime},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,7 +345,8 @@ TEST(PrintAct, RefusedJobIsReportedAndChangesNothing) {
     EXPECT_EQ(f.progress.closed, 1);
     EXPECT_FALSE(f.p.print.printing);
     EXPECT_EQ(f.ui.lastTexts[kFailQueueText], "R");
-    EXPECT_NE(f.ui.lastTexts[kFailErrorText].find("not accepting"), std::string::npos) << f.ui.lastTexts[kFailErrorText];
+    EXPECT_NE(f.ui.lastTexts[kFailErrorText].find("not accepting"), std::string::npos)
+        << f.ui.lastTexts[kFailErrorText];
     EXPECT_EQ(f.p.print.settings.learnCount, 30);
     EXPECT_EQ(f.p.print.settings.printFlags & 0x07, 0);
 
@@ -429,8 +430,9 @@ TEST(PrintAct, EachPrintIsRecordedInTheRegister) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("skravel.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq", -1, &s, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq", -1, &s, nullptr),
+        SQLITE_OK);
     std::vector<std::string> seen;
     while (sqlite3_step(s) == SQLITE_ROW) {
         seen.push_back(std::to_string(sqlite3_column_int(s, 0)) + " " + std::to_string(sqlite3_column_int(s, 1)) + " " +
@@ -444,4 +446,3 @@ TEST(PrintAct, EachPrintIsRecordedInTheRegister) {
     EXPECT_EQ(seen[2].substr(0, 7), "3 1 R: ") << seen[2];
     EXPECT_NE(seen[2].find("not accepting"), std::string::npos) << seen[2];
 }
-

@@ -12,7 +12,7 @@ std::string TestHome();
 // An option of a queue as a client sees it; "<no dest>" when there is no such queue.
 std::string QueueOption(const char* queue, const char* name);
 
-#define REQUIRE_CUPS()                                                              \
-    do {                                                                            \
+#define REQUIRE_CUPS()                                                                   \
+    do {                                                                                 \
         if (!TestCups()) GTEST_SKIP() << "cupsd cannot start: " << TestCupsSkipReason(); \
     } while (0)

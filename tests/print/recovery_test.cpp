@@ -2,21 +2,20 @@
 // up in time, the saved A4 on its queue's lpoptions line only, and a cancel that came
 // too late. Against the private daemon and sockets that stand in for a silent or
 // vanished server.
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
-#include <QLabel>
-#include <QTest>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
 
 #include "../shell/harness.h"
 #include "print/print.h"
-#include "render/preview.h"
 #include "print/print_fixture.h"
 #include "print/print_test_env.h"
 #include "print/silent_server.h"
@@ -25,6 +24,7 @@
 #include "qt/spooler_cups_lpoptions.h"
 #include "qt/spooler_cups_watch.h"
 #include "qt/ui_qt.h"
+#include "render/preview.h"
 #include "resources/ids.h"
 #include "resources/print_texts.h"
 #include "resources/window_texts.h"
@@ -175,10 +175,20 @@ TEST(PrintAct, SilentOrVanishedServerIsToldWithinASecond) {
     } cases[] = {
         {"silent at the driver step", 0, SilentServer::Then::Silent, false, {"PRINTFAIL"}, kServerNotAnswering, 0},
         {"gone at the driver step", 0, SilentServer::Then::Gone, false, {"PRINTFAIL"}, kServerUnreachable, 0},
-        {"silent at the job's queue", 1, SilentServer::Then::Silent, false, {"SETPRINTER", "PRINTFAIL"},
-         kServerNotAnswering, 0},
-        {"silent at the job", 2, SilentServer::Then::Silent, false, {"SETPRINTER", "PRINTFAIL"},
-         kServerNotAnswering, 1},
+        {"silent at the job's queue",
+         1,
+         SilentServer::Then::Silent,
+         false,
+         {"SETPRINTER", "PRINTFAIL"},
+         kServerNotAnswering,
+         0},
+        {"silent at the job",
+         2,
+         SilentServer::Then::Silent,
+         false,
+         {"SETPRINTER", "PRINTFAIL"},
+         kServerNotAnswering,
+         1},
         {"gone at the job", 2, SilentServer::Then::Gone, false, {"SETPRINTER", "PRINTFAIL"}, kServerUnreachable, 1},
         {"silent at the cancel", 3, SilentServer::Then::Silent, true, {"SETPRINTER"}, nullptr, 1},
     };
@@ -249,8 +259,10 @@ TEST(CupsSpooler, StoringA4TouchesOnlyThatQueuesLine) {
             existing = c.existing;
         } else if (c.want.empty()) {
             existing = before + "dest fp cpi=10 media=Letter job-sheets=none,none printer-info='My \"FP\"'\n" + after;
-            want = before + "dest fp cpi=10 job-sheets=none,none media=A4 orientation-requested=3 "
-                            "printer-info=\"My \\\"FP\\\"\"\n" + after;
+            want = before +
+                   "dest fp cpi=10 job-sheets=none,none media=A4 orientation-requested=3 "
+                   "printer-info=\"My \\\"FP\\\"\"\n" +
+                   after;
         }
         if (!existing.empty()) {
             mkdir((TestHome() + "/.cups").c_str(), 0700);

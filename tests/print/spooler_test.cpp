@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "common/test_util.h"
-#include "qt/spooler_cups.h"
 #include "print/print_test_env.h"
+#include "qt/spooler_cups.h"
 
 namespace {
 
@@ -35,9 +35,8 @@ ListStatus ListOn(const std::string& server, std::vector<SpoolerQueue>& queues, 
         CupsSpooler spooler;
         const auto start = std::chrono::steady_clock::now();
         status = spooler.ListQueues(queues);
-        *ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::chrono::steady_clock::now() - start)
-                                    .count());
+        *ms = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     });
     t.join();
     return status;
@@ -57,8 +56,8 @@ TEST(CupsSpooler, NoQueuesIsAnEmptyAnswer) {
 TEST(CupsSpooler, ListsQueuesInCupsOrderWithTheirWindows1251Names) {
     REQUIRE_CUPS();
     // U+03A9 (Greek Omega) has no Windows-1251 byte: that queue is left out.
-    ASSERT_TRUE(TestCups()->SetQueues({"ABC", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBD\xD1\x82\xD0\xB5\xD1\x80",
-                                       "A", "\xCE\xA9mega", "AB"}));
+    ASSERT_TRUE(TestCups()->SetQueues(
+        {"ABC", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xBD\xD1\x82\xD0\xB5\xD1\x80", "A", "\xCE\xA9mega", "AB"}));
     CupsSpooler spooler;
     std::vector<SpoolerQueue> queues;
     ASSERT_EQ(spooler.ListQueues(queues), ListStatus::Listed);

@@ -2,9 +2,9 @@
 // first libcups call, with its own HOME so that saved options land in the test's
 // directory. Tests that need the daemon skip (with the reason) only when it cannot
 // start at all.
-#include <QApplication>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <sys/stat.h>
 

@@ -32,7 +32,9 @@ CliRun Cli(const std::string& dir, const std::vector<std::string>& args) {
     return {code, out.str(), err.str()};
 }
 
-bool HasCyrillic(const std::string& s) { return s.find("\xD0") != std::string::npos || s.find("\xD1") != std::string::npos; }
+bool HasCyrillic(const std::string& s) {
+    return s.find("\xD0") != std::string::npos || s.find("\xD1") != std::string::npos;
+}
 
 // Two acts of March 2006 and one of April; the supplier of the first needs quoting.
 void RecordThree(RegisterDir& d) {
@@ -42,12 +44,14 @@ void RecordThree(RegisterDir& d) {
                             MakeImage(57, "3 марта 2006 г. (9:05)", "ООО \"Лом; Металл\"", "17/2006-П", "А 123 ВС 77",
                                       {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}}),
                             "", At(2006, 3, 3), ""));
-    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
-                            MakeImage(58, "31 марта 2006 г. (17:40)", "ИП Петров", nullptr, nullptr, {{"3А", 4870, 1320, 2}}),
-                            "", At(2006, 3, 31), ""));
-    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
-                            MakeImage(59, "1 апреля 2006 г. (8:00)", "ИП Петров", nullptr, nullptr, {{"12А", 900, 100, 0}}),
-                            "", At(2006, 4, 1), ""));
+    ASSERT_TRUE(
+        r.RecordAct(RegisterEntryKind::Prepared,
+                    MakeImage(58, "31 марта 2006 г. (17:40)", "ИП Петров", nullptr, nullptr, {{"3А", 4870, 1320, 2}}),
+                    "", At(2006, 3, 31), ""));
+    ASSERT_TRUE(
+        r.RecordAct(RegisterEntryKind::Prepared,
+                    MakeImage(59, "1 апреля 2006 г. (8:00)", "ИП Петров", nullptr, nullptr, {{"12А", 900, 100, 0}}), "",
+                    At(2006, 4, 1), ""));
     d.reg.reset();
 }
 
@@ -65,7 +69,8 @@ TEST(RegisterCli, ExportWritesOneCsvLinePerTableRow) {
         "57;03.03.2006;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;5А;1234;0;3;" +
         std::to_string(NetWeight(1234, 0, 3)) +
         "\r\n"
-        "58;31.03.2006;ИП Петров;;;3А;4870;1320;2;" + std::to_string(NetWeight(4870, 1320, 2)) + "\r\n";
+        "58;31.03.2006;ИП Петров;;;3А;4870;1320;2;" +
+        std::to_string(NetWeight(4870, 1320, 2)) + "\r\n";
     const CliRun r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
@@ -84,6 +89,7 @@ TEST(RegisterCli, SummaryAndVerify) {
     EXPECT_EQ(s.code, 0) << s.err;
     const std::uint32_t n57 = NetWeight(10000, 2000, 5) + NetWeight(1234, 0, 3), n58 = NetWeight(4870, 1320, 2),
                         n59 = NetWeight(900, 100, 0);
+    // clang-format off
     const std::string expected = "Сводка журнала актов за период с 01.03.2006 по 30.04.2006\n"
                                  "Актов: 3, нетто: " + std::to_string(n57 + n58 + n59) + " кг\n\n"
                                  "По маркам:\n"
@@ -93,6 +99,7 @@ TEST(RegisterCli, SummaryAndVerify) {
                                  "По поставщикам:\n"
                                  "  ИП Петров — актов: 2, нетто: " + std::to_string(n58 + n59) + " кг\n"
                                  "  ООО \"Лом; Металл\" — актов: 1, нетто: " + std::to_string(n57) + " кг\n";
+    // clang-format on
     EXPECT_EQ(s.out, expected);
 
     const CliRun ok = Cli(d.dir.path(), {"verify"});
@@ -118,7 +125,8 @@ TEST(RegisterCli, ImportAddsNewActFilesAndNamesTheOthers) {
     WriteFile(junk, "not an act");
     const CliRun r = Cli(d.dir.path(), {"import", known, fresh, junk, d.dir.file("missing._am")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, known + ": акт № 57 уже есть в журнале актов.\n" + fresh + ": акт № 60 добавлен в журнал актов.\n");
+    EXPECT_EQ(r.out,
+              known + ": акт № 57 уже есть в журнале актов.\n" + fresh + ": акт № 60 добавлен в журнал актов.\n");
     EXPECT_NE(r.err.find(junk + ": пропущен"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("missing._am: пропущен"), std::string::npos) << r.err;
     ASSERT_TRUE(d.Open(RegisterCreate::Never));
@@ -151,17 +159,23 @@ TEST(RegisterCli, WrongArgumentsAndUnusableRegistersExitWithTwo) {
         {"bad date", &d, {"export", "--from", "2006-02-30", "--to", "2006-03-31"}, "Неверная дата «2006-02-30»"},
         {"no period", &d, {"summary", "--from", "2006-03-01"}, "Использование:"},
         {"option without value", &d, {"export", "--from", "2006-03-01", "--to"}, "Неверный аргумент «--to»"},
-        {"unknown option", &d, {"export", "--from", "2006-03-01", "--to", "2006-03-31", "-x"}, "Неверный аргумент «-x»"},
+        {"unknown option",
+         &d,
+         {"export", "--from", "2006-03-01", "--to", "2006-03-31", "-x"},
+         "Неверный аргумент «-x»"},
         {"verify with an argument", &d, {"verify", "now"}, "Неверный аргумент «now»"},
         {"import without files", &d, {"import"}, "Использование:"},
-        {"output not writable", &d,
+        {"output not writable",
+         &d,
          {"export", "--from", "2006-03-01", "--to", "2006-03-31", "--output", "/nonexistent/x.csv"},
          "Не удалось записать файл /nonexistent/x.csv"},
         {"no register", &empty, {"verify"}, "не найден"},
         {"no register to export", &empty, {"export", "--from", "2006-03-01", "--to", "2006-03-31"}, "не найден"},
         {"damaged register", &damaged, {"verify"}, "не является журналом актов"},
         {"import into a damaged register", &damaged, {"import", "/dev/null"}, "не является журналом актов"},
-        {"summary of a damaged register", &damaged, {"summary", "--from", "2006-03-01", "--to", "2006-03-31"},
+        {"summary of a damaged register",
+         &damaged,
+         {"summary", "--from", "2006-03-01", "--to", "2006-03-31"},
          "не является журналом актов"},
     };
     for (const Case& c : cases) {
@@ -180,8 +194,9 @@ TEST(RegisterCli, TheRealProgramRunsTheCommandsWithoutADisplay) {
     RecordThree(d);
     const std::string program = std::string(std::getenv("SKRAVEL_BINARY_DIR")) + "/skravel";
     const auto run = [&](const std::string& args, std::string* out) {
-        const std::string command =
-            "cd '" + d.dir.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= '" + program + "' register " + args + " 2>&1";
+        const std::string command = "cd '" + d.dir.path() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= '" + program +
+                                    "' register " + args + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[4096];
         std::size_t n;

@@ -60,7 +60,9 @@ inline std::string ActFileBytes(const ActImage& image) {
 // A plain connection to a database file, for looking and for tampering.
 class RawDb {
 public:
-    explicit RawDb(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr); }
+    explicit RawDb(const std::string& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
     ~RawDb() { sqlite3_close(db_); }
     RawDb(const RawDb&) = delete;
     RawDb& operator=(const RawDb&) = delete;
@@ -74,7 +76,8 @@ public:
             std::vector<std::string> row;
             for (int c = 0; c < sqlite3_column_count(s); ++c) {
                 const void* b = sqlite3_column_blob(s, c);
-                row.emplace_back(b ? static_cast<const char*>(b) : "", static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+                row.emplace_back(b ? static_cast<const char*>(b) : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
             }
             out.push_back(std::move(row));
         }

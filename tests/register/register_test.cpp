@@ -27,9 +27,9 @@ using testutil::WriteFile;
 namespace {
 
 ActImage FiveRows(std::uint32_t number = 1234, const char* date = "3 марта 2006 г. (9:05)") {
-    return MakeImage(number, date, "ООО \"Вторчермет\"", "17/2006-П", "А 123 ВС 77",
-                     {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}, {"12А", 15500, 15499, 80}, {"16А", 50, 0, 1},
-                      {"2А", 149, 0, 1}});
+    return MakeImage(
+        number, date, "ООО \"Вторчермет\"", "17/2006-П", "А 123 ВС 77",
+        {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}, {"12А", 15500, 15499, 80}, {"16А", 50, 0, 1}, {"2А", 149, 0, 1}});
 }
 
 ActImage OneRow(std::uint32_t number, const char* supplier, const char* date = "5 марта 2006 г. (10:00)") {
@@ -50,8 +50,8 @@ void RecordSix(SqliteRegister& reg) {
     const char* suppliers[] = {"ООО Ромашка", "Вторчермет", "ИП Петров", "ООО Ромашка", "Металлобаза", "Вторчермет"};
     for (std::uint32_t k = 1; k <= 6; ++k) {
         const std::string date = std::to_string(k) + " марта 2006 г. (9:05)";
-        ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Prepared, OneRow(k, suppliers[k - 1], date.c_str()), W("ООО \"Тальвира\""),
-                                  At(2006, 3, static_cast<int>(k)), ""));
+        ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Prepared, OneRow(k, suppliers[k - 1], date.c_str()),
+                                  W("ООО \"Тальвира\""), At(2006, 3, static_cast<int>(k)), ""));
     }
 }
 
@@ -72,13 +72,22 @@ TEST(RegisterRecord, PreparedActKeepsEveryFieldInUtf8AndTheWholeImage) {
     // Any SQLite tool reads the texts as UTF-8.
     RawDb raw(d.Db());
     const auto e = raw.Rows(
-        "SELECT seq, kind, number, day, moment, date_text, recipient, supplier, contract, vehicle, total_net FROM entries");
+        "SELECT seq, kind, number, day, moment, date_text, recipient, supplier, contract, vehicle, total_net FROM "
+        "entries");
     ASSERT_EQ(e.size(), 1u);
-    const std::vector<std::string> expected = {"1", "1", "1234", "20060303", "2006-03-03 09:05", "3 марта 2006 г. (9:05)",
-                                               "ООО \"Тальвира\"", "ООО \"Вторчермет\"", "17/2006-П", "А 123 ВС 77",
-                                               std::to_string(NetWeight(10000, 2000, 5) + NetWeight(1234, 0, 3) +
-                                                              NetWeight(15500, 15499, 80) + NetWeight(50, 0, 1) +
-                                                              NetWeight(149, 0, 1))};
+    const std::vector<std::string> expected = {
+        "1",
+        "1",
+        "1234",
+        "20060303",
+        "2006-03-03 09:05",
+        "3 марта 2006 г. (9:05)",
+        "ООО \"Тальвира\"",
+        "ООО \"Вторчермет\"",
+        "17/2006-П",
+        "А 123 ВС 77",
+        std::to_string(NetWeight(10000, 2000, 5) + NetWeight(1234, 0, 3) + NetWeight(15500, 15499, 80) +
+                       NetWeight(50, 0, 1) + NetWeight(149, 0, 1))};
     EXPECT_EQ(e[0], expected);
     const auto rows = raw.Rows("SELECT pos, grade, gross, tare, contamination, net FROM act_rows ORDER BY pos");
     const std::vector<std::vector<std::string>> expectedRows = {
@@ -133,16 +142,15 @@ TEST(RegisterRecord, EventsOfAnActAndActsFromFiles) {
 
     RawDb raw(d.Db());
     // An act restored that the register holds is an event of it; a new one is an act.
-    const std::vector<std::vector<std::string>> expected = {
-        {"1", "1", "1", "1234", ""},
-        {"2", "2", "1", "1234", "Kyocera"},
-        {"3", "3", "1", "1234", "Kyocera: нет бумаги"},
-        {"4", "4", "1", "1234", "Kyocera"},
-        {"5", "5", "1", "1234", "/home/весы/Акт1234._am"},
-        {"6", "6", "1", "1234", "/home/весы/Акт1234._am"},
-        {"7", "6", "7", "9", "/tmp/b._am"},
-        {"8", "7", "8", "10", "/tmp/c._am"},
-        {"9", "2", "7", "9", "HP"}};
+    const std::vector<std::vector<std::string>> expected = {{"1", "1", "1", "1234", ""},
+                                                            {"2", "2", "1", "1234", "Kyocera"},
+                                                            {"3", "3", "1", "1234", "Kyocera: нет бумаги"},
+                                                            {"4", "4", "1", "1234", "Kyocera"},
+                                                            {"5", "5", "1", "1234", "/home/весы/Акт1234._am"},
+                                                            {"6", "6", "1", "1234", "/home/весы/Акт1234._am"},
+                                                            {"7", "6", "7", "9", "/tmp/b._am"},
+                                                            {"8", "7", "8", "10", "/tmp/c._am"},
+                                                            {"9", "2", "7", "9", "HP"}};
     EXPECT_EQ(raw.Rows("SELECT seq, kind, act, number, detail FROM entries ORDER BY seq"), expected);
     // The list: acts only, newest first, each with its completed prints; an act
     // from a file takes the date of its date text.
@@ -185,9 +193,10 @@ TEST(RegisterSeal, EachEntrySealsThePreviousAndTheSettingsFileKeepsTheLast) {
         RegisterAct act;
         ASSERT_TRUE(d.Open(RegisterCreate::Never));
         ASSERT_TRUE(d.reg->Fetch(seq, &act, nullptr));
-        const auto row = raw.Rows("SELECT kind, moment, act, number, day, date_text, recipient, supplier, contract, "
-                                  "vehicle, total_net, detail, image, hash FROM entries WHERE seq = " +
-                                  std::to_string(seq))[0];
+        const auto row = raw.Rows(
+            "SELECT kind, moment, act, number, day, date_text, recipient, supplier, contract, "
+            "vehicle, total_net, detail, image, hash FROM entries WHERE seq = " +
+            std::to_string(seq))[0];
         RegisterEntry e;
         e.seq = seq;
         e.kind = static_cast<RegisterEntryKind>(std::stoi(row[0]));
@@ -226,14 +235,16 @@ TEST(RegisterSeal, EachEntrySealsThePreviousAndTheSettingsFileKeepsTheLast) {
 
 TEST(RegisterSeal, VerifyNamesTheFirstBrokenEntry) {
     using R = RegisterCheck::Result;
-    const std::string shift = "UPDATE entries SET seq = -seq - 1, act = -act - 1 WHERE seq >= 4;"
-                              "UPDATE entries SET seq = -seq, act = -act WHERE seq < 0;"
-                              "UPDATE act_rows SET entry = -entry - 1 WHERE entry >= 4;"
-                              "UPDATE act_rows SET entry = -entry WHERE entry < 0;";
-    const std::string copy3as4 = "INSERT INTO entries SELECT 4, kind, moment, 4, number, day, date_text, recipient, "
-                                 "supplier, contract, vehicle, total_net, detail, image, search, hash FROM entries "
-                                 "WHERE seq = 3; INSERT INTO act_rows SELECT 4, pos, grade, gross, tare, contamination, "
-                                 "net FROM act_rows WHERE entry = 3;";
+    const std::string shift =
+        "UPDATE entries SET seq = -seq - 1, act = -act - 1 WHERE seq >= 4;"
+        "UPDATE entries SET seq = -seq, act = -act WHERE seq < 0;"
+        "UPDATE act_rows SET entry = -entry - 1 WHERE entry >= 4;"
+        "UPDATE act_rows SET entry = -entry WHERE entry < 0;";
+    const std::string copy3as4 =
+        "INSERT INTO entries SELECT 4, kind, moment, 4, number, day, date_text, recipient, "
+        "supplier, contract, vehicle, total_net, detail, image, search, hash FROM entries "
+        "WHERE seq = 3; INSERT INTO act_rows SELECT 4, pos, grade, gross, tare, contamination, "
+        "net FROM act_rows WHERE entry = 3;";
     struct Case {
         const char* name;
         std::string sql;       // run on the database, triggers dropped
@@ -244,9 +255,11 @@ TEST(RegisterSeal, VerifyNamesTheFirstBrokenEntry) {
         {"untouched", "", "", R::Intact, 0},
         {"a supplier changed", "UPDATE entries SET supplier = 'ООО Ромашкa' WHERE seq = 4", "", R::Changed, 4},
         {"a row's net changed", "UPDATE act_rows SET net = net + 1 WHERE entry = 2", "", R::Changed, 2},
-        {"an image byte changed", "UPDATE entries SET image = substr(image, 1, 40) || 'x' || substr(image, 42) WHERE seq = 5",
-         "", R::Changed, 5},
-        {"an entry removed", "DELETE FROM entries WHERE seq = 4; DELETE FROM act_rows WHERE entry = 4", "", R::Removed, 4},
+        {"an image byte changed",
+         "UPDATE entries SET image = substr(image, 1, 40) || 'x' || substr(image, 42) WHERE seq = 5", "", R::Changed,
+         5},
+        {"an entry removed", "DELETE FROM entries WHERE seq = 4; DELETE FROM act_rows WHERE entry = 4", "", R::Removed,
+         4},
         {"an entry removed and the rest renumbered",
          "DELETE FROM entries WHERE seq = 4; DELETE FROM act_rows WHERE entry = 4;"
          "UPDATE entries SET seq = -seq + 1, act = -act + 1 WHERE seq > 4;"
@@ -255,7 +268,8 @@ TEST(RegisterSeal, VerifyNamesTheFirstBrokenEntry) {
          "", R::Removed, 4},
         {"an entry inserted", shift + copy3as4, "", R::Inserted, 4},
         {"an entry added at the end",
-         "INSERT INTO entries SELECT 7, kind, moment, 7, number, day, date_text, recipient, supplier, contract, vehicle, "
+         "INSERT INTO entries SELECT 7, kind, moment, 7, number, day, date_text, recipient, supplier, contract, "
+         "vehicle, "
          "total_net, detail, image, search, hash FROM entries WHERE seq = 6",
          "", R::Inserted, 7},
         {"the tail removed", "DELETE FROM entries WHERE seq >= 5; DELETE FROM act_rows WHERE entry >= 5", "",
@@ -427,7 +441,8 @@ TEST(RegisterFiles, ALockedRegisterIsReportedAndTakesEntriesOnceFree) {
     {
         // Held exclusively by another program: not even opened.
         RawDb other(d.Db());
-        ASSERT_EQ(other.Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM entries"), SQLITE_OK);
+        ASSERT_EQ(other.Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM entries"),
+                  SQLITE_OK);
         EXPECT_FALSE(d.Open(RegisterCreate::Never));
         EXPECT_EQ(d.result, RegisterOpen::Locked);
     }
@@ -486,12 +501,12 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
     } cases[] = {
         {0, 99991231, "", {3, 6, 5, 4, 3, 2, 1}},
         {20060302, 20060304, "", {4, 3, 2}},
-        {0, 99991231, "втор", {3, 6, 2}},         // Cyrillic, any case
+        {0, 99991231, "втор", {3, 6, 2}},  // Cyrillic, any case
         {0, 99991231, "ВтОрЧеРмЕт-юг", {3}},
         {20060101, 20061231, "ромашка", {4, 1}},
-        {0, 99991231, "5", {5}},                   // the number
+        {0, 99991231, "5", {5}},  // the number
         {0, 99991231, "нет такого", {}},
-        {20060301, 20060331, "%", {}},             // a LIKE wildcard is a plain character
+        {20060301, 20060331, "%", {}},  // a LIKE wildcard is a plain character
     };
     // Through SQL, and through the texts held in memory (as for long periods); acts
     // added after the texts were read, one of them dated earlier, are found too.
@@ -613,4 +628,3 @@ TEST(RegisterQuery, PagesFarDownTheListAreTheListsOwn) {
     ASSERT_EQ(page.size(), 5u);
     EXPECT_EQ(page[0].entry, jan[1010].entry);
 }
-

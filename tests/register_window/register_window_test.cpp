@@ -2,9 +2,10 @@
 // only: a real SQLite register in a temporary directory, the real dialogs, file
 // dialogs and progress window, prints onto a file queue of a private CUPS daemon,
 // and the files the window writes read back (PDF through pdftotext).
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
-#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,14 +13,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "act/act_image.h"
@@ -90,7 +90,8 @@ struct Session {
         h.p.shell.useRegister = true;
         testutil::WriteFile(dir.file("skravel.prm"),
                             "[Common]\r\nGCnt=0\r\nExec=0\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n"
-                            "Nmb=500\r\nMode=4\r\n[Print]\r\nPrinter=" + queue + "\r\nUsed=0\r\nTime=300\r\n");
+                            "Nmb=500\r\nMode=4\r\n[Print]\r\nPrinter=" +
+                                queue + "\r\nUsed=0\r\nTime=300\r\n");
         ProfileStore store;
         IniAccess ini;
         ini.store = &store;
@@ -246,7 +247,8 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         }
         char day[32];
         std::snprintf(day, sizeof day, "01.%02d.%04d", s.now.month, s.now.year);
-        const std::vector<std::string> row101 = {"101", day, "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77", "10200", "да"};
+        const std::vector<std::string> row101 = {"101",   day, "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77",
+                                                 "10200", "да"};
         for (int c = 0; c < 7; ++c) EXPECT_EQ(Cell(w, 2, c), row101[static_cast<std::size_t>(c)]) << c;
         EXPECT_EQ(Cell(w, 0, 6), "нет");
         EXPECT_EQ(Cell(w, 1, 3), "");
@@ -258,8 +260,8 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
             std::vector<std::uint32_t> listed;
         };
         const Case cases[] = {
-            {"втор", {102, 101}}, {"ВТОР", {102, 101}}, {"вТоРмЕт-юг", {102}}, {"д-15", {101}},
-            {"A123BC", {103}},    {"а123вс", {101}},   {"10", {103, 102, 101}}, {"102", {102}},
+            {"втор", {102, 101}}, {"ВТОР", {102, 101}}, {"вТоРмЕт-юг", {102}},   {"д-15", {101}},
+            {"A123BC", {103}},    {"а123вс", {101}},    {"10", {103, 102, 101}}, {"102", {102}},
             {"k-7", {103}},       {"нет такого", {}},   {"", {103, 102, 101}},
         };
         for (const Case& c : cases) {
@@ -270,12 +272,12 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         // Letter by letter: the list follows every key.
         TypeSearch(*d, QString());
         auto* edit = qobject_cast<QLineEdit*>(d->Control(kRegSearchField));
-        for (const auto& [typed, listed] : std::vector<std::pair<QString, std::vector<std::uint32_t>>>{
-                 {QStringLiteral("в"), {102, 101}},
-                 {QStringLiteral("т"), {102, 101}},
-                 {QStringLiteral("о"), {102, 101}},
-                 {QStringLiteral("р"), {102, 101}},
-                 {QStringLiteral("м"), {102}}}) {
+        for (const auto& [typed, listed] :
+             std::vector<std::pair<QString, std::vector<std::uint32_t>>>{{QStringLiteral("в"), {102, 101}},
+                                                                         {QStringLiteral("т"), {102, 101}},
+                                                                         {QStringLiteral("о"), {102, 101}},
+                                                                         {QStringLiteral("р"), {102, 101}},
+                                                                         {QStringLiteral("м"), {102}}}) {
             Type(edit, typed);
             EXPECT_EQ(Listed(w), listed) << edit->text().toStdString();
         }
@@ -393,7 +395,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
         // Act 102 (second row) as PDF.
         ASSERT_TRUE(TabTo(*d, kRegActList));
         QTest::keyClick(Focus(), Qt::Key_Down);
-        s.nextFile = "akt102";  // the dialog adds .pdf
+        s.nextFile = "akt102";                                           // the dialog adds .pdf
         QTest::keyClick(d->windowHandle(), Qt::Key_P, Qt::AltModifier);  // "Акт в &PDF" from the list
         // A button's access key presses it as a click does, a moment later.
         EXPECT_TRUE(QTest::qWaitFor([&s] { return s.proposed.size() == 2; }, 2000));
@@ -439,10 +441,16 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     std::snprintf(day, sizeof day, "%02d.%04d", s.now.month, s.now.year);
     const std::string d = day;
     EXPECT_EQ(testutil::ReadFile(s.dir.file("akty.csv")),
-              "\xEF\xBB\xBF" "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
-              "101;01." + d + ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
-              "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
-              "102;02." + d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
+              "\xEF\xBB\xBF"
+              "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
+              "101;01." +
+                  d +
+                  ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
+                  "102;02." +
+                  d +
+                  ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
+                  "102;02." +
+                  d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
 }
 
 // Without a register this run, F4 says so and opens nothing.
@@ -451,7 +459,8 @@ TEST(RegisterWindow, WithoutARegisterF4SaysSo) {
     s.h.p.shell.useRegister = false;
     std::string reason;
     s.h.answer = [&](QDialog& dlg, std::string_view name) {
-        if (name == "REGOPEN") reason = qobject_cast<QLabel*>(FindControl(dlg, kRegisterReasonText))->text().toStdString();
+        if (name == "REGOPEN")
+            reason = qobject_cast<QLabel*>(FindControl(dlg, kRegisterReasonText))->text().toStdString();
         return false;
     };
     s.Run([&](MainWindow& w) {
@@ -531,8 +540,8 @@ TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
         ASSERT_TRUE(reg);
         const LocalDateTime at = MonthsBack(s.now, 0, 5);
         for (std::uint32_t n = 1000; n < 6000; ++n) {
-            const ActImage image = regtest::MakeImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик",
-                                                      nullptr, nullptr, {{"3А", 2000, 500, 0}});
+            const ActImage image = regtest::MakeImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик", nullptr,
+                                                      nullptr, {{"3А", 2000, 500, 0}});
             ASSERT_TRUE(reg->RecordAct(RegisterEntryKind::Imported, image, "", at, ""));
         }
     }

@@ -2,8 +2,8 @@
 // 20,000 suppliers back at exit: the files are always one of their complete
 // versions, a killed run leaves the running marker, and the next start asks
 // DOUBLERUN and, when cancelled, writes nothing.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,8 +21,8 @@
 #include "child_process.h"
 #include "common/test_util.h"
 #include "platform/profile.h"
-#include "recording_ui.h"
 #include "program/program.h"
+#include "recording_ui.h"
 #include "shell/startup.h"
 
 namespace {
@@ -143,8 +143,8 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
         store.Read(lst, "Postav", std::to_string(kSuppliers + 1), buffer, sizeof buffer);
         EXPECT_STREQ(buffer, "");
     }
-    std::printf("clean run: start-up %.0f ms, shutdown %.0f ms, lists file replaced from %.0f to %.0f ms\n",
-                startMs, exitMs, writeFromMs, writeToMs);
+    std::printf("clean run: start-up %.0f ms, shutdown %.0f ms, lists file replaced from %.0f to %.0f ms\n", startMs,
+                exitMs, writeFromMs, writeToMs);
 
     // The kills. Bounded by time; at least a handful of rounds on a slow machine.
     std::mt19937 random(20240305);
@@ -159,8 +159,8 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
         WriteFile(lst, original);
         Child child(dir.path(), runtime.path());
         auto sleepMs = [&](double from, double to) {
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
-                std::uniform_real_distribution<double>(from, to)(random)));
+            std::this_thread::sleep_for(
+                std::chrono::duration<double, std::milli>(std::uniform_real_distribution<double>(from, to)(random)));
         };
         const int kind = static_cast<int>(random() % 4);
         if (kind == 0) {
@@ -229,9 +229,10 @@ TEST(CrashLoop, FilesAreAlwaysCompleteAndTheMarkerIsKept) {
             EXPECT_TRUE(lists == repaired || lists == original) << "round " << rounds;
         }
     }
-    std::printf("rounds %d: killed in start-up %d, killed in shutdown %d, clean %d; marker left %d; "
-                "lists original/repaired %u/%u; temporary files left behind %d\n",
-                rounds, killedInStart, killedInExit, clean, markerLeft, seen[0], seen[1], leftovers);
+    std::printf(
+        "rounds %d: killed in start-up %d, killed in shutdown %d, clean %d; marker left %d; "
+        "lists original/repaired %u/%u; temporary files left behind %d\n",
+        rounds, killedInStart, killedInExit, clean, markerLeft, seen[0], seen[1], leftovers);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +24,10 @@
 #include "core_run.h"
 #include "platform/cp1251.h"
 #include "platform/profile.h"
+#include "program/program.h"
+#include "recording_ui.h"
 #include "render/draw_act.h"
 #include "render/recording_device.h"
-#include "recording_ui.h"
-#include "program/program.h"
 #include "shell/startup.h"
 #include "storage/ini_access.h"
 #include "storage/string_list.h"
@@ -325,11 +325,11 @@ const std::string kMegaValue(1 << 20, 'A');
 struct HostileCase {
     const char* name;
     std::string settings;
-    std::string lists;           // empty: no lists file
+    std::string lists;  // empty: no lists file
     std::vector<std::string> gost, suppliers, vehicles;
     std::uint32_t nextAct;
-    std::uint8_t flags;          // StateFlags after start-up
-    std::uint64_t maxOperations; // profile reads + writes + deletes + listings at start-up
+    std::uint8_t flags;           // StateFlags after start-up
+    std::uint64_t maxOperations;  // profile reads + writes + deletes + listings at start-up
 };
 
 std::vector<std::string> Texts(const StringList& l) {
@@ -376,9 +376,7 @@ TEST_P(HostileFiles, ReadAsTheRulesSayAndSurviveARun) {
 }
 
 // Windows-1251 text as Notepad saves it as "Unicode": UTF-16 little-endian with its mark.
-std::string NotepadUnicode(const std::string& cp1251) {
-    return "\xFF\xFE" + HeldToUtf16(cp1251, Utf16Order::kLittle);
-}
+std::string NotepadUnicode(const std::string& cp1251) { return "\xFF\xFE" + HeldToUtf16(cp1251, Utf16Order::kLittle); }
 
 const std::string kUtf8Lom = "\xD0\x9E\xD0\x9E\xD0\x9E \xD0\x9B\xD0\xBE\xD0\xBC";  // ООО Лом in UTF-8
 const std::string kCp1251Lom = "\xCE\xCE\xCE \xCB\xEE\xEC";
@@ -386,6 +384,7 @@ const std::string kCp1251Lom = "\xCE\xCE\xCE \xCB\xEE\xEC";
 std::vector<HostileCase> HostileCases() {
     const std::string a255(255, 'A');
     std::vector<HostileCase> v;
+    // clang-format off
     v.push_back({"megabyte_lines",
                  Crlf("[Common]\nGCnt=2\nExec=0\nNmb=7\nDst=" + kMegaValue + "\n[GOST]\n1=" + kMegaValue +
                       "\n2=3A\n"),
@@ -422,6 +421,7 @@ std::vector<HostileCase> HostileCases() {
                  {"3\xC0"}, {kCp1251Lom, kCp1251Lom}, {}, 9, 0, 40});
     v.push_back({"garbage_bytes", "\xFF\xFE\x00\x01[Com"s + "\r\n=\r\n[]\r\n[[x]]=\r\n;;\r\n",
                  std::string(300, '\0'), {}, {}, {}, 1, 0, 40});
+    // clang-format on
     return v;
 }
 
@@ -543,8 +543,7 @@ TEST(Crash, LoadRepairSurvivesACrash) {
     }
     Office again;
     ASSERT_EQ(again.Start(dir.path()), StartResult::Run);
-    EXPECT_EQ(Texts(again.p.shell.supplierList),
-              (std::vector<std::string>{"Supplier 1", "Supplier 2", "Supplier 4"}));
+    EXPECT_EQ(Texts(again.p.shell.supplierList), (std::vector<std::string>{"Supplier 1", "Supplier 2", "Supplier 4"}));
 }
 
 // A start answered "Отменить" at DOUBLERUN leaves both files byte for byte.
@@ -596,13 +595,11 @@ TEST(ActFileCorpus, EveryFileIsRestoredOrRefused) {
                 // And it is drawn as the preview would draw it.
                 RecordingDevice device;
                 const ScreenPage& screen = run.p.render.screen;
-                DrawAct(device, run.p.ini, run.p.act.image, 0, screen.layout, screen.fonts,
-                        screen.previewWidth);
+                DrawAct(device, run.p.ini, run.p.act.image, 0, screen.layout, screen.fonts, screen.previewWidth);
             } else {
                 EXPECT_EQ(result, 0);
                 EXPECT_EQ(run.ui.shown, std::vector<std::string>{"NORESTORE"}) << e.path();
-                EXPECT_EQ(std::memcmp(run.p.act.image.bytes, before.bytes, sizeof before.bytes), 0)
-                    << e.path();
+                EXPECT_EQ(std::memcmp(run.p.act.image.bytes, before.bytes, sizeof before.bytes), 0) << e.path();
             }
         }
     }

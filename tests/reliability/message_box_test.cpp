@@ -1,7 +1,7 @@
 // A failed write reaches the operator as the system's message box through QtUi.
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QMessageBox>
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "common/test_util.h"
+#include "platform/profile.h"
+#include "program/program.h"
 #include "qt/codepage_qt.h"
 #include "qt/ui_qt.h"
-#include "platform/profile.h"
 #include "recording_ui.h"
-#include "program/program.h"
 #include "shell/startup.h"
 #include "storage/string_list.h"
 
@@ -49,9 +49,8 @@ TEST(MessageBox, FailedSaveAtExitIsShownOnceAndLosesNothing) {
     const std::string settings = ReadFile(dir.file("skravel.prm"));
     const std::string lists = ReadFile(dir.file("skravel.l"));
 
-    store.SetFaultHook([](ProfileStore::WriteStage stage) {
-        return stage == ProfileStore::WriteStage::kWrite ? ENOSPC : 0;
-    });
+    store.SetFaultHook(
+        [](ProfileStore::WriteStage stage) { return stage == ProfileStore::WriteStage::kWrite ? ENOSPC : 0; });
     ShutDown(p);
 
     ASSERT_EQ(shown.size(), 1u);

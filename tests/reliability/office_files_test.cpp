@@ -236,7 +236,8 @@ TEST(ListEditing, EntriesKeptOutByTheOptionStayOut) {
 
     run.Type("Typed", "A1", "3A");
     EXPECT_EQ(ChangeListEntry(run.p, ListKind::kSuppliers, 0, "Q1"), ListChange::kDone);
-    const char* const afterEdit = "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=Q1\r\n2=P2\r\n[Autosp]\r\n1=A1\r\n";
+    const char* const afterEdit =
+        "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=Q1\r\n2=P2\r\n[Autosp]\r\n1=A1\r\n";
     EXPECT_EQ(ReadFile(dir.file("skravel.l")), afterEdit);
     EXPECT_EQ(DeleteListEntry(run.p, ListKind::kSuppliers, 1), ListChange::kDone);
     const char* const afterDelete = "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=Q1\r\n[Autosp]\r\n1=A1\r\n";

@@ -1,6 +1,6 @@
 // Test main: a QApplication (offscreen) for the tests that show real message boxes.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -45,7 +45,8 @@ RegisterCheck Check(const std::string& dir, std::int64_t* lastRows) {
     auto reg = SqliteRegister::Open(dir + "/skravel.db", RegisterCreate::Never, seal, &result, &error);
     RegisterCheck check;
     if (!reg) {
-        check.result = result == RegisterOpen::Missing ? RegisterCheck::Result::Intact : RegisterCheck::Result::Unreadable;
+        check.result =
+            result == RegisterOpen::Missing ? RegisterCheck::Result::Intact : RegisterCheck::Result::Unreadable;
         return check;
     }
     check = reg->Verify();
@@ -55,7 +56,8 @@ RegisterCheck Check(const std::string& dir, std::int64_t* lastRows) {
     RegisterAct act;
     ActImage image;
     if (!newest.empty() && reg->Fetch(newest[0].entry, &act, &image))
-        *lastRows = static_cast<std::int64_t>(act.rows.size()) - static_cast<std::int64_t>(ReadU32(image, kImageRowCount));
+        *lastRows =
+            static_cast<std::int64_t>(act.rows.size()) - static_cast<std::int64_t>(ReadU32(image, kImageRowCount));
     return check;
 }
 
@@ -69,7 +71,8 @@ TEST(RegisterCrashLoop, EveryKilledRunLeavesWholeEntriesThatVerify) {
     std::vector<std::string> args{"register", "import"};
     for (std::uint32_t k = 1; k <= kActs; ++k) {
         std::string bytes = golden;
-        for (int i = 0; i < 4; ++i) bytes[kImageActNumber + static_cast<std::size_t>(i)] = static_cast<char>(k >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[kImageActNumber + static_cast<std::size_t>(i)] = static_cast<char>(k >> (8 * i));
         args.push_back(files.file("act" + std::to_string(k) + "._am"));
         WriteFile(args.back(), bytes);
     }

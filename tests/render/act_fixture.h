@@ -8,8 +8,8 @@
 
 #include "act/act_image.h"
 #include "common/test_util.h"
-#include "qt/codepage_qt.h"
 #include "platform/profile.h"
+#include "qt/codepage_qt.h"
 #include "storage/ini_access.h"
 
 namespace renderfixture {
@@ -20,9 +20,8 @@ struct Row {
 };
 
 // An act image as the act preparation lays it out; texts given in UTF-8.
-inline std::unique_ptr<ActImage> MakeImage(std::uint32_t number, const char* date,
-                                           const char* supplier, const char* contract,
-                                           const char* vehicle, const std::vector<Row>& rows) {
+inline std::unique_ptr<ActImage> MakeImage(std::uint32_t number, const char* date, const char* supplier,
+                                           const char* contract, const char* vehicle, const std::vector<Row>& rows) {
     auto image = std::make_unique<ActImage>();
     const auto count = static_cast<std::uint32_t>(rows.size());
     std::uint32_t pos = kImageRows + kImageRowSize * count;
@@ -50,18 +49,13 @@ inline std::unique_ptr<ActImage> MakeImage(std::uint32_t number, const char* dat
 }
 
 inline std::unique_ptr<ActImage> FiveRowAct() {
-    return MakeImage(1234, "3 марта 2006 г. (9:05)", "ООО \"Вторчермет\"", "17/2006-П",
-                     "А 123 ВС 77",
-                     {{"3А", 10000, 2000, 5},
-                      {"5А", 1234, 0, 3},
-                      {"12А", 15500, 15499, 80},
-                      {"16А", 50, 0, 1},
-                      {"2А", 149, 0, 1}});
+    return MakeImage(
+        1234, "3 марта 2006 г. (9:05)", "ООО \"Вторчермет\"", "17/2006-П", "А 123 ВС 77",
+        {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}, {"12А", 15500, 15499, 80}, {"16А", 50, 0, 1}, {"2А", 149, 0, 1}});
 }
 
 inline std::unique_ptr<ActImage> OneRowAct() {
-    return MakeImage(7, "31 декабря 2026 г. (23:59)", "ИП Петров", nullptr, nullptr,
-                     {{"3А", 4870, 1320, 2}});
+    return MakeImage(7, "31 декабря 2026 г. (23:59)", "ИП Петров", nullptr, nullptr, {{"3А", 4870, 1320, 2}});
 }
 
 // A settings file holding Dst in section Common, addressed by the access layer.

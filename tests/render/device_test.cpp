@@ -41,8 +41,8 @@ const FootprintCase kFootprints[] = {
 
 TEST(LineRule, Footprints) {
     for (const FootprintCase& c : kFootprints) {
-        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << ","
-                                        << c.to.y << " width " << c.width);
+        SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y << " width "
+                                        << c.width);
         PixelRect r;
         ASSERT_EQ(LineFootprint(c.from, c.to, c.width, r), c.covers);
         if (!c.covers) continue;
@@ -152,7 +152,7 @@ TEST(RasterDevice, TextIsOneBitAndTopAligned) {
     RasterDeviceQt dev(200, 60);
     dev.SetTextAlign(TextAlign::LeftTop);
     dev.SelectFont(&set.fonts[kTableFont]);
-    EXPECT_EQ(dev.TextHeight(), 15);  // Liberation Sans Narrow 13 px: ascent 12 + descent 3
+    EXPECT_EQ(dev.TextHeight(), 15);                // Liberation Sans Narrow 13 px: ascent 12 + descent 3
     dev.TextOut(10, 20, "\xC2\xE5\xF1, \xEA\xE3");  // "Вес, кг"
     dev.SetTextAlign(TextAlign::CentreTop);
     dev.TextOut(150, 20, "\xC2\xE5\xF1");

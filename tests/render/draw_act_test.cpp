@@ -14,9 +14,8 @@ namespace {
 
 using namespace renderfixture;
 
-std::string Record(IniAccess& ini, const ActImage& image, std::uint32_t offset,
-                   const PageLayout& layout, const FontSet& fonts, std::uint32_t width,
-                   RecordingDevice* keep = nullptr) {
+std::string Record(IniAccess& ini, const ActImage& image, std::uint32_t offset, const PageLayout& layout,
+                   const FontSet& fonts, std::uint32_t width, RecordingDevice* keep = nullptr) {
     RecordingDevice local;
     RecordingDevice& dev = keep ? *keep : local;
     DrawAct(dev, ini, image, offset, layout, fonts, width);
@@ -61,8 +60,8 @@ TEST_F(DrawActTest, SecondCopyIsTheFirstShiftedDownOnly) {
     ComputePrinterPage(page, 600, 600, 4760, 6814);
     const auto image = FiveRowAct();
     RecordingDevice first, second;
-    Record(settings.ini, *image, page.firstCopyTop, page.layout, page.fonts,
-           static_cast<std::uint32_t>(page.pageWidth), &first);
+    Record(settings.ini, *image, page.firstCopyTop, page.layout, page.fonts, static_cast<std::uint32_t>(page.pageWidth),
+           &first);
     Record(settings.ini, *image, page.secondCopyTop, page.layout, page.fonts,
            static_cast<std::uint32_t>(page.pageWidth), &second);
     ASSERT_EQ(first.Calls().size(), second.Calls().size());
@@ -217,8 +216,7 @@ std::vector<Page> BothPages() {
     PrinterPage printer;
     ComputePrinterPage(printer, 600, 600, 4760, 6814);
     return {{"screen 96 dpi", screen.layout, screen.fonts, screen.previewWidth},
-            {"printer 600 dpi", printer.layout, printer.fonts,
-             static_cast<std::uint32_t>(printer.pageWidth)}};
+            {"printer 600 dpi", printer.layout, printer.fonts, static_cast<std::uint32_t>(printer.pageWidth)}};
 }
 
 bool HasStretch(const RecordingDevice& dev) {
@@ -285,8 +283,8 @@ TEST_F(DrawActTest, LongTextsAreCondensedJustEnoughAndDrawnWhole) {
             EXPECT_EQ(calls[at + 2].value, 100);
 
             // Just enough: it fits at this stretch, not at the next.
-            const std::int32_t room = c.cell ? CellRoom(page.layout.tableLeft, page.layout.gradeRight)
-                                             : ValueRoom(page.layout);
+            const std::int32_t room =
+                c.cell ? CellRoom(page.layout.tableLeft, page.layout.gradeRight) : ValueRoom(page.layout);
             RecordingDevice measure;
             measure.SelectFont(&page.fonts.fonts[c.cell ? kTableFont : kLabelFont]);
             EXPECT_LE(measure.TextWidth(calls[at + 1].text, stretch), room);
@@ -346,8 +344,8 @@ TEST_F(DrawActTest, TextAsWideAsItsRoomIsNotCondensed) {
                 EXPECT_TRUE(stretched.empty());
             } else {
                 // (room + 1) * 99 / 100 rounded down is within the room.
-                const std::vector<std::pair<std::string, std::int32_t>> expected = {
-                    {grade, 99}, {"-   " + supplier, 99}};
+                const std::vector<std::pair<std::string, std::int32_t>> expected = {{grade, 99},
+                                                                                    {"-   " + supplier, 99}};
                 EXPECT_EQ(stretched, expected);
             }
         }

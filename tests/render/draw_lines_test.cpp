@@ -22,7 +22,8 @@ struct Drawn {
 Drawn Draw(std::size_t lines, bool pagesAllowed, std::size_t wideLine = SIZE_MAX) {
     RecordingDevice dev;
     std::vector<std::string> text;
-    for (std::size_t i = 0; i < lines; ++i) text.push_back(i == wideLine ? std::string(400, 'W') : "line " + std::to_string(i));
+    for (std::size_t i = 0; i < lines; ++i)
+        text.push_back(i == wideLine ? std::string(400, 'W') : "line " + std::to_string(i));
     TextPageSetup setup;
     setup.dpi = 300;
     setup.width = 2330;

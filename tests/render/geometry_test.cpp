@@ -53,8 +53,7 @@ TEST(Geometry, ScreenPageTable) {
         EXPECT_EQ(page.previewHeight % 2, 0u);
         for (int i = 0; i < kLayoutValues; ++i)
             EXPECT_EQ(LayoutValue(page.layout, i), c.layout[i]) << "layout value " << i;
-        for (int f = 0; f < kFontCount; ++f)
-            EXPECT_EQ(page.fonts.fonts[f].height, c.fontHeights[f]) << "font " << f;
+        for (int f = 0; f < kFontCount; ++f) EXPECT_EQ(page.fonts.fonts[f].height, c.fontHeights[f]) << "font " << f;
     }
 }
 
@@ -167,8 +166,7 @@ TEST(Geometry, PrinterPageTable) {
         }
         FontSet fonts;
         BuildFontSet(c.dpiY, fonts);
-        for (int f = 0; f < kFontCount; ++f)
-            EXPECT_EQ(page.fonts.fonts[f].height, fonts.fonts[f].height);
+        for (int f = 0; f < kFontCount; ++f) EXPECT_EQ(page.fonts.fonts[f].height, fonts.fonts[f].height);
     }
 }
 

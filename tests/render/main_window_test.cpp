@@ -10,11 +10,11 @@
 #include <cstdlib>
 
 #include "act_fixture.h"
-#include "qt/ui_qt.h"
-#include "qt/raster_device_qt.h"
-#include "render/preview.h"
-#include "qt/main_window_qt.h"
 #include "program/program.h"
+#include "qt/main_window_qt.h"
+#include "qt/raster_device_qt.h"
+#include "qt/ui_qt.h"
+#include "render/preview.h"
 
 namespace {
 
@@ -58,20 +58,17 @@ TEST(MainWindowPreview, ActAppearsCentredOnDarkGray) {
     for (int y = 0; y < 454; ++y)
         for (int x = 0; x < 557; ++x) {
             const bool black = bitmap.pixelIndex(x, y) == 1;
-            if (shot.pixel(x0 + x, y0 + y) != (black ? qRgb(0, 0, 0) : qRgb(255, 255, 255)))
-                ++differing;
+            if (shot.pixel(x0 + x, y0 + y) != (black ? qRgb(0, 0, 0) : qRgb(255, 255, 255))) ++differing;
         }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(shot.pixel(x0 - 1, y0 + 100), gray);
     EXPECT_EQ(shot.pixel(x0 + 557, y0 + 100), gray);
     EXPECT_EQ(shot.pixel(x0 + 100, y0 - 1), gray);
     EXPECT_EQ(shot.pixel(x0 + 100, y0 + 454), gray);
-    if (const char* keep = std::getenv("SKRAVEL_KEEP_SCREENSHOT"))
-        window.grab().save(QString::fromLocal8Bit(keep));
+    if (const char* keep = std::getenv("SKRAVEL_KEEP_SCREENSHOT")) window.grab().save(QString::fromLocal8Bit(keep));
     if (differing) {
         const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-        shot.save(QString::fromStdString(std::string(bin ? bin : ".") +
-                                         "/tests/actual_main_window.png"));
+        shot.save(QString::fromStdString(std::string(bin ? bin : ".") + "/tests/actual_main_window.png"));
     }
 
     DiscardPreview(p);

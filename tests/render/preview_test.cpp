@@ -10,13 +10,13 @@
 
 #include "act_fixture.h"
 #include "common/long_texts.h"
-#include "qt/ui_qt.h"
+#include "program/program.h"
 #include "qt/preview_qt.h"
 #include "qt/raster_device_qt.h"
+#include "qt/ui_qt.h"
 #include "render/mono_squeeze.h"
 #include "render/preview.h"
 #include "render/text_fit.h"
-#include "program/program.h"
 #include "resources/ids.h"
 
 namespace {
@@ -68,8 +68,7 @@ TEST_F(PreviewTest, GoldenImageAt96Dpi) {
     EXPECT_EQ(p.render.preview.width, 557u);
     EXPECT_EQ(p.render.preview.height, 454u);
     const QImage actual = Bitmap();
-    const QString golden =
-        QString::fromStdString(testutil::SourcePath("tests/data/render/preview_96dpi.png"));
+    const QString golden = QString::fromStdString(testutil::SourcePath("tests/data/render/preview_96dpi.png"));
     if (std::getenv("SKRAVEL_UPDATE_GOLDEN")) actual.save(golden);
     const QImage expected = QImage(golden).convertToFormat(QImage::Format_Mono);
     ASSERT_FALSE(expected.isNull()) << "missing golden image";
@@ -95,23 +94,44 @@ TEST_F(PreviewTest, BorderGridAndCellsAt96Dpi) {
         }
     };
     // One-pixel border on the outermost rows and columns.
-    for (int x = 0; x < 557; ++x) { expectBlack(x, 0, true); expectBlack(x, 453, true); }
-    for (int y = 0; y < 454; ++y) { expectBlack(0, y, true); expectBlack(556, y, true); }
-    for (int x = 1; x < 556; ++x) { expectBlack(x, 1, false); expectBlack(x, 452, false); }
+    for (int x = 0; x < 557; ++x) {
+        expectBlack(x, 0, true);
+        expectBlack(x, 453, true);
+    }
+    for (int y = 0; y < 454; ++y) {
+        expectBlack(0, y, true);
+        expectBlack(556, y, true);
+    }
+    for (int x = 1; x < 556; ++x) {
+        expectBlack(x, 1, false);
+        expectBlack(x, 452, false);
+    }
     // The frame: 2-pixel lines at x 38 and 519, y 200 and 376 (columns 37..38 and
     // 518..519, rows 199..200 and 375..376), closed at the corners, nothing outside it.
     for (int y = 199; y <= 376; ++y)
         for (int x : {37, 38, 518, 519}) expectBlack(x, y, true);
     for (int x = 37; x <= 519; ++x)
         for (int y : {199, 200, 375, 376, 241, 242}) expectBlack(x, y, true);
-    for (int y = 197; y <= 378; ++y) { expectBlack(36, y, false); expectBlack(520, y, false); }
-    for (int x = 36; x <= 520; ++x) { expectBlack(x, 198, false); expectBlack(x, 377, false); }
+    for (int y = 197; y <= 378; ++y) {
+        expectBlack(36, y, false);
+        expectBlack(520, y, false);
+    }
+    for (int x = 36; x <= 520; ++x) {
+        expectBlack(x, 198, false);
+        expectBlack(x, 377, false);
+    }
     // Column lines: grade | gross | tare | contamination | net.
     for (int y = 199; y <= 376; ++y) {
         for (int x : {191, 192, 379, 380, 445, 446}) expectBlack(x, y, true);
     }
-    for (int y = 220; y <= 376; ++y) { expectBlack(287, y, true); expectBlack(288, y, true); }
-    for (int x = 191; x <= 380; ++x) { expectBlack(x, 220, true); expectBlack(x, 221, true); }
+    for (int y = 220; y <= 376; ++y) {
+        expectBlack(287, y, true);
+        expectBlack(288, y, true);
+    }
+    for (int x = 191; x <= 380; ++x) {
+        expectBlack(x, 220, true);
+        expectBlack(x, 221, true);
+    }
     // Thin inner row lines from tableLeft up to tableRight (excluded; the frame is there).
     const int rowLines[4] = {268, 294, 320, 346};
     for (int y : rowLines)
@@ -126,7 +146,10 @@ TEST_F(PreviewTest, BorderGridAndCellsAt96Dpi) {
             int ink = 0;
             for (int y = bands[r] + 1; y < bands[r + 1]; ++y)
                 for (int x = lefts[c] + 1; x < rights[c]; ++x) ink += Black(img, x, y);
-            if (ink == 0) { ADD_FAILURE() << "empty cell row " << r + 1 << " col " << c + 1; ok = false; }
+            if (ink == 0) {
+                ADD_FAILURE() << "empty cell row " << r + 1 << " col " << c + 1;
+                ok = false;
+            }
             for (int x = lefts[c] + 1; x < rights[c]; ++x) {
                 expectBlack(x, bands[r] + 1, false);
                 expectBlack(x, bands[r + 1] - 1, false);
@@ -135,8 +158,7 @@ TEST_F(PreviewTest, BorderGridAndCellsAt96Dpi) {
     }
     // Header texts sit inside the header, between its lines.
     for (int x = 39; x < 518; ++x) {
-        const bool onColumnLine = (x >= 191 && x <= 192) || (x >= 379 && x <= 380) ||
-                                  (x >= 445 && x <= 446);
+        const bool onColumnLine = (x >= 191 && x <= 192) || (x >= 379 && x <= 380) || (x >= 445 && x <= 446);
         if (onColumnLine) continue;
         expectBlack(x, 201, false);
         if (x != 287 && x != 288) expectBlack(x, 240, false);
@@ -222,7 +244,7 @@ TEST_F(PreviewTest, BitmapComesFromTheHeapAndGoesBack) {
     BuildPreview(p);
     EXPECT_EQ(p.heap.BlocksInUse(), before + 1);
     EXPECT_EQ(p.render.preview.stride, 72u);  // 557 bits padded to 32-bit words
-    BuildPreview(p);  // a second build without a discard keeps one bitmap
+    BuildPreview(p);                          // a second build without a discard keeps one bitmap
     EXPECT_EQ(p.heap.BlocksInUse(), before + 1);
     DiscardPreview(p);
     EXPECT_EQ(p.heap.BlocksInUse(), before);
@@ -242,10 +264,10 @@ TEST(PlacePreview, Table) {
         PreviewPlacement expected;
     };
     const Case cases[] = {
-        {557, 454, {0, 0, 557, 454}},     // equal: 1:1 at (0, 0)
-        {558, 454, {0, 0, 557, 454}},     // one wider: 1:1 at x 0, one gray column right
+        {557, 454, {0, 0, 557, 454}},  // equal: 1:1 at (0, 0)
+        {558, 454, {0, 0, 557, 454}},  // one wider: 1:1 at x 0, one gray column right
         {559, 455, {1, 0, 557, 454}},
-        {400, 600, {0, 73, 400, 454}},    // narrower, taller: squeezed across, centred down
+        {400, 600, {0, 73, 400, 454}},  // narrower, taller: squeezed across, centred down
         {800, 300, {121, 0, 557, 300}},
         {300, 200, {0, 0, 300, 200}},     // smaller in both: squeezed in both
         {800, 600, {121, 73, 557, 454}},  // larger in both: centred
@@ -286,8 +308,7 @@ TEST_F(PreviewTest, PaintPlacesTheBitmapInDevicePixels) {
         qreal ratio;
         int x, y;  // where the bitmap lands, device pixels
     };
-    const Case cases[] = {{557, 454, 1, 0, 0}, {558, 454, 1, 0, 0}, {700, 600, 1, 71, 73},
-                          {350, 300, 2, 71, 73}};
+    const Case cases[] = {{557, 454, 1, 0, 0}, {558, 454, 1, 0, 0}, {700, 600, 1, 71, 73}, {350, 300, 2, 71, 73}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " ratio " << c.ratio);
         const QImage out = PaintClient(p, c.w, c.h, c.ratio);
@@ -331,7 +352,7 @@ TEST_F(PreviewTest, PaintPlacesTheBitmapInDevicePixels) {
     }
     int columnsWithFrame = 0;
     for (int x = 0; x < 400; ++x) columnsWithFrame += blackRows(x) > 170;  // full-height lines
-    EXPECT_GE(columnsWithFrame, 2 + 5);  // border and the frame/column lines
+    EXPECT_GE(columnsWithFrame, 2 + 5);                                    // border and the frame/column lines
     // Smaller in both directions: the border stays on all four sides.
     const QImage small = PaintClient(p, 300, 200, 1);
     for (int x = 0; x < 300; ++x) {

@@ -1,8 +1,8 @@
 // Test main: the raster and printer devices need a QApplication (offscreen platform).
-#include <QApplication>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <QApplication>
 
 #include <string>
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "common/test_util.h"
-#include "qt/ui_qt.h"
 #include "platform/profile.h"
+#include "program/program.h"
 #include "qt/app_qt.h"
 #include "qt/main_window_qt.h"
-#include "program/program.h"
 #include "qt/services_qt.h"
+#include "qt/ui_qt.h"
 
 namespace shelltest {
 

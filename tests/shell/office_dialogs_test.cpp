@@ -115,7 +115,8 @@ TEST(Recipient, WrittenAtOnceByGotovoOnly) {
         EXPECT_EQ(shown, QString::fromUtf8("ООО \"Старт\""));
         EXPECT_EQ(afterTyping, QString::fromUtf8("АО \"Лом\" €"));
         EXPECT_EQ(h.Count("MessageBox"), 0);
-        EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Dst=" + (c.written ? typed : old) + "\r\n"), std::string::npos);
+        EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Dst=" + (c.written ? typed : old) + "\r\n"),
+                  std::string::npos);
     }
 }
 
@@ -195,8 +196,10 @@ TEST(ListEditor, KeyboardEditsAreWrittenAtOnce) {
     EXPECT_EQ(h.shown, (std::vector<std::string>{"LISTEDIT", "LISTDELETE", "LISTDUPLICATE"}));
     EXPECT_EQ(fieldTexts, (QStringList{QStringLiteral("Tipo"), QStringLiteral("A1"), QStringLiteral("A1")}));
     const std::string settings = Settings("\xCE\xCE\xCE \"\xD1\xF2\xE0\xF0\xF2\"");
-    const std::string edited = "[Common]\r\npCount=3\r\naCount=2\r\n[Postav]\r\n1=P1\r\n2=Typo\r\n3=P3\r\n[Autosp]\r\n1=A1\r\n2=A2\r\n";
-    const std::string deleted = "[Common]\r\npCount=2\r\naCount=2\r\n[Postav]\r\n1=P1\r\n2=Typo\r\n[Autosp]\r\n1=A1\r\n2=A2\r\n";
+    const std::string edited =
+        "[Common]\r\npCount=3\r\naCount=2\r\n[Postav]\r\n1=P1\r\n2=Typo\r\n3=P3\r\n[Autosp]\r\n1=A1\r\n2=A2\r\n";
+    const std::string deleted =
+        "[Common]\r\npCount=2\r\naCount=2\r\n[Postav]\r\n1=P1\r\n2=Typo\r\n[Autosp]\r\n1=A1\r\n2=A2\r\n";
     std::string grades = settings;
     grades.replace(grades.find("2=5A"), 4, "2=12A");
     const std::vector<std::string> expected = {edited, settings, deleted, settings, deleted, settings, deleted, grades};

@@ -1,14 +1,14 @@
 // Start-up and shutdown, each case in a fresh directory, the files compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QWindow>
-#include <sys/stat.h>
 
 #include <initializer_list>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "common/recording_ui.h"
 #include "harness.h"
@@ -52,8 +52,8 @@ struct StartCase {
 }  // namespace
 
 TEST(StartUpShutDown, Scenarios) {
-    const std::string firstStart = std::string("[Common]\r\nGCnt=0\r\nExec=0\r\nDst=") + kDst +
-                                   "\r\nNmb=1\r\nMode=0\r\n";
+    const std::string firstStart =
+        std::string("[Common]\r\nGCnt=0\r\nExec=0\r\nDst=") + kDst + "\r\nNmb=1\r\nMode=0\r\n";
     // clang-format off
     const StartCase cases[] = {
         {"first start", "", nullptr, kNone, firstStart, kNewLists, 1, 0x80},
@@ -240,9 +240,9 @@ TEST(StartUpShutDown, CloseBoxMenuAndF10WriteTheSame) {
         Harness h;
         h.Run(dir.path(), [&](MainWindow& w) {
             h.p.shell.nextActNumber = 57;
-            w.Action(kCmdAutoClear)->trigger();  // Mode 2 ...
-            w.Action(kCmdNoSaveSuppliers)->trigger();  // ... + 16
-            w.Action(kCmdNoSaveVehicles)->trigger();  // ... + 32 = 50, then ...
+            w.Action(kCmdAutoClear)->trigger();         // Mode 2 ...
+            w.Action(kCmdNoSaveSuppliers)->trigger();   // ... + 16
+            w.Action(kCmdNoSaveVehicles)->trigger();    // ... + 32 = 50, then ...
             w.Action(kCmdRemindUnfinished)->trigger();  // ... + 8 = 58
             end(w);
         });

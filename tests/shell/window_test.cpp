@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QWindow>
 #include <cerrno>
@@ -24,8 +24,8 @@
 #include "act/act_image.h"
 #include "harness.h"
 #include "print/progress.h"
-#include "render/preview.h"
 #include "qt/help_qt.h"
+#include "render/preview.h"
 #include "resources/ids.h"
 #include "resources/system_error_texts.h"
 
@@ -261,8 +261,8 @@ TEST(MainWindow, NothingWhilePrinting) {
 TEST(NewNumber, KeepsTheNumberForUnusableInput) {
     struct Case {
         const char* typed;
-        Qt::Key key;     // the key that ends the dialog
-        int focus;       // the control that has the focus then
+        Qt::Key key;  // the key that ends the dialog
+        int focus;    // the control that has the focus then
         std::uint32_t number;
         const char* nmb;  // written at exit
     };
@@ -396,19 +396,22 @@ TEST(Help, KeyboardLinksEscAndPlaceBesideTheMenu) {
         EXPECT_FALSE(help->frameGeometry().intersects(menu))
             << "help " << help->frameGeometry().y() << ", menu bottom " << menu.bottom();
         EXPECT_TRUE(help->screen()->availableGeometry().contains(help->geometry()))
-            << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height() << " in "
-            << help->screen()->availableGeometry().width() << "x" << help->screen()->availableGeometry().height();
+            << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height()
+            << " in " << help->screen()->availableGeometry().width() << "x"
+            << help->screen()->availableGeometry().height();
         QTextBrowser* b = help->Browser();
         EXPECT_EQ(QApplication::focusWidget(), b);
         QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
         QTest::keyClick(help->windowHandle(), Qt::Key_Return);
-        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("work.html"))) << b->source().toString().toStdString();
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("work.html")))
+            << b->source().toString().toStdString();
         help->findChild<QPushButton*>(QStringLiteral("contents"))->click();
         b->setFocus();
         QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
         QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
         QTest::keyClick(help->windowHandle(), Qt::Key_Enter);
-        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("commands.html"))) << b->source().toString().toStdString();
+        EXPECT_TRUE(b->source().toString().endsWith(QStringLiteral("commands.html")))
+            << b->source().toString().toStdString();
         QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(help->isVisible());
         // Opened again, it is in the same place.
@@ -470,9 +473,9 @@ TEST(WriteFailure, ToldOnce) {
         int error;
         const char* file;
     };
-    for (const Case& c : {Case{"settings file is a directory", EISDIR, "skravel.prm"},
-                          Case{"file size limit", EFBIG, "skravel.prm"},
-                          Case{"lists file is a directory", EISDIR, "skravel.l"}}) {
+    for (const Case& c :
+         {Case{"settings file is a directory", EISDIR, "skravel.prm"}, Case{"file size limit", EFBIG, "skravel.prm"},
+          Case{"lists file is a directory", EISDIR, "skravel.l"}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string start = dir.path();
@@ -602,7 +605,10 @@ TEST(Signals, WindowSystemCloseWhileADialogIsOpen) {
     s.h.answer = [&](QDialog& d, std::string_view name) {
         if (name != "NEWNUMBER") return false;
         QTest::keyClicks(FindControl(d, kNewNumberField), QStringLiteral("57"));
-        QTimer::singleShot(0, main, [&] { QCloseEvent e; QApplication::sendEvent(main, &e); });
+        QTimer::singleShot(0, main, [&] {
+            QCloseEvent e;
+            QApplication::sendEvent(main, &e);
+        });
         return true;
     };
     s.Run([&](MainWindow& w) {

@@ -113,7 +113,7 @@ TEST_F(UnderWindowManager, HeldRowArrowOrKeyOpensOneQuestion) {
         fresh.answer = [&](QDialog& d, std::string_view name) {
             if (name == "APPEND") {
                 ++questions;
-                QTest::qWait(400);  // the arrow or key is still held
+                QTest::qWait(400);    // the arrow or key is still held
                 Click(d, kIdCancel);  // "Продолжить подготовку": stay on the row
                 return true;
             }
@@ -126,10 +126,8 @@ TEST_F(UnderWindowManager, HeldRowArrowOrKeyOpensOneQuestion) {
             box->SetText(kContaminationField, "");
             QWidget* prev = box->Control(kRowArrows)->findChild<QToolButton*>(QStringLiteral("down"));
             box->Control(kTareField)->setFocus(Qt::OtherFocusReason);
-            if (c.mouse)
-                XDo(QStringLiteral("mousemove --sync %1 mousedown 1 sleep 1.5 mouseup 1").arg(At(prev)));
-            else
-                XDo(QStringLiteral("keydown Prior sleep 1.5 keyup Prior"));
+            if (c.mouse) XDo(QStringLiteral("mousemove --sync %1 mousedown 1 sleep 1.5 mouseup 1").arg(At(prev)));
+            else XDo(QStringLiteral("keydown Prior sleep 1.5 keyup Prior"));
             QTest::qWait(500);
             rowAfter = box->GetText(kRowNumberField);
             Click(*box, kIdCancel);
@@ -160,7 +158,8 @@ TEST_F(UnderWindowManager, WheelOverAnUnfocusedComboChangesNothing) {
             auto* combo = qobject_cast<QComboBox*>(box.Control(id));
             QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), [&picks] { ++picks; });
             before.push_back(box.GetText(id));
-            XDo(QStringLiteral("mousemove --sync %1 click --repeat 3 --delay 50 5 click --repeat 5 --delay 50 4").arg(At(combo)));
+            XDo(QStringLiteral("mousemove --sync %1 click --repeat 3 --delay 50 5 click --repeat 5 --delay 50 4")
+                    .arg(At(combo)));
             QTest::qWait(100);
             after.push_back(box.GetText(id));
         }
@@ -196,7 +195,8 @@ bool Iconic(const QWidget* w) { return Property(w, "WM_STATE").contains(QStringL
 std::vector<int> FrameExtents(const QWidget* w) {
     const QString p = Property(w, "_NET_FRAME_EXTENTS");
     std::vector<int> out;
-    for (const QString& part : p.mid(p.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','))) out.push_back(part.trimmed().toInt());
+    for (const QString& part : p.mid(p.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(',')))
+        out.push_back(part.trimmed().toInt());
     return out;
 }
 
@@ -226,7 +226,8 @@ TEST_F(UnderWindowManager, FixedDialogsStayOnTheScreenAndShowTheirFocus) {
             QTest::qWait(300);
             EXPECT_TRUE(d.isVisible()) << "the notice closed without its button";
             XDo(QStringLiteral("windowminimize %1").arg(d.winId()));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d && !Iconic(&d) && !Iconic(main); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return QApplication::activeWindow() == &d && !Iconic(&d) && !Iconic(main); }, 5000));
             EXPECT_FALSE(Iconic(main)) << "the main window stayed iconified";
             EXPECT_TRUE(d.isVisible());
             Click(d, kIdOk);
@@ -242,7 +243,8 @@ TEST_F(UnderWindowManager, FixedDialogsStayOnTheScreenAndShowTheirFocus) {
             EXPECT_NE(focused, unfocused) << "the focused button shows no focus frame";
             done->setFocus(Qt::OtherFocusReason);
             XDo(QStringLiteral("key Return"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 5000)) << "Enter did not press the focused button";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 5000))
+                << "Enter did not press the focused button";
             return true;
         }
         return false;

@@ -1,8 +1,8 @@
 // Test main of the dialogs under a real window manager: a private X server with
 // openbox is started before the QApplication, which then runs on it (xcb).
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>

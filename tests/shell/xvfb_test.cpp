@@ -22,13 +22,13 @@
 #include "common/test_util.h"
 #include "common/x_display.h"
 
-using testutil::ReadFile;
-using testutil::TempDir;
-using testutil::WriteFile;
 using testutil::Capture;
 using testutil::Have;
+using testutil::ReadFile;
 using testutil::Stop;
+using testutil::TempDir;
 using testutil::WaitFor;
+using testutil::WriteFile;
 
 namespace {
 
@@ -79,8 +79,8 @@ int EndCode(pid_t pid) {
 std::string FindWindow(const std::string& display, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {
-        const std::string ids = Capture("DISPLAY=" + display +
-                                        " xdotool search --onlyvisible --name 'Подготовка акта сдачи-приема' 2>/dev/null");
+        const std::string ids = Capture(
+            "DISPLAY=" + display + " xdotool search --onlyvisible --name 'Подготовка акта сдачи-приема' 2>/dev/null");
         if (!ids.empty()) return ids.substr(0, ids.find('\n'));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -114,8 +114,9 @@ TEST_F(RealProgram, FirstStartThenF10) {
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
     const std::string window = MainWindowOf(pid, x_.Display());
     ASSERT_FALSE(window.empty()) << "no main window appeared";
-    std::printf("main window after %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  Clock::now() - started).count()));
+    std::printf(
+        "main window after %lld ms\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()));
     EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Exec=1\r\n"), std::string::npos);
     // No window manager: give the window the keyboard focus, then press the key.
     Capture("DISPLAY=" + x_.Display() + " xdotool windowfocus --sync " + window + " key F10 2>&1");
@@ -150,17 +151,18 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the dialog opens and takes the focus
     // Supplier, contract, (vehicle, row number), grade, gross, (tare), contamination,
     // "Внести строку в таблицу", then "Подготовить для печати".
-    Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x +
-            "key Tab Tab Tab && " + x + "type 3A && " + x + "key Tab && " + x + "type 10000 && " + x +
-            "key Tab Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+    Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x + "key Tab Tab Tab && " +
+            x + "type 3A && " + x + "key Tab && " + x + "type 10000 && " + x + "key Tab Tab && " + x + "type 5 && " +
+            x + "key Tab Tab Return Tab Return 2>&1");
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n"), std::string::npos) << "no act was prepared";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // The middle of the screen is the act on white paper, not the dark-gray client area.
-    const std::string mean = Capture("DISPLAY=" + x_.Display() +
-                                     " import -window root -crop 80x30+600+500 -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+    const std::string mean =
+        Capture("DISPLAY=" + x_.Display() +
+                " import -window root -crop 80x30+600+500 -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
     EXPECT_GT(std::atof(mean.c_str()), 0.75) << "brightness " << mean;
     Capture(x + "windowfocus --sync " + window + " key F10 2>&1");
     EXPECT_EQ(EndCode(pid), 0);
@@ -194,7 +196,8 @@ std::string ActFile(std::uint32_t number, const std::string& supplier) {
 
 // The ids of the visible windows whose title contains `title`.
 std::vector<std::string> Windows(const std::string& display, const std::string& title) {
-    const std::string ids = Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
+    const std::string ids =
+        Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
     std::vector<std::string> out;
     for (std::size_t from = 0; from < ids.size();) {
         const std::size_t end = ids.find('\n', from);
@@ -235,7 +238,9 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
     const std::string program = ProgramPath();
     // Acts whose date text names no day are kept under the day they were imported.
-    ASSERT_EQ(std::system(("cd '" + dir.path() + "' && '" + program + "' register import a._am b._am >/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("cd '" + dir.path() + "' && '" + program + "' register import a._am b._am >/dev/null").c_str()),
+        0);
     ::unlink(dir.file("b._am").c_str());
 
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
@@ -245,7 +250,8 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     Capture(x + "windowfocus --sync " + window + " key F4 2>&1");
     std::string list;
     const auto end = Clock::now() + std::chrono::seconds(20);
-    while ((list = Capture(x + "search --onlyvisible --name '^Журнал актов$' 2>/dev/null")).empty() && Clock::now() < end)
+    while ((list = Capture(x + "search --onlyvisible --name '^Журнал актов$' 2>/dev/null")).empty() &&
+           Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (list.empty()) Stop(pid);
     ASSERT_FALSE(list.empty()) << "the register window did not open";
@@ -259,7 +265,8 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     while (!Windows(x_.Display(), "^Журнал актов$").empty() && Clock::now() < closed)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Capture(x + "windowfocus --sync " + window + " key F8 2>&1");
-    const std::vector<std::string> chooser = WaitForWindows(x_.Display(), "охранение акта", 1, std::chrono::seconds(20));
+    const std::vector<std::string> chooser =
+        WaitForWindows(x_.Display(), "охранение акта", 1, std::chrono::seconds(20));
     if (chooser.empty()) Stop(pid);
     ASSERT_FALSE(chooser.empty()) << "no save dialog";
     Press(x_.Display(), chooser[0], "Return");
@@ -285,7 +292,8 @@ TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         TempDir dir;
-        WriteFile(dir.file("skravel.prm"), std::string("[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=") + c.mode + "\r\n");
+        WriteFile(dir.file("skravel.prm"),
+                  std::string("[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=") + c.mode + "\r\n");
         WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
         const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
         const std::string window = MainWindowOf(pid, x_.Display());

@@ -148,7 +148,10 @@ TEST_F(IniAccessTest, DamagedCountKeepsTheEntriesPresent) {
     // The repair after the load alone, and the saves after an entry was typed
     // (the shell saves a mismatched list that grew with Rewrite; AppendNew too
     // must not write over key 1).
-    const struct { SaveMode mode; bool typed; } saves[] = {{kRepair, false}, {kAppendNew, true}, {kRewrite, true}};
+    const struct {
+        SaveMode mode;
+        bool typed;
+    } saves[] = {{kRepair, false}, {kAppendNew, true}, {kRewrite, true}};
     for (const char* countLine : countLines) {
         for (const auto& save : saves) {
             SCOPED_TRACE(std::string(countLine ? countLine : "missing") + " mode " + std::to_string(int(save.mode)));
@@ -166,8 +169,8 @@ TEST_F(IniAccessTest, DamagedCountKeepsTheEntriesPresent) {
             EXPECT_EQ(Save(save.mode), 0);
             const std::string count = "pCount=" + std::to_string(texts.size()) + "\r\n";
             EXPECT_EQ(ReadFile(path), "[Common]\r\n" + (countLine ? count + "aCount=1\r\n" : "aCount=1\r\n" + count) +
-                                          "[Postav]\r\n1=" + lom + "\r\n2=Two\r\n" +
-                                          (save.typed ? "3=Typed\r\n" : "") + "[Autosp]\r\n1=A 123\r\n");
+                                          "[Postav]\r\n1=" + lom + "\r\n2=Two\r\n" + (save.typed ? "3=Typed\r\n" : "") +
+                                          "[Autosp]\r\n1=A 123\r\n");
             list = StringList{};
             EXPECT_FALSE(Load()) << "repaired";
             EXPECT_EQ(Texts(), texts);
@@ -210,12 +213,15 @@ TEST_F(IniAccessTest, MissingKeyIsRepairedAtLoadAndExit) {
     Lists("pCount=4", "1=One\r\n2=Two\r\n4=Four\r\n");
     EXPECT_TRUE(Load());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two", "Four"}));
-    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4\r\naCount=1\r\n[Postav]\r\n1=One\r\n2=Two\r\n"
-                              "[Autosp]\r\n1=A 123\r\n") << "key 4 removed at once, count kept";
+    EXPECT_EQ(ReadFile(path),
+              "[Common]\r\npCount=4\r\naCount=1\r\n[Postav]\r\n1=One\r\n2=Two\r\n"
+              "[Autosp]\r\n1=A 123\r\n")
+        << "key 4 removed at once, count kept";
     EXPECT_EQ(store.counters().commits, 1u);
     EXPECT_EQ(Save(kRepair), 0);
-    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=One\r\n2=Two\r\n3=Four\r\n"
-                              "[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=One\r\n2=Two\r\n3=Four\r\n"
+              "[Autosp]\r\n1=A 123\r\n");
     EXPECT_EQ(store.counters().commits, 1u);
     list = StringList{};
     EXPECT_FALSE(Load());
@@ -255,8 +261,7 @@ TEST_F(IniAccessTest, StaleKeysWaitForTheSaveAndGiveTheSameFile) {
 }
 
 TEST_F(IniAccessTest, HugeCountTouchesOnlyTheKeysPresent) {
-    Lists("pCount=4294967295",
-          "1=a\r\n3=c\r\n0007=zero\r\n7=g\r\n 12 =\r\n4294967295=last\r\n4294967296=over\r\n");
+    Lists("pCount=4294967295", "1=a\r\n3=c\r\n0007=zero\r\n7=g\r\n 12 =\r\n4294967295=last\r\n4294967296=over\r\n");
     EXPECT_TRUE(Load());
     EXPECT_EQ(Texts(), (std::vector<std::string>{"a", "c", "g", "last"}));
     const auto& c = store.counters();
@@ -265,15 +270,17 @@ TEST_F(IniAccessTest, HugeCountTouchesOnlyTheKeysPresent) {
     EXPECT_EQ(c.keyListings, 0u);
     EXPECT_EQ(c.deletes, 3u) << "keys 4294967295, 12 and 7";
     EXPECT_EQ(c.commits, 1u);
-    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4294967295\r\naCount=1\r\n[Postav]\r\n1=a\r\n3=c\r\n"
-                              "0007=zero\r\n4294967296=over\r\n[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "[Common]\r\npCount=4294967295\r\naCount=1\r\n[Postav]\r\n1=a\r\n3=c\r\n"
+              "0007=zero\r\n4294967296=over\r\n[Autosp]\r\n1=A 123\r\n");
 
     EXPECT_EQ(Save(kRepair), 0);
     EXPECT_EQ(c.writes, 1u + 4u) << "the count key and keys 1 to 4";
     EXPECT_EQ(c.deletes, 0u) << "no key above 4 is left";
     EXPECT_EQ(c.commits, 1u);
-    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=4\r\naCount=1\r\n[Postav]\r\n1=a\r\n3=g\r\n"
-                              "0007=zero\r\n4294967296=over\r\n2=c\r\n4=last\r\n[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "[Common]\r\npCount=4\r\naCount=1\r\n[Postav]\r\n1=a\r\n3=g\r\n"
+              "0007=zero\r\n4294967296=over\r\n2=c\r\n4=last\r\n[Autosp]\r\n1=A 123\r\n");
 }
 
 TEST_F(IniAccessTest, RepairRemovesKeysAboveTheCount) {
@@ -318,15 +325,17 @@ TEST_F(IniAccessTest, AppendNewAfterACountThatIsNotANumber) {
     Lists("pCount=abc", "1=old\r\n");
     Fill({"a", "new"});
     EXPECT_EQ(Save(kAppendNew), 0);
-    EXPECT_EQ(ReadFile(path), "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=old\r\n2=new\r\n[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(ReadFile(path),
+              "[Common]\r\npCount=2\r\naCount=1\r\n[Postav]\r\n1=old\r\n2=new\r\n[Autosp]\r\n1=A 123\r\n");
 }
 
 TEST_F(IniAccessTest, RewriteLeavesKeysAboveTheCount) {
     Lists("pCount=5", "1=a\r\n2=b\r\n3=c\r\n4=d\r\n5=e\r\n");
     Fill({"x", "b", "z"});
     EXPECT_EQ(Save(kRewrite), 0);
-    EXPECT_EQ(ReadFile(path),
-              "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=x\r\n2=b\r\n3=z\r\n4=d\r\n5=e\r\n[Autosp]\r\n1=A 123\r\n");
+    EXPECT_EQ(
+        ReadFile(path),
+        "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=x\r\n2=b\r\n3=z\r\n4=d\r\n5=e\r\n[Autosp]\r\n1=A 123\r\n");
 }
 
 TEST_F(IniAccessTest, SaveIntoAMissingFile) {

@@ -94,9 +94,9 @@ TEST(ProfileStore, EditsKeepUntouchedLines) {
         if (c.op == 'w') {
             ProfileStore fresh;
             std::string v = c.value;
-            EXPECT_EQ(Get(fresh, path, c.section, c.key), std::string(v.substr(v.find_first_not_of(' '),
-                                                                               v.find_last_not_of(' ') -
-                                                                                   v.find_first_not_of(' ') + 1)))
+            EXPECT_EQ(
+                Get(fresh, path, c.section, c.key),
+                std::string(v.substr(v.find_first_not_of(' '), v.find_last_not_of(' ') - v.find_first_not_of(' ') + 1)))
                 << c.name;
         }
         EXPECT_EQ(FilesIn(dir.path()), 1u) << c.name << ": no temporary file left";

@@ -223,8 +223,8 @@ TEST(StringList, Find) {
         const char* text;
         const char* result;
         std::uint32_t index;
-    } const cases[] = {{"a", a, 1}, {"Same", same, 2}, {"same", nullptr, 0}, {"A", nullptr, 0},
-                       {"", list.At(3), 4}, {"Sam", nullptr, 0}};
+    } const cases[] = {{"a", a, 1},       {"Same", same, 2},   {"same", nullptr, 0},
+                       {"A", nullptr, 0}, {"", list.At(3), 4}, {"Sam", nullptr, 0}};
     for (const Case& c : cases) {
         index = 0;
         EXPECT_EQ(Find(list, c.text, index), c.result) << c.text;
