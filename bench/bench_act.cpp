@@ -17,6 +17,7 @@
 #include "act/act_image.h"
 #include "act/input_dialog.h"
 #include "common/fixed_clock.h"
+#include "common/null_ui.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -25,15 +26,6 @@
 #include "storage/string_list.h"
 
 namespace {
-
-class NullUi final : public Ui {
-public:
-    int ShowDialog(std::string_view, const DialogProc&) override { return 0; }
-    void EnableCommand(int) override {}
-    void GrayCommand(int) override {}
-    void CheckCommand(int, bool) override {}
-    void ShowSystemError(int, std::string_view) override {}
-};
 
 // Counts what FillDialog asks of the dialog.
 class CountingHost final : public DialogHost {

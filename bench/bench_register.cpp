@@ -20,6 +20,8 @@
 
 #include "act/act_image.h"
 #include "big_register.h"
+#include "common/fixed_clock.h"
+#include "common/null_ui.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -206,20 +208,6 @@ BENCHMARK(BM_SizePerAct)->Iterations(1);
 
 // The program's start-up (the platform-free part: settings, lists, the register's
 // opening) in a folder without a register and beside the 1,000,000-act one.
-class NoUi final : public Ui {
-public:
-    int ShowDialog(std::string_view, const DialogProc&) override { return 0; }
-    void EnableCommand(int) override {}
-    void GrayCommand(int) override {}
-    void CheckCommand(int, bool) override {}
-    void ShowSystemError(int, std::string_view) override {}
-};
-class StillClock final : public Clock {
-public:
-    std::uint32_t TickMs() override { return 0; }
-    LocalDateTime Now() override { return FromDays(DaysFrom(2026, 12, 22), 9, 0); }
-};
-
 void BM_StartUp(benchmark::State& state) {
     const bool withRegister = state.range(0) != 0;
     std::string dir;
@@ -242,8 +230,8 @@ void BM_StartUp(benchmark::State& state) {
         state.PauseTiming();
         std::ofstream(dir + "/skravel.prm", std::ios::binary | std::ios::trunc) << settings << seal;
         ProfileStore store;
-        NoUi ui;
-        StillClock clock;
+        NullUi ui;
+        FixedClock clock{FromDays(DaysFrom(2026, 12, 22), 9, 0)};
         Program p;
         p.ini.store = &store;
         p.platform.ui = &ui;

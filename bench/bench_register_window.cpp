@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include "big_register.h"
+#include "common/fixed_clock.h"
 #include "program/program.h"
 #include "qt/dialog_qt.h"
 #include "qt/register_window_qt.h"
@@ -21,18 +22,12 @@ namespace {
 
 using namespace bigreg;
 
-// December 2026: the window's default period is the register's last month.
-class StillClock final : public Clock {
-public:
-    std::uint32_t TickMs() override { return 0; }
-    LocalDateTime Now() override { return FromDays(DaysFrom(2026, 12, 22), 9, 0); }
-};
-
 struct Rig {
     ProfileStore store;
     IniAccess ini;
     std::unique_ptr<SqliteRegister> reg = OpenBig(store, ini);
-    StillClock clock;
+    // December 2026: the window's default period is the register's last month.
+    FixedClock clock{FromDays(DaysFrom(2026, 12, 22), 9, 0)};
     QtUi ui;
     Program p;
     Rig() {
