@@ -9,17 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "act/act_image.h"
+#include "act_file_input.h"
 #include "actfile/actfile_check.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Fail(int line) {
-    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
-    std::abort();
-}
-#define Expect(ok) ((ok) ? void(0) : Fail(__LINE__))
 
 std::uint32_t WordAt(const unsigned char* b, std::size_t offset) {
     return static_cast<std::uint32_t>(b[offset]) | static_cast<std::uint32_t>(b[offset + 1]) << 8 |
@@ -28,8 +25,8 @@ std::uint32_t WordAt(const unsigned char* b, std::size_t offset) {
 
 // A text at ref ends inside the file.
 void ExpectText(const unsigned char* b, std::size_t size, std::uint32_t ref) {
-    Expect(ref > 0 && ref < size);
-    Expect(std::memchr(b + ref, 0, size - ref) != nullptr);
+    Check(ref > 0 && ref < size);
+    Check(std::memchr(b + ref, 0, size - ref) != nullptr);
 }
 
 void CheckOne(const unsigned char* bytes, std::size_t size) {
@@ -39,11 +36,11 @@ void CheckOne(const unsigned char* bytes, std::size_t size) {
     const ActFileCheck result = CheckActFile(b.get(), size);
     if (result != ActFileCheck::Ok) return;
 
-    Expect(size >= 48 && size <= kActFileMaxSize);
-    Expect(WordAt(b.get(), kImageFreePos) == size - 4);
-    Expect(std::memcmp(b.get() + size - 4, kActFileTrailer, 4) == 0);
+    Check(size >= 48 && size <= kActFileMaxSize);
+    Check(WordAt(b.get(), kImageFreePos) == size - 4);
+    Check(std::memcmp(b.get() + size - 4, kActFileTrailer, 4) == 0);
     const std::uint32_t rows = WordAt(b.get(), kImageRowCount);
-    Expect(rows >= 1 && rows <= 5 && kImageRows + kImageRowSize * rows <= size - 4);
+    Check(rows >= 1 && rows <= 5 && kImageRows + kImageRowSize * rows <= size - 4);
     ExpectText(b.get(), size, WordAt(b.get(), kImageDateText));
     ExpectText(b.get(), size, WordAt(b.get(), kImageSupplier));
     for (std::uint32_t field : {kImageContract, kImageVehicle}) {
@@ -57,13 +54,7 @@ void CheckOne(const unsigned char* bytes, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CheckOne(data, size);
-    if (size >= 8 && size <= kActFileMaxSize) {
-        std::unique_ptr<unsigned char[]> fixed(new unsigned char[size]);
-        std::memcpy(fixed.get(), data, size);
-        const std::uint32_t freePos = static_cast<std::uint32_t>(size - 4);
-        for (int i = 0; i < 4; ++i) fixed[i] = static_cast<unsigned char>(freePos >> (8 * i));
-        std::memcpy(fixed.get() + freePos, kActFileTrailer, 4);
-        CheckOne(fixed.get(), size);
-    }
+    const std::vector<unsigned char> framed = WithValidFraming(data, size);
+    if (!framed.empty()) CheckOne(framed.data(), framed.size());
     return 0;
 }

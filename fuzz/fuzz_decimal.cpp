@@ -8,17 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_check.h"
 #include "storage/ini_access.h"
 
 namespace {
 
 // A broken invariant names its line and stops the run.
-void Fail(int line) {
-    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
-    std::abort();
-}
-#define Check(ok) ((ok) ? void(0) : Fail(__LINE__))
-
 void RoundTrip(IniAccess& ini, std::uint32_t value) {
     const std::string text = FormatDecimal(ini, value);
     Check(!text.empty() && text.size() <= 10);

@@ -20,15 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/profile.h"
 
 namespace {
-
-void Fail(int line) {
-    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
-    std::abort();
-}
-#define Check(ok) ((ok) ? void(0) : Fail(__LINE__))
 
 const char* const kSections[] = {"S", "s", " S ", "Common", "Postav", "\xCF\xEE\xF1\xF2", "\xEF\xEE\xF1\xD2", ""};
 const char* const kKeys[] = {"k", "K", " k ", "1", "2", "Dst", "", "a"};

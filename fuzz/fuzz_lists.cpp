@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/cp1251.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
@@ -31,12 +32,6 @@
 namespace {
 
 // A broken invariant names its line and stops the run.
-void Fail(int line) {
-    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
-    std::abort();
-}
-#define Check(ok) ((ok) ? void(0) : Fail(__LINE__))
-
 // One scratch folder per process, removed at exit.
 std::string& ScratchDir() {
     static std::string dir;

@@ -17,9 +17,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "act/act_image.h"
+#include "act_file_input.h"
 #include "actfile/actfile_check.h"
+#include "fuzz_check.h"
 #include "platform/profile.h"
 #include "register/register_cli.h"
 #include "register/sqlite_db.h"
@@ -27,12 +30,6 @@
 #include "storage/ini_access.h"
 
 namespace {
-
-void Fail(int line) {
-    std::fprintf(stderr, "%s:%d: invariant broken\n", __FILE__, line);
-    std::abort();
-}
-#define Expect(ok) ((ok) ? void(0) : Fail(__LINE__))
 
 // A scratch folder for the whole run (in memory when the machine has /dev/shm).
 const std::string& Dir() {
@@ -97,51 +94,51 @@ void ImportOne(const unsigned char* bytes, std::size_t size) {
     IniAccess ini;
     std::unique_ptr<SqliteRegister> reg = OpenRegister(store, ini);
     if (!passes) {
-        Expect(code == 1);
-        Expect(err.str().find(path) != std::string::npos);
-        Expect(out.str().empty());
-        Expect(!reg || reg->EntryCount() == before);
+        Check(code == 1);
+        Check(err.str().find(path) != std::string::npos);
+        Check(out.str().empty());
+        Check(!reg || reg->EntryCount() == before);
         return;
     }
-    Expect(code == 0);
-    Expect(reg != nullptr);
+    Check(code == 0);
+    Check(reg != nullptr);
     ActImage image{};
     std::memcpy(image.bytes, bytes, size);
-    Expect(reg->ContainsImage(image));
+    Check(reg->ContainsImage(image));
     const std::int64_t after = reg->EntryCount();
-    Expect(after == before || after == before + 1);
+    Check(after == before || after == before + 1);
     if (after == before) return;
     ++imported;
 
     // The new entry: the image as the file holds it, texts in UTF-8, every row.
     RegisterAct act;
     ActImage back;
-    Expect(reg->Fetch(after, &act, &back));
-    Expect(act.kind == RegisterEntryKind::Imported);
-    Expect(std::memcmp(back.bytes, image.bytes, kActImageSize) == 0);
-    Expect(act.number == ReadU32(image, kImageActNumber));
-    Expect(act.rows.size() == ReadU32(image, kImageRowCount));
+    Check(reg->Fetch(after, &act, &back));
+    Check(act.kind == RegisterEntryKind::Imported);
+    Check(std::memcmp(back.bytes, image.bytes, kActImageSize) == 0);
+    Check(act.number == ReadU32(image, kImageActNumber));
+    Check(act.rows.size() == ReadU32(image, kImageRowCount));
     std::uint64_t total = 0;
     for (std::uint32_t r = 0; r < act.rows.size(); ++r) {
-        Expect(act.rows[r].gross == ReadU32(image, ImageRowField(r, kRowGross)));
-        Expect(act.rows[r].net == NetWeight(act.rows[r].gross, act.rows[r].tare, act.rows[r].contamination));
+        Check(act.rows[r].gross == ReadU32(image, ImageRowField(r, kRowGross)));
+        Check(act.rows[r].net == NetWeight(act.rows[r].gross, act.rows[r].tare, act.rows[r].contamination));
         total += act.rows[r].net;
     }
-    Expect(act.totalNet == total);
-    Expect(act.day >= 10101 && act.day <= 99991231);
+    Check(act.totalNet == total);
+    Check(act.day >= 10101 && act.day <= 99991231);
     SqliteDb db;
-    Expect(db.Open(Dir() + "/skravel.db", SQLITE_OPEN_READONLY) == SQLITE_OK);
+    Check(db.Open(Dir() + "/skravel.db", SQLITE_OPEN_READONLY) == SQLITE_OK);
     Statement s(db, "SELECT date_text, supplier, contract, vehicle, detail, moment FROM entries WHERE seq = ?1");
     s.Bind(1, after);
-    Expect(s.Step() == SQLITE_ROW);
-    for (int c = 0; c < 6; ++c) Expect(ValidUtf8(s.Text(c)));
+    Check(s.Step() == SQLITE_ROW);
+    for (int c = 0; c < 6; ++c) Check(ValidUtf8(s.Text(c)));
     Statement g(db, "SELECT grade FROM act_rows WHERE entry = ?1");
     g.Bind(1, after);
-    while (g.Step() == SQLITE_ROW) Expect(ValidUtf8(g.Text(0)));
+    while (g.Step() == SQLITE_ROW) Check(ValidUtf8(g.Text(0)));
     if (imported % 25 == 0) {
         const RegisterCheck check = reg->Verify();
-        Expect(check.result == RegisterCheck::Result::Intact);
-        Expect(check.count == after);
+        Check(check.result == RegisterCheck::Result::Intact);
+        Check(check.count == after);
     }
 }
 
@@ -150,13 +147,7 @@ void ImportOne(const unsigned char* bytes, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kActFileMaxSize + 16) return 0;
     ImportOne(data, size);
-    if (size >= 8 && size <= kActFileMaxSize) {
-        std::unique_ptr<unsigned char[]> fixed(new unsigned char[size]);
-        std::memcpy(fixed.get(), data, size);
-        const std::uint32_t freePos = static_cast<std::uint32_t>(size - 4);
-        for (int i = 0; i < 4; ++i) fixed[i] = static_cast<unsigned char>(freePos >> (8 * i));
-        std::memcpy(fixed.get() + freePos, kActFileTrailer, 4);
-        ImportOne(fixed.get(), size);
-    }
+    const std::vector<unsigned char> framed = WithValidFraming(data, size);
+    if (!framed.empty()) ImportOne(framed.data(), framed.size());
     return 0;
 }
