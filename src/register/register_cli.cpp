@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "platform/save_file.h"
 #include "register/act_import.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
@@ -99,23 +99,22 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     if (!ParsePeriod(args, 1, filter, &output, err)) return kExitUsage;
     OpenedRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
-    std::ofstream file;
-    std::ostream* target = &out;
-    if (!output.empty()) {
-        file.open(output, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            err << FillText(kCliOutputFailed, {output, SystemErrorText(errno)}) << '\n';
-            return kExitUsage;
-        }
-        target = &file;
-    }
-    if (!WriteRegisterCsv(*o.reg, filter, *target)) {
+    // A file is put in place whole by the save facility, as the window's export is:
+    // a failed or killed export never leaves half a file.
+    std::ostringstream file;
+    std::ostream& target = output.empty() ? out : file;
+    if (!WriteRegisterCsv(*o.reg, filter, target)) {
         err << FillText(kCliReadFailed, {Utf8From1251(o.reg->LastError())}) << '\n';
         return kExitUsage;
     }
-    target->flush();
-    if (!*target) {
-        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, SystemErrorText(errno)}) << '\n';
+    int failed = 0;
+    if (!output.empty()) {
+        failed = SaveFile(output, file.view(), o.store.saveOptions());
+    } else if (!out.flush()) {
+        failed = errno != 0 ? errno : EIO;
+    }
+    if (failed != 0) {
+        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, SystemErrorText(failed)}) << '\n';
         return kExitUsage;
     }
     return kExitOk;

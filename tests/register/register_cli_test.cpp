@@ -1,6 +1,7 @@
 // "skravel register ...": the commands on a real register, in process and through
 // the real program's main.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -80,6 +81,20 @@ TEST(RegisterCli, ExportWritesOneCsvLinePerTableRow) {
     EXPECT_EQ(f.code, 0) << f.err;
     EXPECT_EQ(f.out, "");
     EXPECT_EQ(ReadFile(csv), expected);
+}
+
+// An export goes through the program's one save path: a read-only file at the name
+// (kept from last month, say) is refused, even to the superuser, and stays as it was.
+TEST(RegisterCli, ExportRefusesAReadOnlyFileAndKeepsIt) {
+    RegisterDir d;
+    RecordThree(d);
+    const std::string csv = d.dir.file("akty.csv");
+    WriteFile(csv, "the export before");
+    ASSERT_EQ(::chmod(csv.c_str(), 0444), 0);
+    const CliRun r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31", "--output", csv});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("Не удалось записать файл " + csv), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(csv), "the export before");
 }
 
 TEST(RegisterCli, SummaryAndVerify) {
