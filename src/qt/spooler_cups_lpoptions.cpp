@@ -1,7 +1,6 @@
 #include "qt/spooler_cups_lpoptions.h"
 
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/save_file.h"
 
 namespace {
 
@@ -122,34 +123,15 @@ bool StoreQueueOptions(const std::string& path, std::string_view queue, const Qu
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
 
     std::string text;
-    mode_t mode = 0644;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char buf[4096];
         std::size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
         const bool failed = std::ferror(f) != 0;
-        struct stat st {};
-        if (fstat(fileno(f), &st) == 0) mode = st.st_mode & 07777;
         std::fclose(f);
         if (failed) return false;
     } else if (errno != ENOENT) {
         return false;
     }
-    const std::string changed = WithQueueOptions(text, queue, options);
-
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, mode) == 0;
-    for (std::size_t done = 0; ok && done < changed.size();) {
-        const ssize_t w = write(fd, changed.data() + done, changed.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) done += static_cast<std::size_t>(w);
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    return SaveFile(path, WithQueueOptions(text, queue, options)) == 0;
 }

@@ -18,7 +18,7 @@ std::string UserOptionsPath();
 // case, as CUPS does), or with a "Dest" line for it added at the end.
 std::string WithQueueOptions(std::string_view text, std::string_view queue, const QueueOptions& options);
 
-// Rewrites the file at `path` so (through a file beside it, renamed over it), creating
+// Rewrites the file at `path` so (through the save facility, SaveFile), creating
 // its directory (0700) when missing; false when anything could not be done, the file
 // then being as it was.
 bool StoreQueueOptions(const std::string& path, std::string_view queue, const QueueOptions& options);
