@@ -35,10 +35,6 @@ int UnicodeToCp1251(char32_t u) {
     return -1;
 }
 
-namespace {
-
-// The character of the UTF-8 sequence at text[i], its length in n; false when the
-// bytes there are no valid sequence (overlong forms and surrogates included).
 bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& n) {
     const auto c = static_cast<unsigned char>(text[i]);
     char32_t min = 0;
@@ -64,8 +60,6 @@ bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& 
     return u >= min && u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
 }
 
-}  // namespace
-
 bool Utf8ToCp1251(std::string_view text, std::string& out) {
     // Checked whole first: most texts are ASCII or Windows-1251 and are left alone.
     bool multiByte = false;
@@ -90,8 +84,6 @@ bool Utf8ToCp1251(std::string_view text, std::string& out) {
     return true;
 }
 
-namespace {
-
 void PutUtf8(char32_t u, std::string& out) {
     if (u < 0x80) {
         out += static_cast<char>(u);
@@ -109,6 +101,8 @@ void PutUtf8(char32_t u, std::string& out) {
         out += static_cast<char>(0x80 | (u & 0x3F));
     }
 }
+
+namespace {
 
 void PutUnit(char32_t unit, Utf16Order order, std::string& out) {
     const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8 & 0xFF);

@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1251 and Unicode, by table: the settings and lists hold Windows-1251 text,
 // and files edited elsewhere may hold UTF-8 or UTF-16.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,12 @@
 char32_t Cp1251ToUnicode(unsigned char c);
 // The Windows-1251 byte of a character, or -1 when Windows-1251 cannot hold it.
 int UnicodeToCp1251(char32_t u);
+
+// The character of the UTF-8 sequence at text[i] and its length n; false when the
+// bytes there are no valid sequence (overlong forms and surrogates included).
+bool DecodeUtf8(std::string_view text, std::size_t i, char32_t& u, std::size_t& n);
+// Appends the UTF-8 form of u.
+void PutUtf8(char32_t u, std::string& out);
 
 // When text is valid UTF-8 holding at least one multi-byte sequence, puts its
 // Windows-1251 form in out (a character Windows-1251 cannot hold becomes '?', as

@@ -14,19 +14,6 @@ constexpr char32_t kNoCharacter = 0xFFFD;
 
 char32_t CodePointOf(unsigned char b) { return b == 0x98 ? kNoCharacter : Cp1251ToUnicode(b); }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 char ByteFor(char32_t c) {
     const int b = c == 0x98 ? -1 : UnicodeToCp1251(c);  // U+0098 stands for no character here
     return b < 0 ? '?' : static_cast<char>(b);
@@ -39,7 +26,7 @@ std::string Utf8From1251(std::string_view cp1251) {
     out.reserve(cp1251.size() * 2);
     for (const char ch : cp1251) {
         const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, CodePointOf(b));
+        PutUtf8(CodePointOf(b), out);
     }
     return out;
 }
@@ -47,43 +34,15 @@ std::string Utf8From1251(std::string_view cp1251) {
 std::string Cp1251FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        int extra = 0;
-        char32_t c = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07;
-            extra = 3;
+    char32_t c = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size(); i += n) {
+        if (DecodeUtf8(utf8, i, c, n)) {
+            out += ByteFor(c);
         } else {
-            out += '?';
-            ++i;
-            continue;
+            out += '?';  // one for each byte that starts no valid sequence
+            n = 1;
         }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const std::size_t at = i + static_cast<std::size_t>(k);
-            if (at >= utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(utf8[at]) & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += ByteFor(c);
-        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }
