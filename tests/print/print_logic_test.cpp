@@ -224,6 +224,9 @@ TEST(Timing, Rules) {
 TEST(PrintAct, TimingThroughThePrintCommand) {
     REQUIRE_CUPS();
     ASSERT_TRUE(TestCups()->SetQueues({"T"}));
+    // Paused: each job stays with the spooler, so a cancel always comes before the
+    // job has ended (a fast file queue could otherwise finish it first).
+    ASSERT_TRUE(TestCups()->Pause("T"));
     struct Case {
         std::uint16_t learn;
         std::uint32_t timeout;
