@@ -62,13 +62,7 @@ void WriteNextActNumber(Program& p) {
 void ShowTooLong(Ui& ui, const IllegibleText& text) {
     std::string field = text.label;
     if (text.row != 0) field.append(kFieldRowJoin).append(std::to_string(text.row));
-    ui.ShowDialog("TOOLONG", [&field](DialogHost& host, const DialogEvent& ev) {
-        if (ev.kind == DialogEventKind::Init) {
-            host.SetText(kTooLongField, field);
-            return true;
-        }
-        return NoticeDialogProc(host, ev);
-    });
+    ShowDialogWithText(ui, "TOOLONG", kTooLongField, field, NoticeDialogProc);
 }
 
 }  // namespace

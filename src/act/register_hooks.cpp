@@ -11,13 +11,7 @@ namespace {
 
 void TellNotRecorded(Program& p, const std::string& reason) {
     if (!p.platform.ui) return;
-    p.platform.ui->ShowDialog("REGFAIL", [&](DialogHost& host, const DialogEvent& ev) {
-        if (ev.kind == DialogEventKind::Init) {
-            host.SetText(kRegisterReasonText, reason);
-            return true;
-        }
-        return NoticeDialogProc(host, ev);
-    });
+    ShowDialogWithText(*p.platform.ui, "REGFAIL", kRegisterReasonText, reason, NoticeDialogProc);
 }
 
 LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now() : LocalDateTime{}; }
@@ -48,12 +42,5 @@ bool ConfirmNumberNotInRegister(Program& p) {
     if (!reg->FindNumber(p.shell.nextActNumber, Now(p).year, &earlier)) return true;
     const std::string text = std::string(kRegisterNumberPrefix1251) + std::to_string(earlier.number) +
                              kRegisterNumberMiddle1251 + earlier.dateText + kRegisterNumberSuffix1251;
-    const int answer = p.platform.ui->ShowDialog("REGNUMBER", [&](DialogHost& host, const DialogEvent& ev) {
-        if (ev.kind == DialogEventKind::Init) {
-            host.SetText(kRegisterNumberText, text);
-            return true;
-        }
-        return ChoiceDialogProc(host, ev);
-    });
-    return answer == 0;
+    return ShowDialogWithText(*p.platform.ui, "REGNUMBER", kRegisterNumberText, text, ChoiceDialogProc) == 0;
 }

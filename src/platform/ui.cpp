@@ -19,9 +19,20 @@ bool ChoiceDialogProc(DialogHost& host, const DialogEvent& ev) {
 
 bool NoticeDialogProc(DialogHost& host, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) return true;
-    if (ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked && ev.id == kIdOk) {
+    if (Clicked(ev, kIdOk)) {
         host.End(0);
         return true;
     }
     return false;
+}
+
+int ShowDialogWithText(Ui& ui, std::string_view templateName, int textId, std::string_view text,
+                       bool (*standard)(DialogHost&, const DialogEvent&)) {
+    return ui.ShowDialog(templateName, [&](DialogHost& host, const DialogEvent& ev) {
+        if (ev.kind == DialogEventKind::Init) {
+            host.SetText(textId, text);
+            return true;
+        }
+        return standard(host, ev);
+    });
 }

@@ -97,3 +97,13 @@ public:
 // cancel key with 1) and notices (button 1 ends with 0; the cancel key does nothing).
 bool ChoiceDialogProc(DialogHost& host, const DialogEvent& ev);
 bool NoticeDialogProc(DialogHost& host, const DialogEvent& ev);
+
+// True for a click of button `id` (or the confirm or cancel key as command 1 or 2).
+inline bool Clicked(const DialogEvent& ev, int id) {
+    return ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked && ev.id == id;
+}
+
+// Runs a notice or a question whose control `textId` shows `text`, the rest of it
+// handled by `standard` (NoticeDialogProc or ChoiceDialogProc); returns what it ended with.
+int ShowDialogWithText(Ui& ui, std::string_view templateName, int textId, std::string_view text,
+                       bool (*standard)(DialogHost&, const DialogEvent&));

@@ -188,13 +188,7 @@ void MainWindow::RepaintClientArea() { client_->repaint(); }
 void MainWindow::OpenRegisterWindow() {
     if (!p_.platform.actRegister) {
         const std::string reason = Cp1251FromUtf8(kRegisterNotOpen);
-        ui_.ShowDialog("REGOPEN", [&reason](DialogHost& host, const DialogEvent& ev) {
-            if (ev.kind == DialogEventKind::Init) {
-                host.SetText(kRegisterReasonText, reason);
-                return true;
-            }
-            return NoticeDialogProc(host, ev);
-        });
+        ShowDialogWithText(ui_, "REGOPEN", kRegisterReasonText, reason, NoticeDialogProc);
         return;
     }
     if (!register_) {

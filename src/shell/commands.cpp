@@ -11,14 +11,6 @@
 #include "shell/shell_window.h"
 #include "shell/startup.h"
 
-namespace {
-
-bool Clicked(const DialogEvent& ev, int id) {
-    return ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked && ev.id == id;
-}
-
-}  // namespace
-
 std::uint8_t OptionBit(int command) {
     if (command < kCmdOptionFirst || command > kCmdOptionLast) return 0;
     return static_cast<std::uint8_t>(1u << (command - kCmdOptionFirst));

@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxValue = 255;  // what a read gives back of a value
 
-bool Clicked(const DialogEvent& ev, int id) {
-    return ev.kind == DialogEventKind::Command && ev.code == Notify::Clicked && ev.id == id;
-}
-
 std::string Trimmed(const std::string& text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t from = 0, to = text.size();

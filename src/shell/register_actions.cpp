@@ -182,16 +182,8 @@ void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
     std::ostringstream csv;
     if (!WriteRegisterCsv(*reg, filter, csv)) {
         // Read only in part: nothing is written, and the register says why.
-        if (p.platform.ui) {
-            const std::string reason = reg->LastError();
-            p.platform.ui->ShowDialog("REGREAD", [&reason](DialogHost& host, const DialogEvent& ev) {
-                if (ev.kind == DialogEventKind::Init) {
-                    host.SetText(kRegisterReasonText, reason);
-                    return true;
-                }
-                return NoticeDialogProc(host, ev);
-            });
-        }
+        if (p.platform.ui)
+            ShowDialogWithText(*p.platform.ui, "REGREAD", kRegisterReasonText, reg->LastError(), NoticeDialogProc);
         return;
     }
     WriteChosen(p, choice, csv.str());

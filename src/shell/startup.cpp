@@ -108,17 +108,7 @@ void OpenActRegister(Program& p, const std::string& prefix) {
     std::string error;
     std::unique_ptr<SqliteRegister> reg =
         SqliteRegister::Open(prefix + kRegisterFileName, RegisterCreate::OnFirstEntry, seal, &result, &error);
-    if (!reg) {
-        if (p.platform.ui) {
-            p.platform.ui->ShowDialog("REGOPEN", [&](DialogHost& host, const DialogEvent& ev) {
-                if (ev.kind == DialogEventKind::Init) {
-                    host.SetText(kRegisterReasonText, error);
-                    return true;
-                }
-                return NoticeDialogProc(host, ev);
-            });
-        }
-    }
+    if (!reg && p.platform.ui) ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, error, NoticeDialogProc);
     // A read-only register still lists its acts; each act then tells that it was not recorded.
     p.ownRegister = std::move(reg);
     p.platform.actRegister = p.ownRegister.get();
