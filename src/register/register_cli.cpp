@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/folder.h"
 #include "platform/profile.h"
 #include "platform/save_file.h"
 #include "register/act_import.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
+#include "resources/ini_names.h"
 #include "resources/register_texts.h"
 #include "resources/system_error_texts.h"
 #include "storage/ini_access.h"
@@ -79,7 +81,7 @@ struct OpenedRegister {
 bool OpenRegister(const std::string& dir, RegisterCreate create, OpenedRegister& o, std::ostream& err) {
     const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     o.ini.store = &o.store;
-    o.ini.currentFile = prefix + "skravel.prm";
+    o.ini.currentFile = FileInFolder(dir, kSettingsFileName);
     RegisterSealStore seal;
     seal.ini = &o.ini;
     seal.settingsPath = o.ini.currentFile;

@@ -2,6 +2,11 @@
 // Section and key names of the settings file skravel.prm and the lists file skravel.l,
 // each defined once.
 
+// The files in the start-up folder.
+inline constexpr char kSettingsFileName[] = "skravel.prm";
+inline constexpr char kListsFileName[] = "skravel.l";
+inline constexpr char kLockFileName[] = "skravel.lck";  // held by the running program
+
 // Sections.
 inline constexpr char kSecCommon[] = "Common";      // both files
 inline constexpr char kSecGost[] = "GOST";          // settings file: the grade list

@@ -1,14 +1,9 @@
 #include "shell/startup.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <vector>
 
 #include "act/act.h"
+#include "platform/folder.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "print/print.h"
@@ -26,20 +21,6 @@
 
 namespace {
 
-bool FileExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-bool SameIgnoringAsciiCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
 // The start-up directory can be listed: it exists, is a directory and may be read.
 bool FolderReadable(const std::string& dir) {
     if (dir.empty() || dir.front() != '/') return false;
@@ -47,25 +28,6 @@ bool FolderReadable(const std::string& dir) {
     if (d == nullptr) return false;
     ::closedir(d);
     return true;
-}
-
-// The path of file `name` (lower case) in the folder. Windows names are not case
-// sensitive, so files copied from there may be named SKRAVEL.PRM or Skravel.L: when
-// the lower-case name is absent, a name that differs from it in letter case only is
-// used (the first in byte order), and keeps its name when written.
-std::string FileIn(const std::string& dir, const std::string& prefix, const char* name) {
-    const std::string exact = prefix + name;
-    if (FileExists(exact)) return exact;
-    std::vector<std::string> matches;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            const std::string entry = e->d_name;
-            if (SameIgnoringAsciiCase(entry, name)) matches.push_back(entry);
-        }
-        ::closedir(d);
-    }
-    if (matches.empty()) return exact;
-    return prefix + *std::min_element(matches.begin(), matches.end());
 }
 
 // The running marker: any character other than "0" means another run may still be going.
@@ -180,13 +142,13 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     }
     s.startDir = startDir;
     const std::string prefix = startDir.back() != '/' ? startDir + "/" : startDir;
-    s.settingsPath = FileIn(startDir, prefix, "skravel.prm");
-    s.listsPath = FileIn(startDir, prefix, "skravel.l");
+    s.settingsPath = FileInFolder(startDir, kSettingsFileName);
+    s.listsPath = FileInFolder(startDir, kListsFileName);
     p.ini.currentFile = s.settingsPath;
 
     // One run per folder: a run started while another holds the lock ends here,
     // writing nothing. The marker check below is left for a run that ended abnormally.
-    if (s.runLock.Take(prefix + "skravel.lck") == RunLock::State::kBusy) {
+    if (s.runLock.Take(prefix + kLockFileName) == RunLock::State::kBusy) {
         if (p.platform.ui) p.platform.ui->ShowDialog("ALREADYRUN", NoticeDialogProc);
         return StartResult::Cancelled;
     }

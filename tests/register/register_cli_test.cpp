@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,23 @@ TEST(RegisterCli, SummaryAndVerify) {
     const CliRun bad = Cli(d.dir.path(), {"verify"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_EQ(bad.out, "Журнал актов нарушен: запись 2 изменена.\n");
+}
+
+// The seal is read from the settings file the program itself uses, also when the
+// file came from Windows as SKRAVEL.PRM: a removed tail is still found.
+TEST(RegisterCli, VerifyReadsTheSealOfASettingsFileNamedInCapitals) {
+    RegisterDir d;
+    RecordThree(d);
+    ASSERT_EQ(::rename(d.Prm().c_str(), d.dir.file("SKRAVEL.PRM").c_str()), 0);
+    {
+        RawDb raw(d.Db());
+        raw.Exec("DROP TRIGGER entries_append_only_d; DROP TRIGGER rows_append_only_d;"
+                 "DELETE FROM act_rows WHERE entry = 3; DELETE FROM entries WHERE seq = 3");
+    }
+    const CliRun r = Cli(d.dir.path(), {"verify"});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, "Журнал актов нарушен: записи после записи 2 удалены.\n");
+    EXPECT_FALSE(std::filesystem::exists(d.Prm()));  // no second settings file was made
 }
 
 TEST(RegisterCli, ImportAddsNewActFilesAndNamesTheOthers) {
