@@ -68,11 +68,8 @@ void ShowTooLong(Ui& ui, const IllegibleText& text) {
 }  // namespace
 
 std::string ReadRecipient(Program& p) {
-    IniAccess& ini = p.ini;
-    const IniFileScope address(ini, p.shell.settingsPath);
-    std::uint32_t length = ReadKey(ini, kKeyDst, kSecCommon);
-    if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
-    return std::string(ini.TextBuffer, length);
+    const IniFileScope address(p.ini, p.shell.settingsPath);
+    return ReadValue(p.ini, kKeyDst, kSecCommon);
 }
 
 bool AssembleImage(Program& p) {
@@ -131,8 +128,10 @@ bool AssembleImage(Program& p) {
 
     // A text that even condensed to half its width does not fit its place on the
     // printed act is refused before the number is used.
+    // The recipient read once: what is judged is what the register keeps.
+    const std::string recipient = ReadRecipient(p);
     if (TextJudge* judge = p.platform.textJudge) {
-        const IllegibleText bad = judge->Judge(p, image, ReadRecipient(p));
+        const IllegibleText bad = judge->Judge(p, image, recipient);
         if (bad.label != nullptr) {
             ShowTooLong(ui, bad);
             return false;
@@ -143,7 +142,7 @@ bool AssembleImage(Program& p) {
     ++p.shell.nextActNumber;
     WriteNextActNumber(p);
     // Kept before it is shown; an act the register cannot take still goes on.
-    RecordActInRegister(p, RegisterEntryKind::Prepared);
+    RecordActInRegister(p, RegisterEntryKind::Prepared, recipient);
     // The suppliers, vehicles and grades typed for this act go to their files now,
     // not only at the exit.
     SaveAddedEntries(p);

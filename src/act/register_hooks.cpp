@@ -18,10 +18,9 @@ LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now(
 
 }  // namespace
 
-bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& detail) {
+bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& recipient, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    const std::string recipient = kind == RegisterEntryKind::Prepared ? ReadRecipient(p) : std::string();
     if (reg->RecordAct(kind, p.act.image, recipient, Now(p), detail)) return true;
     TellNotRecorded(p, reg->LastError());
     return false;

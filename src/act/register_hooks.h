@@ -8,9 +8,10 @@
 
 struct Program;
 
-// The current act image entered the register: Prepared (recipient as drawn now),
-// RestoredFromFile (detail: the file). False when it was not recorded.
-bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& detail = {});
+// The current act image entered the register: Prepared (`recipient`: the Dst the act
+// shows), RestoredFromFile (no recipient; detail: the file). False when it was not recorded.
+bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& recipient,
+                         const std::string& detail = {});
 // Printed, PrintFailed, PrintCancelled or SavedToFile for the current act image.
 bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detail = {});
 

@@ -73,7 +73,7 @@ int RestoreActFile(Program& p) {
         return 0;
     }
     std::memcpy(p.act.image.bytes, bytes, sizeof bytes);
-    RecordActInRegister(p, RegisterEntryKind::RestoredFromFile,
+    RecordActInRegister(p, RegisterEntryKind::RestoredFromFile, {},
                         record.displayName.empty() ? record.fileName : record.displayName);
     return 1;
 }

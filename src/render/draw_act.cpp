@@ -169,9 +169,7 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     device.SetTextAlign(TextAlign::LeftTop);
     device.SelectFont(&fonts.fonts[kLabelFont]);
 
-    std::uint32_t recipientLength = ReadKey(ini, kKeyDst, kSecCommon);
-    if (recipientLength >= sizeof ini.TextBuffer) recipientLength = sizeof ini.TextBuffer - 1;
-    const std::string recipient(ini.TextBuffer, recipientLength);
+    const std::string recipient = ReadValue(ini, kKeyDst, kSecCommon);
     const std::string_view recipientView(recipient);
     DrawLabelledLine(device, l.tableLeft, l.recipientTop, kLabelRecipient, &recipientView, l.valueLeft, ValueRoom(l));
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "act/act_image.h"
 #include "act/text_case.h"
 #include "platform/heap.h"
 #include "platform/ui.h"
@@ -128,9 +129,7 @@ void DeleteChosen(ListEditor& e, DialogHost& host) {
 
 bool RecipientProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
-        IniFileScope address(p.ini, p.shell.settingsPath);
-        ReadKey(p.ini, kKeyDst, kSecCommon);
-        host.SetText(kRecipientField, p.ini.TextBuffer);
+        host.SetText(kRecipientField, ReadRecipient(p));
         return true;  // the focus goes to the field
     }
     if (Clicked(ev, kIdOk)) {

@@ -188,11 +188,11 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     if (s.firstStart) {
         // The whole initial settings file in one replacement, which also creates it:
         // a crash cannot leave a settings file without the recipient.
-        if (p.ini.store) p.ini.store->BeginBatch();
+        batch.Begin();
         WriteKey(p.ini, kKeyGCnt, "0", kSecCommon);
         WriteKey(p.ini, kKeyExec, "1", kSecCommon);
         WriteKey(p.ini, kKeyDst, kDefaultRecipient, kSecCommon);
-        ReportWriteError(p, p.ini.store ? p.ini.store->EndBatch() : 0);
+        ReportWriteError(p, batch.End());
     } else {
         WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
     }

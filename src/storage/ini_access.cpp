@@ -55,6 +55,12 @@ std::uint32_t ReadKey(IniAccess& ini, const char* key, const char* section) {
     return ini.store->Read(ini.currentFile, ini.currentSection, key, ini.TextBuffer, kReadBufferSize);
 }
 
+std::string ReadValue(IniAccess& ini, const char* key, const char* section) {
+    std::uint32_t length = ReadKey(ini, key, section);
+    if (length >= sizeof ini.TextBuffer) length = sizeof ini.TextBuffer - 1;
+    return std::string(ini.TextBuffer, length);
+}
+
 int WriteKey(IniAccess& ini, const char* key, const char* value, const char* section) {
     if (section) ini.currentSection = section;
     if (!ini.store) return ini.lastError = 0;

@@ -46,6 +46,8 @@ enum SaveMode : std::uint8_t { kRepair = 1, kAppendNew = 2, kRewrite = 3 };
 std::uint32_t ReadKey(IniAccess& ini, const char* key, const char* section = nullptr);
 // Writes value (null removes the key). Returns 0 or the errno of a failed write.
 int WriteKey(IniAccess& ini, const char* key, const char* value, const char* section = nullptr);
+// ReadKey's value as a string of its own (empty for empty or missing).
+std::string ReadValue(IniAccess& ini, const char* key, const char* section = nullptr);
 
 // Numbered keys that a load found above the end of its list (the count key announced
 // more entries than were stored): keys from..to of the list's section, removed with
