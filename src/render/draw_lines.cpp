@@ -1,6 +1,7 @@
 #include "render/draw_lines.h"
 
 #include "render/geometry.h"
+#include "render/text_fit.h"
 
 namespace {
 
@@ -43,12 +44,8 @@ std::uint32_t DrawTextPages(Device& dev, const std::vector<std::string>& lines, 
         }
         dev.SelectFont(i == 0 ? &bold : &plain);
         const std::string& text = lines[i];
-        const std::int32_t width = dev.TextWidth(text, 100);
-        std::int32_t stretch = 100;
-        if (width > right - left && width > 0) stretch = ClampStretch((right - left) * 100 / width);
-        dev.SetTextStretch(stretch);
-        dev.TextOut(left, top + static_cast<std::int32_t>(i % perPage) * step, text);
-        dev.SetTextStretch(100);
+        TextOutStretched(dev, left, top + static_cast<std::int32_t>(i % perPage) * step, text,
+                         FitStretch(dev, text, right - left));
         const bool lastOnPage = (i + 1) % perPage == 0 || i + 1 == lines.size();
         if (lastOnPage && pages > 1) {
             dev.SelectFont(&plain);

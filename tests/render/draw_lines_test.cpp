@@ -31,27 +31,26 @@ Drawn Draw(std::size_t lines, bool pagesAllowed, std::size_t wideLine = SIZE_MAX
     setup.marginHmm = 1500;  // 187 pixels of 8 hundredths of a mm
     Drawn d;
     int page = 1;
+    // What the device recorded, as drawn on page `on`.
+    const auto take = [&](int on) {
+        for (const RecordedCall& c : dev.Calls()) {
+            if (c.op == RecordedCall::Op::TextOut) d.texts.emplace_back(on, c.text);
+            if (c.op == RecordedCall::Op::TextOut) d.ys.push_back(c.points[0].y);
+            if (c.op == RecordedCall::Op::SetTextStretch) d.stretches.push_back(c.value);
+            if (c.op == RecordedCall::Op::SelectFont) d.fonts.push_back(c.text);
+        }
+    };
     d.pages = DrawTextPages(
         dev, text, setup,
         [&] {
             ++d.newPages;
+            take(page);  // the page just ended
             if (pagesAllowed) ++page;
-            for (const RecordedCall& c : dev.Calls()) {
-                if (c.op == RecordedCall::Op::TextOut) d.texts.emplace_back(page - (pagesAllowed ? 1 : 0), c.text);
-                if (c.op == RecordedCall::Op::TextOut) d.ys.push_back(c.points[0].y);
-                if (c.op == RecordedCall::Op::SetTextStretch) d.stretches.push_back(c.value);
-                if (c.op == RecordedCall::Op::SelectFont) d.fonts.push_back(c.text);
-            }
             dev.Clear();
             return pagesAllowed;
         },
         [](std::uint32_t n) { return "sheet " + std::to_string(n); });
-    for (const RecordedCall& c : dev.Calls()) {
-        if (c.op == RecordedCall::Op::TextOut) d.texts.emplace_back(page, c.text);
-        if (c.op == RecordedCall::Op::TextOut) d.ys.push_back(c.points[0].y);
-        if (c.op == RecordedCall::Op::SetTextStretch) d.stretches.push_back(c.value);
-        if (c.op == RecordedCall::Op::SelectFont) d.fonts.push_back(c.text);
-    }
+    take(page);
     return d;
 }
 
