@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "act/act_image.h"
@@ -66,7 +67,11 @@ bool IsListBox(int id) { return id == kSupplierBox || id == kVehicleBox || id ==
 void Fill(ListEditor& e, DialogHost& host, int box, int select) {
     const StringList& list = ListOf(e.p, KindOf(box));
     host.ClearItems(box);
-    for (std::uint32_t i = 0; i < list.count; ++i) host.AddItem(box, list.At(i));
+    // In one insertion: a list of years holds many thousands of entries.
+    std::vector<std::string_view> texts;
+    texts.reserve(list.count);
+    for (std::uint32_t i = 0; i < list.count; ++i) texts.emplace_back(list.At(i));
+    host.AddItems(box, texts);
     const int count = static_cast<int>(list.count);
     host.SetCurrentItem(box, count == 0 ? -1 : std::clamp(select, 0, count - 1));
 }
