@@ -47,7 +47,7 @@ void SaveActFile(Program& p) {
     // hook and durability.
     const std::string_view bytes(reinterpret_cast<const char*>(image.bytes), freePos + kImageTrailerSize);
     const int err = SaveFile(record.fileName, bytes, p.ini.store ? p.ini.store->saveOptions() : SaveOptions{});
-    const std::string& shownName = record.displayName.empty() ? record.fileName : record.displayName;
+    const std::string& shownName = ShownName(record);
     if (err != 0) {
         if (p.platform.ui) p.platform.ui->ShowSystemError(err, shownName);
         return;
@@ -73,7 +73,6 @@ int RestoreActFile(Program& p) {
         return 0;
     }
     std::memcpy(p.act.image.bytes, bytes, sizeof bytes);
-    RecordActInRegister(p, RegisterEntryKind::RestoredFromFile, {},
-                        record.displayName.empty() ? record.fileName : record.displayName);
+    RecordActInRegister(p, RegisterEntryKind::RestoredFromFile, {}, ShownName(record));
     return 1;
 }

@@ -29,6 +29,11 @@ struct FileDialogRecord {
     std::vector<std::string> fileNames, displayNames;
 };
 
+// The chosen file as the operator is told of it: its display name, else its path.
+inline const std::string& ShownName(const FileDialogRecord& record) {
+    return record.displayName.empty() ? record.fileName : record.displayName;
+}
+
 class FileChooser {
 public:
     virtual ~FileChooser() = default;

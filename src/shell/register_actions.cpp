@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "actfile/actfile.h"
 #include "actfile/file_chooser.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -64,7 +65,7 @@ bool ChooseSave(Program& p, const char* titleUtf8, const char* filterNameUtf8, c
     record.fileName = proposed;
     if (!chooser->ChooseSaveFile(record)) return false;
     out.path = record.fileName;
-    out.shown = record.displayName.empty() ? record.fileName : record.displayName;
+    out.shown = ShownName(record);
     return true;
 }
 
@@ -195,12 +196,9 @@ std::string ImportActFiles(Program& p) {
     if (!reg || !chooser) return {};
     const std::string title = Cp1251FromUtf8(kImportTitle);
     FileDialogRecord record;
+    FillFileDialog(p, record);  // as the act file dialogs, several files at once
     record.title = title.c_str();
-    record.filterName = kActFileFilterName;
-    record.filterPattern = kActFileFilterPattern;
-    record.defaultExt = kActFileDefaultExt;
-    record.initialDir = p.shell.startDir;
-    record.flags = kFdHideReadOnly | kFdPathMustExist | kFdNoNetworkButton | kFdFileMustExist | kFdAllowMultiSelect;
+    record.flags |= kFdFileMustExist | kFdAllowMultiSelect;
     if (!chooser->ChooseOpenFile(record)) return {};
     if (record.fileNames.empty()) {
         record.fileNames.push_back(record.fileName);
