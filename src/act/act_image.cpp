@@ -17,6 +17,20 @@
 #include "resources/shell_texts.h"
 #include "storage/ini_access.h"
 
+bool ImageText(const ActImage& image, std::uint32_t ref, std::string_view& text) {
+    if (ref == 0 || ref >= kActImageSize) return false;
+    const char* begin = reinterpret_cast<const char*>(image.bytes) + ref;
+    std::size_t len = 0;
+    while (ref + len < kActImageSize && begin[len] != '\0') ++len;
+    text = std::string_view(begin, len);
+    return true;
+}
+
+std::string_view TextOrEmpty(const ActImage& image, std::uint32_t ref) {
+    std::string_view text;
+    return ImageText(image, ref, text) ? text : std::string_view();
+}
+
 std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination) {
     const std::uint32_t d = gross - tare;
     const std::uint32_t deduction = (d * contamination + 50u) / 100u;
@@ -79,7 +93,7 @@ bool AssembleImage(Program& p) {
         ui.ShowDialog("REFUSETAB", NoticeDialogProc);
         return false;
     }
-    const std::uint32_t rowCount = draft.rowCount > 5 ? 5 : draft.rowCount;
+    const std::uint32_t rowCount = draft.rowCount > kImageMaxRows ? kImageMaxRows : draft.rowCount;
 
     // The texts in pool order; a row without a grade (never entered so) gets an empty text.
     const std::string date = ActDateText(p.platform.clock->Now());

@@ -13,6 +13,7 @@
 //  28 + 16 * rowCount  the pool: texts, each followed by its zero byte
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "program/act_state.h"
 
@@ -51,10 +52,25 @@ inline void WriteU32(ActImage& image, std::uint32_t offset, std::uint32_t value)
     b[3] = static_cast<unsigned char>(value >> 24);
 }
 
+// The most rows an act has.
+constexpr std::uint32_t kImageMaxRows = 5;
+
 // Offset of field `field` (kRowGrade...) of row `row` (0-based).
 constexpr std::uint32_t ImageRowField(std::uint32_t row, std::uint32_t field) {
     return kImageRows + kImageRowSize * row + field;
 }
+
+// The rows the image holds: its rowCount, at most kImageMaxRows.
+inline std::uint32_t ImageRowCount(const ActImage& image) {
+    const std::uint32_t count = ReadU32(image, kImageRowCount);
+    return count > kImageMaxRows ? kImageMaxRows : count;
+}
+
+// The text a reference of the image points at, up to its zero byte or the end of the
+// block. False for reference 0 and for a reference outside the block.
+bool ImageText(const ActImage& image, std::uint32_t ref, std::string_view& text);
+// The same, empty for a missing reference.
+std::string_view TextOrEmpty(const ActImage& image, std::uint32_t ref);
 
 // Net weight of a row: d = gross - tare; net = d - (d * contamination + 50) / 100,
 // all unsigned 32-bit with wrap-around.

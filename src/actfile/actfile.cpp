@@ -65,14 +65,10 @@ int RestoreActFile(Program& p) {
     if (!chooser->ChooseOpenFile(record)) return 0;
 
     // Read aside: the image is replaced only by a file that passed every check.
-    unsigned char bytes[kActImageSize] = {};
-    std::size_t size = 0;
-    if (ReadSmallFile(record.fileName, bytes, sizeof bytes, &size) != ReadResult::Ok ||
-        CheckActFile(bytes, size) != ActFileCheck::Ok) {
+    if (!ReadActFile(record.fileName, p.act.image)) {
         if (p.platform.ui) p.platform.ui->ShowDialog("NORESTORE", NoticeDialogProc);
         return 0;
     }
-    std::memcpy(p.act.image.bytes, bytes, sizeof bytes);
     RecordActInRegister(p, RegisterEntryKind::RestoredFromFile, {}, ShownName(record));
     return 1;
 }

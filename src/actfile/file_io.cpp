@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "actfile/actfile_check.h"
 
 ReadResult ReadSmallFile(const std::string& path, unsigned char* buffer, std::size_t capacity, std::size_t* size) {
     *size = 0;
@@ -39,4 +42,14 @@ ReadResult ReadSmallFile(const std::string& path, unsigned char* buffer, std::si
     }
     ::close(fd);
     return result;
+}
+
+bool ReadActFile(const std::string& path, ActImage& image) {
+    unsigned char bytes[kActImageSize] = {};
+    std::size_t size = 0;
+    if (ReadSmallFile(path, bytes, sizeof bytes, &size) != ReadResult::Ok ||
+        CheckActFile(bytes, size) != ActFileCheck::Ok)
+        return false;
+    std::memcpy(image.bytes, bytes, sizeof bytes);
+    return true;
 }

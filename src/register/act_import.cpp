@@ -1,24 +1,17 @@
 #include "register/act_import.h"
 
-#include <cstring>
-
 #include "act/act_image.h"
-#include "actfile/actfile_check.h"
 #include "actfile/file_io.h"
 #include "register/text_utf8.h"
 #include "resources/register_texts.h"
 
 ActImportResult ImportActFile(ActRegister& reg, const std::string& path, const std::string& name,
                               const LocalDateTime& moment, std::string* message) {
-    unsigned char bytes[kActImageSize] = {};
-    std::size_t size = 0;
-    if (ReadSmallFile(path, bytes, sizeof bytes, &size) != ReadResult::Ok ||
-        CheckActFile(bytes, size) != ActFileCheck::Ok) {
+    ActImage image;
+    if (!ReadActFile(path, image)) {
         *message = FillText(kCliImportBadFile, {name});
         return ActImportResult::BadFile;
     }
-    ActImage image;
-    std::memcpy(image.bytes, bytes, sizeof bytes);
     const std::string number = std::to_string(ReadU32(image, kImageActNumber));
     if (reg.ContainsImage(image)) {
         *message = FillText(kCliImportKnown, {name, number});

@@ -12,16 +12,6 @@
 
 namespace {
 
-// A text of the image at `offset`, up to its zero byte or the end of the block.
-std::string ImageText(const ActImage& image, std::uint32_t offset) {
-    if (offset == 0 || offset >= kActImageSize) return {};
-    const auto* start = reinterpret_cast<const char*>(image.bytes + offset);
-    const std::size_t room = kActImageSize - offset;
-    const void* end = std::memchr(start, 0, room);
-    const std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - start) : room;
-    return std::string(start, length);
-}
-
 void PutU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -39,17 +29,16 @@ void PutText(std::string& out, const std::string& text) {
 
 void EntryFromImage(const ActImage& image, RegisterEntry& entry) {
     entry.number = ReadU32(image, kImageActNumber);
-    entry.dateText = Utf8From1251(ImageText(image, ReadU32(image, kImageDateText)));
-    entry.supplier = Utf8From1251(ImageText(image, ReadU32(image, kImageSupplier)));
-    entry.contract = Utf8From1251(ImageText(image, ReadU32(image, kImageContract)));
-    entry.vehicle = Utf8From1251(ImageText(image, ReadU32(image, kImageVehicle)));
-    std::uint32_t rowCount = ReadU32(image, kImageRowCount);
-    if (rowCount > 5) rowCount = 5;
+    entry.dateText = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageDateText)));
+    entry.supplier = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageSupplier)));
+    entry.contract = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageContract)));
+    entry.vehicle = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageVehicle)));
+    const std::uint32_t rowCount = ImageRowCount(image);
     entry.rows.clear();
     entry.totalNet = 0;
     for (std::uint32_t r = 0; r < rowCount; ++r) {
         RegisterRow row;
-        row.grade = Utf8From1251(ImageText(image, ReadU32(image, ImageRowField(r, kRowGrade))));
+        row.grade = Utf8From1251(TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade))));
         row.gross = ReadU32(image, ImageRowField(r, kRowGross));
         row.tare = ReadU32(image, ImageRowField(r, kRowTare));
         row.contamination = ReadU32(image, ImageRowField(r, kRowContamination));

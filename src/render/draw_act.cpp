@@ -10,27 +10,9 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxRows = 5;
-
 // floor(a / 2) for the sums of the drawing, which may be negative on a printer
 // layout shifted left of the printable area.
 std::int32_t Half(std::int64_t a) { return static_cast<std::int32_t>(a >= 0 ? a / 2 : -((-a + 1) / 2)); }
-
-// The text a reference of the image points at, up to its zero byte or the end of the
-// block. False for reference 0 and for a reference outside the block.
-bool ImageText(const ActImage& image, std::uint32_t ref, std::string_view& text) {
-    if (ref == 0 || ref >= kActImageSize) return false;
-    const char* begin = reinterpret_cast<const char*>(image.bytes) + ref;
-    std::size_t len = 0;
-    while (ref + len < kActImageSize && begin[len] != '\0') ++len;
-    text = std::string_view(begin, len);
-    return true;
-}
-
-std::string_view TextOrEmpty(const ActImage& image, std::uint32_t ref) {
-    std::string_view text;
-    return ImageText(image, ref, text) ? text : std::string_view();
-}
 
 struct RowValues {
     std::string_view grade;
@@ -152,10 +134,9 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     DrawTableGrid(device, l, headerOffset);
 
     const std::int32_t rowOffset = Half(static_cast<std::int64_t>(l.rowHeight) - h + 1);
-    std::uint32_t rowCount = ReadU32(image, kImageRowCount);
-    if (rowCount > kMaxRows) rowCount = kMaxRows;
+    const std::uint32_t rowCount = ImageRowCount(image);
     std::int32_t y = l.headerBottom + rowOffset;
-    if (rowCount != kMaxRows) y += l.rowHeight;
+    if (rowCount != kImageMaxRows) y += l.rowHeight;
     for (std::uint32_t r = 0; r < rowCount; ++r) {
         RowValues row;
         row.grade = TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
@@ -222,8 +203,7 @@ IllegibleText FindIllegibleText(Device& device, const ActImage& image, std::stri
 
     if (!found.label) {
         device.SelectFont(&fonts.fonts[kTableFont]);
-        std::uint32_t rowCount = ReadU32(image, kImageRowCount);
-        if (rowCount > kMaxRows) rowCount = kMaxRows;
+        const std::uint32_t rowCount = ImageRowCount(image);
         for (std::uint32_t r = 0; r < rowCount; ++r) {
             const std::string_view grade = TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
             if (tooLong(grade, CellRoom(l.tableLeft, l.gradeRight))) {
