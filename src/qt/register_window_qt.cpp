@@ -13,6 +13,7 @@
 #include "qt/codepage_qt.h"
 #include "qt/dialog_qt.h"
 #include "qt/ui_qt.h"
+#include "register/register_entry.h"
 #include "register/text_utf8.h"
 #include "resources/ids.h"
 #include "resources/window_texts.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int kColumns = 7;
 enum Column : int { kColNumber, kColDate, kColSupplier, kColContract, kColVehicle, kColNet, kColPrinted };
 
-QString DayText(RegisterDay day) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%04u", day % 100, day / 100 % 100, day / 10000);
-    return QString::fromLatin1(buffer);
-}
-
 // "DD.MM.YYYY" as a date field gives it; 0 when it is not a day.
 RegisterDay DayOfText(const std::string& text) {
     unsigned d = 0, m = 0, y = 0;
@@ -36,16 +31,9 @@ RegisterDay DayOfText(const std::string& text) {
     return y * 10000 + m * 100 + d;
 }
 
-int DaysInMonth(int year, int month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
-}
-
+// The day of a date field.
 std::string DayField(int year, int month, int day) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", day, month, year);
-    return buffer;
+    return DayText(static_cast<RegisterDay>(year * 10000 + month * 100 + day));
 }
 
 QString PrintedText(std::uint32_t prints) {
@@ -111,7 +99,7 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
     const RegisterAct& a = page[i];
     switch (index.column()) {
     case kColNumber: return QString::number(a.number);
-    case kColDate: return DayText(a.day);
+    case kColDate: return QString::fromLatin1(DayText(a.day).c_str());
     case kColSupplier: return ToUnicode(a.supplier);
     case kColContract: return ToUnicode(a.contract);
     case kColVehicle: return ToUnicode(a.vehicle);

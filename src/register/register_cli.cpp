@@ -10,6 +10,7 @@
 #include "platform/profile.h"
 #include "platform/save_file.h"
 #include "register/act_import.h"
+#include "register/register_entry.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "resources/ini_names.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFound = 1;
 constexpr int kExitUsage = 2;
-
-std::string DayText(RegisterDay day) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%04u", day % 100, day / 100 % 100, day / 10000);
-    return buffer;
-}
 
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
@@ -187,10 +182,9 @@ RegisterDay ParseIsoDay(const std::string& text) {
         }
     }
     const unsigned year = v[0], month = v[1], day = v[2];
-    static const unsigned kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return 0;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (month == 2 && day == 29 && !leap) return 0;
+    if (year < 1 || month < 1 || month > 12 || day < 1 ||
+        day > static_cast<unsigned>(DaysInMonth(static_cast<int>(year), static_cast<int>(month))))
+        return 0;
     return year * 10000 + month * 100 + day;
 }
 

@@ -103,6 +103,24 @@ RegisterDay DayOf(const LocalDateTime& t) {
     return static_cast<RegisterDay>(year * 10000 + t.month * 100 + t.day);
 }
 
+std::string DayText(RegisterDay day) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02u.%02u.%04u", day % 100, day / 100 % 100, day / 10000);
+    return buffer;
+}
+
+std::string IsoDayText(RegisterDay day) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", day / 10000, day / 100 % 100, day % 100);
+    return buffer;
+}
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
+}
+
 std::string MomentText(const LocalDateTime& t) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);

@@ -39,6 +39,11 @@ bool SameAct(const ActImage& a, const ActImage& b);
 // not in that form.
 RegisterDay DayFromDateText(const std::string& dateText1251);
 RegisterDay DayOf(const LocalDateTime& t);
+// A day as the operator reads it, "DD.MM.YYYY", and as file names carry it, "YYYY-MM-DD".
+std::string DayText(RegisterDay day);
+std::string IsoDayText(RegisterDay day);
+// The days of `month` (1..12) in `year`, by the Gregorian rule.
+int DaysInMonth(int year, int month);
 std::string MomentText(const LocalDateTime& t);
 
 // The bytes the seal covers: every field of the entry in a fixed order.

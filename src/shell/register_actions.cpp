@@ -17,6 +17,7 @@
 #include "program/program.h"
 #include "register/act_import.h"
 #include "register/register_cli.h"
+#include "register/register_entry.h"
 #include "register/text_utf8.h"
 #include "render/draw_lines.h"
 #include "render/geometry.h"
@@ -38,12 +39,6 @@ PrintPageSetup PdfSetup() {
 
 // A summary page keeps 15 mm free around its text (within the printable area).
 constexpr std::uint32_t kSummaryMarginHmm = 1500;
-
-std::string IsoDay(RegisterDay day) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u", day / 10000, day / 100 % 100, day % 100);
-    return buffer;
-}
 
 // Runs the save dialog for a file of the register window; the chosen path, or empty.
 struct SaveChoice {
@@ -170,7 +165,7 @@ bool MakeSummaryPdf(Program& p, const RegisterFilter& filter, std::string& pdf) 
 
 void SaveSummaryPdf(Program& p, const RegisterFilter& filter) {
     if (!p.platform.actRegister) return;
-    const std::string proposed = kSummaryFilePrefix + IsoDay(filter.fromDay) + "_" + IsoDay(filter.toDay);
+    const std::string proposed = kSummaryFilePrefix + IsoDayText(filter.fromDay) + "_" + IsoDayText(filter.toDay);
     SavePdf(p, kSummaryPdfTitle, proposed, [&](std::string& pdf) { return MakeSummaryPdf(p, filter, pdf); });
 }
 
@@ -178,7 +173,7 @@ void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return;
     SaveChoice choice;
-    const std::string proposed = kExportFilePrefix + IsoDay(filter.fromDay) + "_" + IsoDay(filter.toDay);
+    const std::string proposed = kExportFilePrefix + IsoDayText(filter.fromDay) + "_" + IsoDayText(filter.toDay);
     if (!ChooseSave(p, kCsvTitle, kCsvFilterName, kCsvFilterPattern, kCsvDefaultExt, proposed, choice)) return;
     std::ostringstream csv;
     if (!WriteRegisterCsv(*reg, filter, csv)) {
