@@ -18,7 +18,6 @@
 #include "qt/register_window_qt.h"
 #include "qt/spooler_cups_watch.h"
 #include "qt/ui_qt.h"
-#include "register/text_utf8.h"
 #include "resources/ids.h"
 #include "resources/menu.h"
 #include "resources/window_texts.h"
@@ -186,11 +185,6 @@ void MainWindow::CloseHelp() {
 void MainWindow::RepaintClientArea() { client_->repaint(); }
 
 void MainWindow::OpenRegisterWindow() {
-    if (!p_.platform.actRegister) {
-        const std::string reason = Cp1251FromUtf8(kRegisterNotOpen);
-        ShowDialogWithText(ui_, "REGOPEN", kRegisterReasonText, reason, NoticeDialogProc);
-        return;
-    }
     if (!register_) {
         register_ = std::make_unique<RegisterWindow>(p_, ui_, this,
                                                      [this](const std::function<void()>& fn) { RunAsCommand(fn); });

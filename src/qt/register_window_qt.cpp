@@ -249,13 +249,7 @@ bool RegisterWindow::Proc(DialogHost& host, const DialogEvent& ev) {
             const std::string report = ImportActFiles(p_);
             if (report.empty()) return;
             Refresh();
-            ui_.ShowDialog("REGIMPORT", [&report](DialogHost& h, const DialogEvent& e) {
-                if (e.kind == DialogEventKind::Init) {
-                    h.SetText(kRegImportReport, report);
-                    return true;
-                }
-                return NoticeDialogProc(h, e);
-            });
+            ShowDialogWithText(ui_, "REGIMPORT", kRegImportReport, report, NoticeDialogProc);
         });
         return true;
     default: return false;

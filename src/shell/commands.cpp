@@ -5,7 +5,9 @@
 #include "platform/ui.h"
 #include "print/print.h"
 #include "program/program.h"
+#include "register/text_utf8.h"
 #include "render/preview.h"
+#include "resources/window_texts.h"
 #include "shell/office_dialogs.h"
 #include "shell/register_actions.h"
 #include "shell/shell_window.h"
@@ -94,7 +96,14 @@ bool RunCommand(Program& p, int command) {
         if (p.shell.stateFlags & kActShown) SaveActPdf(p, p.act.image);
         return true;
     case kCmdRegister:
-        if (window) window->OpenRegisterWindow();
+        // Without a register this run there is no window to open: the operator is told why.
+        if (!p.platform.actRegister) {
+            if (ui)
+                ShowDialogWithText(*ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(kRegisterNotOpen),
+                                   NoticeDialogProc);
+        } else if (window) {
+            window->OpenRegisterWindow();
+        }
         return true;
     case kCmdChoosePrinter: ChoosePrinter(p); return true;
     case kCmdPrint: PrintAct(p); return true;

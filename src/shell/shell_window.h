@@ -13,6 +13,7 @@ public:
     // Repaints the client area at once, so that a changed preview shows before the
     // command goes on (a repaint of the window alone would leave the client's pixels).
     virtual void RepaintClientArea() = 0;
-    // Opens the register window "Журнал актов", or brings it to the front (command 107).
+    // Opens the register window "Журнал актов", or brings it to the front (kCmdRegister;
+    // called only while the program has a register).
     virtual void OpenRegisterWindow() = 0;
 };
