@@ -43,11 +43,7 @@ std::string Name(std::string_view s) {
 }
 
 const std::string& FilePath() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/fuzz_ini.XXXXXX";
-        Check(mkdtemp(dir) != nullptr);
-        return std::string(dir) + "/f.ini";
-    }();
+    static const std::string path = ScratchDir() + "/f.ini";
     return path;
 }
 

@@ -7,15 +7,12 @@
 // rule gives it, the keys the mode must not touch keep their values, the count key
 // holds the list's count, and the work done is bounded by the file, not by the
 // count it announces.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -32,24 +29,8 @@
 
 namespace {
 
-// A broken invariant names its line and stops the run.
-// One scratch folder per process, removed at exit.
-std::string& ScratchDir() {
-    static std::string dir;
-    return dir;
-}
-
 const std::string& ListsPath() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/fuzz_lists.XXXXXX";
-        Check(mkdtemp(dir) != nullptr);
-        ScratchDir() = dir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(ScratchDir(), ec);
-        });
-        return std::string(dir) + "/skravel.l";
-    }();
+    static const std::string path = ScratchDir() + "/skravel.l";
     return path;
 }
 
