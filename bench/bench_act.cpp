@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "act/input_dialog.h"
 #include "common/fixed_clock.h"
 #include "common/null_ui.h"
+#include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -52,21 +52,9 @@ public:
     NullUi ui;
 };
 
-struct Scratch {
-    std::string dir;
-    Scratch() {
-        std::string t = (std::filesystem::temp_directory_path() / "skravel-bench-XXXXXX").string();
-        dir = mkdtemp(t.data()) ? t : "/tmp";
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
 // A program whose three lists hold n entries each, as the lists file would give them.
 struct Office {
-    Scratch scratch;
+    testutil::TempDir scratch;
     ProfileStore store;
     FixedClock clock{{2024, 3, 5, 9, 7}};
     NullUi nullUi;
@@ -75,9 +63,9 @@ struct Office {
         p->ini.store = &store;
         p->platform.ui = ui ? ui : &nullUi;
         p->platform.clock = &clock;
-        p->shell.startDir = scratch.dir;
-        p->shell.settingsPath = scratch.dir + "/skravel.prm";
-        p->shell.listsPath = scratch.dir + "/skravel.l";
+        p->shell.startDir = scratch.path();
+        p->shell.settingsPath = scratch.file("skravel.prm");
+        p->shell.listsPath = scratch.file("skravel.l");
         p->ini.currentFile = p->shell.settingsPath;
         char text[64];
         for (std::int64_t k = 1; k <= n; ++k) {

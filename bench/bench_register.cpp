@@ -7,12 +7,10 @@
 // (default: the system's temporary folder, skravel-bench-register-1m/); later runs
 // reuse it. See bench/README.md.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -22,6 +20,7 @@
 #include "big_register.h"
 #include "common/fixed_clock.h"
 #include "common/null_ui.h"
+#include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -210,13 +209,8 @@ BENCHMARK(BM_SizePerAct)->Iterations(1);
 // opening) in a folder without a register and beside the 1,000,000-act one.
 void BM_StartUp(benchmark::State& state) {
     const bool withRegister = state.range(0) != 0;
-    std::string dir;
-    if (withRegister) {
-        dir = Big().dir;
-    } else {
-        dir = (std::filesystem::temp_directory_path() / "skravel-bench-startup-XXXXXX").string();
-        if (!mkdtemp(dir.data())) std::abort();
-    }
+    testutil::TempDir fresh;  // the folder without a register
+    const std::string dir = withRegister ? Big().dir : fresh.path();
     const std::string settings = "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n";
     std::string seal;
     if (withRegister) {
@@ -225,10 +219,10 @@ void BM_StartUp(benchmark::State& state) {
         seal.assign(std::istreambuf_iterator<char>(in), {});
         seal = seal.substr(std::min(seal.size(), seal.find("[Register]")));
     }
-    std::ofstream(dir + "/skravel.l", std::ios::binary | std::ios::trunc) << "[Common]\r\npCount=0\r\naCount=0\r\n";
+    testutil::WriteFile(dir + "/skravel.l", "[Common]\r\npCount=0\r\naCount=0\r\n");
     for (auto _ : state) {
         state.PauseTiming();
-        std::ofstream(dir + "/skravel.prm", std::ios::binary | std::ios::trunc) << settings << seal;
+        testutil::WriteFile(dir + "/skravel.prm", settings + seal);
         ProfileStore store;
         NullUi ui;
         FixedClock clock{FromDays(DaysFrom(2026, 12, 22), 9, 0)};
@@ -244,7 +238,6 @@ void BM_StartUp(benchmark::State& state) {
         p.ownRegister.reset();
         state.ResumeTiming();
     }
-    if (!withRegister) std::filesystem::remove_all(dir);
     state.SetLabel(withRegister ? "beside 1,000,000 acts" : "no register");
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

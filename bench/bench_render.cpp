@@ -6,12 +6,11 @@
 #include <QApplication>
 #include <QString>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "act/act_image.h"
+#include "common/test_util.h"
 #include "platform/profile.h"
 #include "program/program.h"
 #include "qt/codepage_qt.h"
@@ -25,19 +24,12 @@ namespace {
 // A settings file with a recipient in a directory of its own, removed at exit.
 struct Settings {
     Settings() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "skravel-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dir = tmpl;
-        path = dir + "/skravel.prm";
-        std::ofstream(path, std::ios::binary)
-            << "[Common]\r\nDst=" << FromUnicode(QStringLiteral("ООО \"Тальвира\"")) << "\r\n";
+        testutil::WriteFile(path, "[Common]\r\nDst=" + FromUnicode(QStringLiteral("ООО \"Тальвира\"")) + "\r\n");
         ini.store = &store;
         ini.currentFile = path;
     }
-    ~Settings() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir, path;
+    testutil::TempDir dir;
+    std::string path = dir.file("skravel.prm");
     ProfileStore store;
     IniAccess ini;
 };

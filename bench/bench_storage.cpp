@@ -3,13 +3,11 @@
 // Append/Find. Items per second are entries per second, so a flat figure across
 // sizes means a flat cost per entry. See bench/README.md.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/test_util.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 #include "storage/ini_access.h"
@@ -21,23 +19,6 @@ std::string Name(std::int64_t i) {
     return std::string("\xCE\xCE\xCE \"Supplier ") + std::to_string(i) + "\"";  // about 20 characters
 }
 
-class Scratch {
-public:
-    Scratch() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-storage-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        dir_ = tmpl;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string file(const char* name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
-
 // A lists file with `count` as pCount and entries 1..entries in Postav.
 std::string ListsFile(std::int64_t count, std::int64_t entries) {
     std::string text = std::string("[Common]\r\npCount=") + std::to_string(count) + "\r\naCount=0\r\n[Postav]\r\n";
@@ -45,15 +26,11 @@ std::string ListsFile(std::int64_t count, std::int64_t entries) {
     return text + "[Autosp]\r\n";
 }
 
-void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 void BM_LoadList(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    Scratch scratch;
+    testutil::TempDir scratch;
     const std::string path = scratch.file("skravel.l");
-    Put(path, ListsFile(n, n));
+    testutil::WriteFile(path, ListsFile(n, n));
     for (auto _ : state) {
         ProfileStore store;  // a cold store: the file is read and parsed each time
         Heap heap;
@@ -71,7 +48,7 @@ void BM_LoadList(benchmark::State& state) {
 template <SaveMode mode>
 void BM_SaveList(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    Scratch scratch;
+    testutil::TempDir scratch;
     const std::string path = scratch.file("skravel.l");
     // Repair: every key rewritten and a tenth more removed after a mismatch;
     // AppendNew: the second half is new; Rewrite: every key is replaced.
@@ -84,7 +61,7 @@ void BM_SaveList(benchmark::State& state) {
     for (std::int64_t i = 1; i <= n; ++i) Append(heap, list, (prefix + Name(i)).c_str(), true);
     for (auto _ : state) {
         state.PauseTiming();
-        Put(path, before);
+        testutil::WriteFile(path, before);
         ProfileStore store;
         IniAccess ini;
         ini.store = &store;
@@ -101,12 +78,12 @@ void BM_SaveList(benchmark::State& state) {
 // written, only the new one changes the file), durably.
 void BM_LoadAndSaveList(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    Scratch scratch;
+    testutil::TempDir scratch;
     const std::string path = scratch.file("skravel.l");
     const std::string before = ListsFile(n, n);
     for (auto _ : state) {
         state.PauseTiming();
-        Put(path, before);
+        testutil::WriteFile(path, before);
         state.ResumeTiming();
         ProfileStore store;
         Heap heap;
@@ -126,9 +103,9 @@ void BM_LoadAndSaveList(benchmark::State& state) {
 // ReadKey of every entry on a warm store: the profile layer's own cost per key.
 void BM_ReadKeyWarm(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    Scratch scratch;
+    testutil::TempDir scratch;
     const std::string path = scratch.file("skravel.l");
-    Put(path, ListsFile(n, n));
+    testutil::WriteFile(path, ListsFile(n, n));
     ProfileStore store;
     IniAccess ini;
     ini.store = &store;

@@ -47,28 +47,32 @@ if(svg_count GREATER 0)
   install(FILES ${svg} DESTINATION share/icons/hicolor/scalable/apps RENAME skravel.svg)
 endif()
 
-# The manual page, compressed as Debian keeps them; the launcher shares it.
+# skravel_install_gz(TARGET FILE DESTINATION [ALSO_AS NAME]): packaging/FILE compressed
+# as Debian keeps such files (gzip -9n: no name or time inside, the same bytes each
+# build) by the custom target TARGET, installed to DESTINATION as FILE.gz and, with
+# ALSO_AS, once more under NAME.
 find_program(SKRAVEL_GZIP gzip REQUIRED)
-set(skravel_man ${CMAKE_BINARY_DIR}/packaging/skravel.1)
-add_custom_command(OUTPUT ${skravel_man}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${SKRAVEL_PACKAGING_DIR}/skravel.1 ${skravel_man}
-  COMMAND ${SKRAVEL_GZIP} -9nf ${skravel_man}
-  DEPENDS ${SKRAVEL_PACKAGING_DIR}/skravel.1
-  VERBATIM)
-add_custom_target(skravel_man ALL DEPENDS ${skravel_man}.gz)
-install(FILES ${skravel_man}.gz DESTINATION share/man/man1)
-install(FILES ${skravel_man}.gz DESTINATION share/man/man1 RENAME skravel-launcher.1.gz)
+function(skravel_install_gz target file destination)
+  cmake_parse_arguments(G "" "ALSO_AS" "" ${ARGN})
+  set(copy ${CMAKE_BINARY_DIR}/packaging/${file})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${SKRAVEL_PACKAGING_DIR}/${file} ${copy}
+    COMMAND ${SKRAVEL_GZIP} -9nf ${copy}
+    DEPENDS ${SKRAVEL_PACKAGING_DIR}/${file}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${copy}.gz)
+  install(FILES ${copy}.gz DESTINATION ${destination})
+  if(G_ALSO_AS)
+    install(FILES ${copy}.gz DESTINATION ${destination} RENAME ${G_ALSO_AS})
+  endif()
+endfunction()
+
+# The manual page; the launcher shares it.
+skravel_install_gz(skravel_man skravel.1 share/man/man1 ALSO_AS skravel-launcher.1.gz)
 
 # The licence in Debian's machine-readable form and the history, compressed as
 # Debian keeps a native package's changelog.
 install(FILES ${SKRAVEL_PACKAGING_DIR}/copyright DESTINATION share/doc/skravel)
-set(skravel_changelog ${CMAKE_BINARY_DIR}/packaging/changelog)
-add_custom_command(OUTPUT ${skravel_changelog}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${SKRAVEL_PACKAGING_DIR}/changelog ${skravel_changelog}
-  COMMAND ${SKRAVEL_GZIP} -9nf ${skravel_changelog}
-  DEPENDS ${SKRAVEL_PACKAGING_DIR}/changelog
-  VERBATIM)
-add_custom_target(skravel_changelog ALL DEPENDS ${skravel_changelog}.gz)
-install(FILES ${skravel_changelog}.gz DESTINATION share/doc/skravel)
+skravel_install_gz(skravel_changelog changelog share/doc/skravel)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -2,8 +2,8 @@
 //
 // Input: byte 0 holds the number of operations (low 3 bits) and whether the file
 // exists (bit 7 clear); then 4 bytes per operation (kind, section, key, value, each
-// an index into the small tables below); the rest is the file. Each operation runs
-// on the file through one store; after it:
+// an index into the small tables of ini_rule.h and below); the rest is the file.
+// Each operation runs on the file through one store; after it:
 //   - the store's view equals that of a fresh store reading the disk;
 //   - every (section, key) the operation does not address reads as before;
 //   - a written key reads back as the read rule gives its value;
@@ -21,28 +21,17 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "ini_rule.h"
 #include "platform/profile.h"
 
 namespace {
 
-const char* const kSections[] = {"S", "s", " S ", "Common", "Postav", "\xCF\xEE\xF1\xF2", "\xEF\xEE\xF1\xD2", ""};
-const char* const kKeys[] = {"k", "K", " k ", "1", "2", "Dst", "", "a"};
 const std::string kValues[] = {
     "v",  "",      "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b", "\xCE\xCE\xCE \"\xD2\"", "bad\nvalue",
     "\"", "\"abc", " ",          "B\rC",  "x\r"};
-constexpr std::size_t kSectionCount = sizeof kSections / sizeof kSections[0];
-constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];
 
-bool Blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && Blank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && Blank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-// Name identity as the tables above need it: trimmed, ASCII and the Cyrillic
+// Name identity as the name tables need it: trimmed, ASCII and the Cyrillic
 // letters used here folded to small letters.
 std::string Name(std::string_view s) {
     std::string out(Trim(s));
@@ -53,25 +42,8 @@ std::string Name(std::string_view s) {
     return out;
 }
 
-// What reading back a value written as `s` gives with a 256-byte buffer.
-std::string ReadRule(std::string_view s) {
-    s = Trim(s);
-    bool quoted = false;
-    if (s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s.back() == s[0]) {
-        quoted = true;
-        s.remove_prefix(1);
-    }
-    std::size_t n = std::min<std::size_t>(s.size(), 255);
-    if (quoted && 256 >= s.size() && n > 0) --n;
-    return std::string(s.substr(0, n));
-}
-
 const std::string& FilePath() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/fuzz_ini.XXXXXX";
-        Check(mkdtemp(dir) != nullptr);
-        return std::string(dir) + "/f.ini";
-    }();
+    static const std::string path = ScratchDir() + "/f.ini";
     return path;
 }
 

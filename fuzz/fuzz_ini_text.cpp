@@ -1,8 +1,8 @@
 // The INI text model over fuzzed bytes, in memory only (no file).
 //
 // Input: byte 0 holds the number of edits (low 3 bits); then 4 bytes per edit (kind,
-// section, key, value, each an index into the small tables below); the rest is the
-// text. Loaded, the text serializes to its own bytes. After each edit:
+// section, key, value, each an index into the small tables of ini_rule.h and below);
+// the rest is the text. Loaded, the text serializes to its own bytes. After each edit:
 //   - a text loaded from the serialization finds what the edited one finds, and
 //     serializes to the same bytes;
 //   - every (section, key) the edit does not address finds as before;
@@ -17,25 +17,15 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "ini_rule.h"
 #include "platform/ini_text.h"
 
 namespace {
 
-const char* const kSections[] = {"S", "s", " S ", "Common", "Postav", "\xCF\xEE\xF1\xF2", "\xEF\xEE\xF1\xD2", ""};
-const char* const kKeys[] = {"k", "K", " k ", "1", "2", "Dst", "", "a"};
 const std::string kValues[] = {
     "v",  "",  "  padded  ", "\"q\"", "'x'", std::string(300, 'L'), "a=b", "\xCE\xCE\xCE \"\xD2\"", "\xD0\x90\xD0\x9E",
     "\"", " ", "[x]",        ";c"};
-constexpr std::size_t kSectionCount = sizeof kSections / sizeof kSections[0];
-constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr std::size_t kValueCount = sizeof kValues / sizeof kValues[0];
-
-std::string_view Trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 // What each (section, key) of the tables finds; "\x01" for nothing.
 std::vector<std::string> Take(const IniText& t) {

@@ -7,15 +7,12 @@
 // rule gives it, the keys the mode must not touch keep their values, the count key
 // holds the list's count, and the work done is bounded by the file, not by the
 // count it announces.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -23,6 +20,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "ini_rule.h"
 #include "platform/cp1251.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
@@ -31,24 +29,8 @@
 
 namespace {
 
-// A broken invariant names its line and stops the run.
-// One scratch folder per process, removed at exit.
-std::string& ScratchDir() {
-    static std::string dir;
-    return dir;
-}
-
 const std::string& ListsPath() {
-    static const std::string path = [] {
-        char dir[] = "/tmp/fuzz_lists.XXXXXX";
-        Check(mkdtemp(dir) != nullptr);
-        ScratchDir() = dir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(ScratchDir(), ec);
-        });
-        return std::string(dir) + "/skravel.l";
-    }();
+    static const std::string path = ScratchDir() + "/skravel.l";
     return path;
 }
 
@@ -57,25 +39,13 @@ void WriteWhole(const std::string& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// What reading back a value written as `s` gives: blanks around it dropped, a text
-// in UTF-8 taken as Windows-1251, a matching pair of quotes removed, cut to 255
-// characters.
-std::string ReadRule(std::string_view s) {
-    auto blank = [](unsigned char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == 0x1a;
-    };
-    while (!s.empty() && blank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+// What reading back a list entry written as `s` gives: as any value, but a text in
+// UTF-8 is stored as Windows-1251.
+std::string EntryReadRule(std::string_view s) {
+    s = Trim(s);
     std::string converted;
     if (Utf8ToCp1251(s, converted)) s = converted;
-    bool quoted = false;
-    if (s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s.back() == s[0]) {
-        quoted = true;
-        s.remove_prefix(1);
-    }
-    std::size_t n = std::min<std::size_t>(s.size(), 255);
-    if (quoted && 256 >= s.size() && n > 0) --n;
-    return std::string(s.substr(0, n));
+    return ReadTrimmed(s);
 }
 
 struct ListKind {
@@ -206,7 +176,7 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
         if (mode == kRepair) to = std::min(o, count);
         for (std::uint64_t k = from; k <= to; ++k) {
             const std::uint32_t key = static_cast<std::uint32_t>(k);
-            Check(ReadValue(back, kind.section, key) == ReadRule(l.At(key - 1)));
+            Check(ReadValue(back, kind.section, key) == EntryReadRule(l.At(key - 1)));
         }
         // A rewritten list loads back whole, apart from texts that read as empty.
         if (mode == kRewrite) {
@@ -216,7 +186,7 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
             LoadList(back, h2, reloaded, kind.countKey);
             std::uint32_t expected = 0;
             for (std::uint32_t k = 0; k < l.count; ++k)
-                if (!ReadRule(l.At(k)).empty()) Check(ReadRule(l.At(k)) == reloaded.At(expected++));
+                if (!EntryReadRule(l.At(k)).empty()) Check(EntryReadRule(l.At(k)) == reloaded.At(expected++));
             Check(reloaded.count == expected);
         }
     }

@@ -4,7 +4,6 @@
 // Each input is imported as it stands and once more with its first word and trailer
 // made right, so that the import itself is reached often.
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -31,23 +30,6 @@
 
 namespace {
 
-// A scratch folder for the whole run (in memory when the machine has /dev/shm).
-const std::string& Dir() {
-    // Kept to the very end (never destroyed), so that the exit handler can remove it.
-    static const std::string* dir = [] {
-        std::string pattern =
-            (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/skravel-fuzz-XXXXXX");
-        if (!mkdtemp(pattern.data())) std::abort();
-        auto* made = new std::string(pattern);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Dir(), ignored);
-        });
-        return made;
-    }();
-    return *dir;
-}
-
 bool ValidUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -64,8 +46,8 @@ std::unique_ptr<SqliteRegister> OpenRegister(ProfileStore& store, IniAccess& ini
     ini.store = &store;
     RegisterSealStore seal;
     seal.ini = &ini;
-    seal.settingsPath = Dir() + "/skravel.prm";
-    return SqliteRegister::Open(Dir() + "/skravel.db", RegisterCreate::Never, seal, nullptr, nullptr);
+    seal.settingsPath = ScratchDir() + "/skravel.prm";
+    return SqliteRegister::Open(ScratchDir() + "/skravel.db", RegisterCreate::Never, seal, nullptr, nullptr);
 }
 
 void ImportOne(const unsigned char* bytes, std::size_t size) {
@@ -73,10 +55,10 @@ void ImportOne(const unsigned char* bytes, std::size_t size) {
     if (imported >= 400) {
         // A fresh register now and then keeps the run fast.
         for (const char* name : {"/skravel.db", "/skravel.db-wal", "/skravel.db-shm", "/skravel.prm"})
-            std::filesystem::remove(Dir() + name);
+            std::filesystem::remove(ScratchDir() + name);
         imported = 0;
     }
-    const std::string path = Dir() + "/input._am";
+    const std::string path = ScratchDir() + "/input._am";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
@@ -89,7 +71,7 @@ void ImportOne(const unsigned char* bytes, std::size_t size) {
         if (auto reg = OpenRegister(store, ini)) before = reg->EntryCount();
     }
     std::ostringstream out, err;
-    const int code = RunRegisterCommand({"import", path}, Dir(), out, err);
+    const int code = RunRegisterCommand({"import", path}, ScratchDir(), out, err);
     ProfileStore store;
     IniAccess ini;
     std::unique_ptr<SqliteRegister> reg = OpenRegister(store, ini);
@@ -127,7 +109,7 @@ void ImportOne(const unsigned char* bytes, std::size_t size) {
     Check(act.totalNet == total);
     Check(act.day >= 10101 && act.day <= 99991231);
     SqliteDb db;
-    Check(db.Open(Dir() + "/skravel.db", SQLITE_OPEN_READONLY) == SQLITE_OK);
+    Check(db.Open(ScratchDir() + "/skravel.db", SQLITE_OPEN_READONLY) == SQLITE_OK);
     Statement s(db, "SELECT date_text, supplier, contract, vehicle, detail, moment FROM entries WHERE seq = ?1");
     s.Bind(1, after);
     Check(s.Step() == SQLITE_ROW);
