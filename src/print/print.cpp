@@ -72,11 +72,21 @@ bool PrepareDriver(Program& p, const std::string& queue, bool act) {
     return true;
 }
 
-// Begins the printed page at the queue's resolution, or at that resolution halved
-// until both copies and the cut line fit in the printable height.
-std::unique_ptr<PrintPage> BeginPage(Program& p, PrintPageSetup setup) {
+}  // namespace
+
+PrintPageSetup PageSetupOf(const QueueDefaults& defaults) {
+    PrintPageSetup setup;
+    setup.dpi = defaults.dpiY;  // one resolution for both axes; the fonts follow the vertical one
+    setup.marginLeft = defaults.marginLeft;
+    setup.marginTop = defaults.marginTop;
+    setup.marginRight = defaults.marginRight;
+    setup.marginBottom = defaults.marginBottom;
+    return setup;
+}
+
+std::unique_ptr<PrintPage> BeginSheetPage(PrintPageMaker& maker, PrintPageSetup setup) {
     for (;;) {
-        std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(setup);
+        std::unique_ptr<PrintPage> doc = maker.Begin(setup);
         if (!doc || setup.dpi / 2 < kLowestSheetDpi) return doc;
         PrinterPage probe;
         ComputePrinterPage(probe, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
@@ -84,8 +94,6 @@ std::unique_ptr<PrintPage> BeginPage(Program& p, PrintPageSetup setup) {
         setup.dpi /= 2;
     }
 }
-
-}  // namespace
 
 void LoadPrinterList(Program& p) {
     PrintSettings& s = Settings(p);
@@ -307,13 +315,7 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
         return;
     }
     const QueueDefaults defaults = printer->Defaults();
-    PrintPageSetup setup;
-    setup.dpi = defaults.dpiY;  // one resolution for both axes; the fonts follow the vertical one
-    setup.marginLeft = defaults.marginLeft;
-    setup.marginTop = defaults.marginTop;
-    setup.marginRight = defaults.marginRight;
-    setup.marginBottom = defaults.marginBottom;
-    std::unique_ptr<PrintPage> doc = BeginPage(p, setup);
+    std::unique_ptr<PrintPage> doc = BeginSheetPage(*p.platform.pageMaker, PageSetupOf(defaults));
     if (!doc) {
         ShowPrintFailure(p, error);
         if (act) RecordPrintFailure(p, error);

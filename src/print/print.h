@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "print/print_page.h"
 #include "print/spooler.h"
 
 struct Program;
@@ -10,7 +12,6 @@ struct PrintSettings;
 struct PrinterPage;
 struct ActImage;
 class Device;
-class PrintPage;
 class DialogHost;
 struct DialogEvent;
 
@@ -29,6 +30,14 @@ bool AdoptLateListing(Program& p, ListStatus status, const std::vector<SpoolerQu
 void ChoosePrinter(Program& p);
 // kCmdPrint.
 void PrintAct(Program& p);
+// The printed page a queue's defaults give: its vertical resolution for both axes and
+// its margins.
+PrintPageSetup PageSetupOf(const QueueDefaults& defaults);
+// Begins the printed sheet's page at the setup's resolution, or at that resolution
+// halved until both copies and the cut line fit in the printable height; null when
+// no page could be begun.
+std::unique_ptr<PrintPage> BeginSheetPage(PrintPageMaker& maker, PrintPageSetup setup);
+
 // The printed sheet of an act: the page frame, the two copies and the cut line, on a
 // page of that geometry (the printed page and its PDF are the same).
 void DrawPrintedSheet(Program& p, const ActImage& image, Device& dev, const PrinterPage& page);

@@ -1,14 +1,12 @@
 #include "qt/text_judge_qt.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QMarginsF>
 #include <memory>
 #include <string>
 
+#include "print/print.h"
 #include "print/spooler.h"
 #include "program/program.h"
-#include "qt/printer_device_qt.h"
+#include "qt/print_page_qt.h"
 #include "render/draw_act.h"
 #include "render/geometry.h"
 
@@ -19,33 +17,24 @@ constexpr std::uint32_t kJudgeDpi = 600;  // without a printer: an A4 page at 60
 }  // namespace
 
 IllegibleText TextJudgeQt::Judge(Program& p, const ActImage& image, std::string_view recipient) {
-    std::uint32_t dpi = kJudgeDpi;
-    QMarginsF margins;
+    PrintPageSetup setup;
+    setup.dpi = kJudgeDpi;
     const std::uint32_t index = p.print.settings.printerIndex;
     if (index != 0 && index <= p.print.queueNames.size() && p.platform.spooler) {
         std::string error;
         const std::unique_ptr<SpoolerPrinter> printer = p.platform.spooler->Open(p.print.queueNames[index - 1], error);
         if (printer) {
             // The page the print job makes: the queue's resolution and printable area.
-            const QueueDefaults d = printer->Defaults();
-            if (d.dpiY != 0) dpi = d.dpiY;
-            margins =
-                QMarginsF(d.marginLeft / 100.0, d.marginTop / 100.0, d.marginRight / 100.0, d.marginBottom / 100.0);
+            setup = PageSetupOf(printer->Defaults());
+            if (setup.dpi == 0) setup.dpi = kJudgeDpi;
         }
     }
 
-    // At the resolution the sheet is drawn at: the queue's own, halved while both copies
-    // do not fit, as printing does.
-    for (;;) {
-        QByteArray scratch;
-        QBuffer buffer(&scratch);
-        buffer.open(QIODevice::WriteOnly);
-        PrinterDeviceQt device(&buffer, dpi, margins);
-        PrinterPage page;
-        ComputePrinterPage(page, dpi, dpi, device.HorzRes(), device.VertRes());
-        if (dpi / 2 < kLowestSheetDpi || BothCopiesFit(page)) {
-            return FindIllegibleText(device, image, recipient, page.layout, page.fonts);
-        }
-        dpi /= 2;
-    }
+    // Measured on the sheet's own page, at the resolution printing draws it at.
+    PrintPageMakerQt maker;
+    const std::unique_ptr<PrintPage> doc = BeginSheetPage(maker, setup);
+    if (!doc) return {};
+    PrinterPage page;
+    ComputePrinterPage(page, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
+    return FindIllegibleText(doc->Surface(), image, recipient, page.layout, page.fonts);
 }
