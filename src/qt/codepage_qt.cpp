@@ -4,13 +4,8 @@
 
 #include "platform/cp1251.h"
 
-namespace {
-
 // One table for the whole program (platform/cp1251.h); 0x98, unassigned in
 // Windows-1251, maps to U+0098 both ways so that every byte survives a round trip.
-int ByteOf(char32_t cp) { return UnicodeToCp1251(cp); }
-
-}  // namespace
 
 QString ToUnicode(std::string_view cp1251) {
     QString out;
@@ -26,7 +21,7 @@ std::string FromUnicode(const QString& text, bool* lossless) {
     out.reserve(static_cast<std::size_t>(text.size()));
     bool all = true;
     for (char32_t cp : text.toUcs4()) {
-        int b = ByteOf(cp);
+        int b = UnicodeToCp1251(cp);
         if (b < 0) {
             all = false;
             b = '?';
@@ -37,7 +32,7 @@ std::string FromUnicode(const QString& text, bool* lossless) {
     return out;
 }
 
-bool IsRepresentable(char32_t codePoint) { return ByteOf(codePoint) >= 0; }
+bool IsRepresentable(char32_t codePoint) { return UnicodeToCp1251(codePoint) >= 0; }
 
 QString KeepRepresentable(const QString& text) {
     QString out;

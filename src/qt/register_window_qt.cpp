@@ -73,12 +73,17 @@ const std::vector<RegisterAct>& RegisterListModel::Page(std::uint32_t page) cons
     return pages_[page] = std::move(acts);
 }
 
-RegisterAct RegisterListModel::ActAt(int row) const {
-    if (row < 0 || row >= rows_) return {};
+const RegisterAct* RegisterListModel::Row(int row) const {
+    if (row < 0 || row >= rows_) return nullptr;
     const auto r = static_cast<std::uint32_t>(row);
     const std::vector<RegisterAct>& page = Page(r / kPageRows);
     const std::uint32_t i = r % kPageRows;
-    return i < page.size() ? page[i] : RegisterAct{};
+    return i < page.size() ? &page[i] : nullptr;
+}
+
+RegisterAct RegisterListModel::ActAt(int row) const {
+    const RegisterAct* act = Row(row);
+    return act ? *act : RegisterAct{};
 }
 
 int RegisterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
@@ -92,11 +97,9 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::Alignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
     if (role != Qt::DisplayRole) return {};
-    const auto r = static_cast<std::uint32_t>(index.row());
-    const std::vector<RegisterAct>& page = Page(r / kPageRows);
-    const std::uint32_t i = r % kPageRows;
-    if (i >= page.size()) return {};
-    const RegisterAct& a = page[i];
+    const RegisterAct* row = Row(index.row());
+    if (!row) return {};
+    const RegisterAct& a = *row;
     switch (index.column()) {
     case kColNumber: return QString::number(a.number);
     case kColDate: return QString::fromLatin1(DayText(a.day).c_str());

@@ -45,6 +45,9 @@ public:
 
 private:
     const std::vector<RegisterAct>& Page(std::uint32_t page) const;
+    // The act of a row in its page, null when the row does not exist; valid until the
+    // next page is read.
+    const RegisterAct* Row(int row) const;
 
     ActRegister* reg_;
     RegisterFilter filter_;
