@@ -721,34 +721,23 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
     RegisterEntry e;
     e.kind = kind;
     e.moment = MomentText(moment);
-    EntryFromImage(image, e);
-    e.recipient = Utf8From1251(recipient);
-    e.detail = Utf8From1251(detail);
-    e.day = kind == RegisterEntryKind::Prepared ? DayOf(moment) : DayFromDateText(Cp1251FromUtf8(e.dateText));
+    e.number = ReadU32(image, kImageActNumber);
+    e.day = kind == RegisterEntryKind::Prepared
+                ? DayOf(moment)
+                : DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
     if (e.day == 0) e.day = DayOf(moment);
-    bool listed = true;
+    e.detail = Utf8From1251(detail);
     if (kind == RegisterEntryKind::RestoredFromFile) {
-        // A restored act already kept is an event of that act, not a new one.
-        const std::int64_t known = FindImage(m.db, image);
-        if (known != 0) {
-            listed = false;
+        // A restored act already kept is an event of that act, not a new one: the
+        // event refers to its act, and the act's fields are not repeated.
+        if (const std::int64_t known = FindImage(m.db, image); known != 0) {
             e.act = known;
+            return AppendEntry(e, false);
         }
     }
-    if (!listed) {
-        // The event refers to its act; the act's fields are not repeated.
-        const std::int64_t act = e.act;
-        const std::uint32_t number = e.number;
-        const RegisterDay day = e.day;
-        e = RegisterEntry{};
-        e.kind = kind;
-        e.moment = MomentText(moment);
-        e.act = act;
-        e.number = number;
-        e.day = day;
-        e.detail = Utf8From1251(detail);
-    }
-    return AppendEntry(e, listed);
+    EntryFromImage(image, e);
+    e.recipient = Utf8From1251(recipient);
+    return AppendEntry(e, true);
 }
 
 bool SqliteRegister::AppendEntry(RegisterEntry& e, bool listed) {
