@@ -1014,15 +1014,6 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         return out;
     }
     {
-        const std::string sql = "SELECT count(*), coalesce(sum(e.total_net), 0) FROM entries e WHERE " + f.where;
-        Statement s(m.db, sql.c_str());
-        BindFilter(s, filter, f);
-        if (s.Step() == SQLITE_ROW) {
-            out.acts = static_cast<std::uint64_t>(s.Int(0));
-            out.net = static_cast<std::uint64_t>(s.Int(1));
-        }
-    }
-    {
         const std::string sql =
             "SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM entries e "
             "JOIN act_rows r ON r.entry = e.seq WHERE " +
@@ -1043,6 +1034,12 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
             out.suppliers.push_back({Cp1251FromUtf8(s.Text(0)), static_cast<std::uint64_t>(s.Int(1)),
                                      static_cast<std::uint64_t>(s.Int(2))});
         }
+    }
+    // Every act has exactly one supplier: the totals are the sums of its groups, with
+    // no further pass over the period's texts.
+    for (const RegisterTotal& t : out.suppliers) {
+        out.acts += t.acts;
+        out.net += t.net;
     }
     return out;
 }
