@@ -94,7 +94,6 @@ std::string Statement::Blob(int column) const {
     return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(n)) : std::string();
 }
 
-bool Statement::IsNull(int column) const { return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 Transaction::Transaction(SqliteDb& db) : db_(db) { beginCode_ = db_.Exec("BEGIN IMMEDIATE"); }
 

@@ -54,7 +54,6 @@ public:
     std::int64_t Int(int column) const;
     std::string Text(int column) const;
     std::string Blob(int column) const;
-    bool IsNull(int column) const;
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

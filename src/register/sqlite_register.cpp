@@ -148,7 +148,7 @@ Header ReadHeader(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     unsigned char h[100] = {};
     if (!in.read(reinterpret_cast<char*>(h), sizeof h))
-        return in.gcount() >= 0 && st.st_size < 100 ? Header::NotSqlite : Header::Unreadable;
+        return st.st_size < 100 ? Header::NotSqlite : Header::Unreadable;
     if (std::memcmp(h, "SQLite format 3", 16) != 0) return Header::NotSqlite;
     const auto be32 = [&](int at) {
         return static_cast<std::uint32_t>(h[at]) << 24 | static_cast<std::uint32_t>(h[at + 1]) << 16 |
@@ -740,6 +740,10 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
     return AppendEntry(e, true);
 }
 
+void SqliteRegister::ReadFailed() {
+    error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, impl_->path, impl_->db.Message()));
+}
+
 bool SqliteRegister::AppendEntry(RegisterEntry& e, bool listed) {
     SqliteRegisterImpl& m = *impl_;
     std::int64_t count = 0;
@@ -858,7 +862,7 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
             s.Reset();
             s.Bind(1, seq);
             if (s.Step() != SQLITE_ROW) {
-                error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+                ReadFailed();
                 break;
             }
             out.emplace_back();
@@ -893,7 +897,7 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
         out.emplace_back();
         ReadAct(s, out.back());
     }
-    if (rc != SQLITE_DONE) error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+    if (rc != SQLITE_DONE) ReadFailed();
     return out;
 }
 
@@ -912,7 +916,7 @@ std::uint64_t SqliteRegister::Count(const RegisterFilter& filter) {
     Statement s(m.db, sql.c_str());
     BindFilter(s, filter, f);
     if (s.Step() != SQLITE_ROW) {
-        error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+        ReadFailed();
         return 0;
     }
     return static_cast<std::uint64_t>(s.Int(0));
@@ -978,7 +982,7 @@ bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<b
         if (!each(a)) return true;
     }
     if (rc != SQLITE_DONE) {
-        error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+        ReadFailed();
         return false;
     }
     return true;
@@ -1172,7 +1176,7 @@ RegisterCheck SqliteRegister::Verify() {
     if (rc != SQLITE_DONE) {
         out.result = RegisterCheck::Result::Unreadable;
         out.entry = expected;
-        error_ = Cp1251FromUtf8(Format(kRegisterReadFailed, m.path, m.db.Message()));
+        ReadFailed();
         return out;
     }
 

@@ -81,6 +81,8 @@ private:
     bool MakePending();
     // Appends and seals one entry; false with the reason in LastError.
     bool AppendEntry(RegisterEntry& e, bool listed);
+    // Keeps the database's last message as the reason a read failed, for LastError.
+    void ReadFailed();
     std::unique_ptr<SqliteRegisterImpl> impl_;
     std::string error_;
 };
