@@ -8,7 +8,7 @@
 #include "act/act_image.h"
 #include "act/entry_checks.h"
 #include "act/register_hooks.h"
-#include "act/text_case.h"
+#include "platform/cp1251.h"
 #include "program/program.h"
 #include "storage/string_list.h"
 

@@ -208,3 +208,12 @@ std::string Cp1251ToUtf8(std::string_view text) {
     for (char c : text) PutUtf8(Cp1251ToUnicode(static_cast<unsigned char>(c)), out);
     return out;
 }
+
+bool EqualIgnoringCase1251(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase1251(static_cast<unsigned char>(a[i])) != FoldCase1251(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}

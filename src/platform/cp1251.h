@@ -1,6 +1,7 @@
 #pragma once
 // Windows-1251 and Unicode, by table: the settings and lists hold Windows-1251 text,
 // and files edited elsewhere may hold UTF-8 or UTF-16.
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +10,28 @@
 char32_t Cp1251ToUnicode(unsigned char c);
 // The Windows-1251 byte of a character, or -1 when Windows-1251 cannot hold it.
 int UnicodeToCp1251(char32_t u);
+
+namespace cp1251_detail {
+constexpr std::array<unsigned char, 256> MakeFold() {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+    for (int i = 'A'; i <= 'Z'; ++i) t[i] = static_cast<unsigned char>(i + 32);
+    for (int i = 0xC0; i <= 0xDF; ++i) t[i] = static_cast<unsigned char>(i + 32);  // А..Я
+    // Ђ Ѓ Љ Њ Ќ Ћ Џ Ў Ј Ґ Ё Є Ї І Ѕ
+    constexpr unsigned char pairs[][2] = {{0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
+                                          {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
+                                          {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE}};
+    for (const auto& p : pairs) t[p[0]] = p[1];
+    return t;
+}
+inline constexpr std::array<unsigned char, 256> kFold = MakeFold();
+}  // namespace cp1251_detail
+
+// Letter case of Windows-1251 texts: Latin and Cyrillic capitals (Ё and the other
+// Cyrillic letters of the code page included) fold to small letters.
+inline unsigned char FoldCase1251(unsigned char c) { return cp1251_detail::kFold[c]; }
+// Equal when every byte folds to the same byte.
+bool EqualIgnoringCase1251(std::string_view a, std::string_view b);
 
 // The character of the UTF-8 sequence at text[i] and its length n; false when the
 // bytes there are no valid sequence (overlong forms and surrogates included).

@@ -1,9 +1,10 @@
 #include "platform/ini_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <unordered_map>
+
+#include "platform/cp1251.h"
 
 namespace {
 
@@ -20,23 +21,9 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-// Letter case folding of Windows-1251: Latin and Cyrillic capitals to small letters.
-constexpr std::array<unsigned char, 256> MakeFold() {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-    for (int i = 'A'; i <= 'Z'; ++i) t[i] = static_cast<unsigned char>(i + 32);
-    for (int i = 0xC0; i <= 0xDF; ++i) t[i] = static_cast<unsigned char>(i + 32);
-    constexpr unsigned char pairs[][2] = {{0x80, 0x90}, {0x81, 0x83}, {0x8A, 0x9A}, {0x8C, 0x9C}, {0x8D, 0x9D},
-                                          {0x8E, 0x9E}, {0x8F, 0x9F}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
-                                          {0xA8, 0xB8}, {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE}};
-    for (const auto& p : pairs) t[p[0]] = p[1];
-    return t;
-}
-constexpr std::array<unsigned char, 256> kFold = MakeFold();
-
 std::string Fold(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+    for (char& c : out) c = static_cast<char>(FoldCase1251(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -87,19 +74,11 @@ struct Line {
     bool owned = false;
 };
 
-bool FoldEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (kFold[static_cast<unsigned char>(a[i])] != kFold[static_cast<unsigned char>(b[i])]) return false;
-    }
-    return true;
-}
-
 constexpr std::uint32_t kDuplicates = 0x80000000u;  // flag in KeySlot::hash
 
 std::uint32_t NameHash(std::string_view name) {
     std::uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ kFold[static_cast<unsigned char>(c)]) * 16777619u;
+    for (char c : name) h = (h ^ FoldCase1251(static_cast<unsigned char>(c))) * 16777619u;
     return h & ~kDuplicates;
 }
 
@@ -262,7 +241,7 @@ struct IniText::Impl {
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             KeySlot& slot = s.slots[i];
             if (slot.line == kEmpty) return nullptr;
-            if (slot.line != kRemoved && (slot.hash & ~kDuplicates) == h && FoldEqual(NameOf(slot.line), name)) {
+            if (slot.line != kRemoved && (slot.hash & ~kDuplicates) == h && EqualIgnoringCase1251(NameOf(slot.line), name)) {
                 return &slot;
             }
         }
@@ -314,7 +293,7 @@ struct IniText::Impl {
         auto [it, inserted] = sections.try_emplace(folded);
         if (inserted) {
             for (std::uint32_t h : headers) {
-                if (FoldEqual(NameOf(h), folded)) {
+                if (EqualIgnoringCase1251(NameOf(h), folded)) {
                     Build(it->second, h);
                     break;
                 }
@@ -330,7 +309,7 @@ struct IniText::Impl {
         const std::string folded = Fold(Trim(name));
         if (auto it = sections.find(folded); it != sections.end()) return it->second.found ? it->second.header : kNone;
         for (std::uint32_t h : headers) {
-            if (FoldEqual(NameOf(h), folded)) return h;
+            if (EqualIgnoringCase1251(NameOf(h), folded)) return h;
         }
         return kNone;
     }
@@ -385,7 +364,7 @@ struct IniText::Impl {
             // The next line of that name, if any, becomes the first.
             std::uint32_t next = lines[l].next;
             while (next != kNone && lines[next].kind != Kind::kHeader &&
-                   !(lines[next].kind == Kind::kKey && FoldEqual(NameOf(next), name))) {
+                   !(lines[next].kind == Kind::kKey && EqualIgnoringCase1251(NameOf(next), name))) {
                 next = lines[next].next;
             }
             k->line = next != kNone && lines[next].kind == Kind::kKey ? next : kRemoved;
@@ -502,7 +481,7 @@ bool IniText::StorableKey(std::string_view key) {
            (name.empty() || (name[0] != ';' && name[0] != '['));
 }
 
-bool IniText::NamesEqual(std::string_view a, std::string_view b) { return FoldEqual(Trim(a), Trim(b)); }
+bool IniText::NamesEqual(std::string_view a, std::string_view b) { return EqualIgnoringCase1251(Trim(a), Trim(b)); }
 
 bool IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
     Impl& t = *impl_;

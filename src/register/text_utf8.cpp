@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "act/text_case.h"
 #include "platform/cp1251.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "act/act_image.h"
-#include "act/text_case.h"
+#include "platform/cp1251.h"
 #include "platform/heap.h"
 #include "platform/ui.h"
 #include "program/program.h"
