@@ -202,13 +202,6 @@ bool HeldToCp1251(std::string_view text, std::string& out) {
     return true;
 }
 
-std::string Cp1251ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (char c : text) PutUtf8(Cp1251ToUnicode(static_cast<unsigned char>(c)), out);
-    return out;
-}
-
 bool EqualIgnoringCase1251(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

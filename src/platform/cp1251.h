@@ -46,9 +46,6 @@ void PutUtf8(char32_t u, std::string& out);
 // left alone and false returned.
 bool Utf8ToCp1251(std::string_view text, std::string& out);
 
-// Windows-1251 text as UTF-8.
-std::string Cp1251ToUtf8(std::string_view text);
-
 enum class Utf16Order { kLittle, kBig };
 // A UTF-16 file is held as Windows-1251 text in which a character Windows-1251 has
 // not (and U+0098, the stand-in of the byte 0x98) is written as the byte 0x98 and

@@ -126,8 +126,7 @@ int RewriteInPlace(const std::string& target, const struct stat& old, std::strin
     return err;
 }
 
-}  // namespace
-
+// Removes the leftover temporaries of killed saves from folder; done by every save.
 void RemoveStaleTemporaries(const std::string& folder) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
@@ -150,6 +149,8 @@ void RemoveStaleTemporaries(const std::string& folder) {
     }
     ::closedir(d);
 }
+
+}  // namespace
 
 int SaveFile(const std::string& path, std::string_view bytes, const SaveOptions& options) {
     // What is replaced: the file itself, or the regular file a symbolic link leads to.

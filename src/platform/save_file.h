@@ -42,7 +42,3 @@ struct SaveOptions {
 
 // Returns 0 or the errno value of the failed step.
 int SaveFile(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
-
-// Removes the leftover temporaries of killed saves from folder (see above); done by
-// every save itself.
-void RemoveStaleTemporaries(const std::string& folder);

@@ -105,10 +105,13 @@ TEST(CodePage, Utf8Values) {
         }
     }
     // Every Windows-1251 byte goes to UTF-8 and back.
-    std::string all;
-    for (int b = 0x80; b < 0x100; ++b) all += static_cast<char>(b);
+    std::string all, utf8;
+    for (int b = 0x80; b < 0x100; ++b) {
+        all += static_cast<char>(b);
+        PutUtf8(Cp1251ToUnicode(static_cast<unsigned char>(b)), utf8);
+    }
     std::string back;
-    ASSERT_TRUE(Utf8ToCp1251(Cp1251ToUtf8(all), back));
+    ASSERT_TRUE(Utf8ToCp1251(utf8, back));
     EXPECT_EQ(back, all);
 }
 
