@@ -62,6 +62,17 @@ char* Grow(Heap& heap, StringList& list, std::uint32_t extra, bool freeOld) {
 
 namespace {
 
+// Grows the block until the free space between the table end and top holds a body
+// of `size` bytes and `entryRoom` more bytes of table.
+bool MakeRoom(Heap& heap, StringList& list, std::uint32_t size, std::uint64_t entryRoom, bool freeOld) {
+    for (;;) {
+        const std::uint64_t topOffset = static_cast<std::uint64_t>(list.top - list.block);
+        const std::uint64_t tableEnd = static_cast<std::uint64_t>(list.count) * kStringListEntrySize;
+        if (topOffset >= size + entryRoom + tableEnd) return true;
+        if (!Grow(heap, list, 8 * size, freeOld)) return false;
+    }
+}
+
 // Stores a copy of the size - 1 bytes at text and a terminator.
 const char* AppendBytes(Heap& heap, StringList& list, const char* text, std::uint64_t n, bool freeOld) {
     if (16 * n > UINT32_MAX) return nullptr;
@@ -70,13 +81,8 @@ const char* AppendBytes(Heap& heap, StringList& list, const char* text, std::uin
         const std::uint32_t first = 16 * size >= 300 ? 16 * size : 300;
         if (!Reserve(heap, list, first)) return nullptr;
     }
-    for (;;) {
-        // Free space between the table end and top must hold the body and one entry.
-        const std::uint64_t topOffset = static_cast<std::uint64_t>(list.top - list.block);
-        const std::uint64_t tableEnd = static_cast<std::uint64_t>(list.count) * kStringListEntrySize;
-        if (topOffset >= n + kStringListEntrySize + tableEnd) break;
-        if (!Grow(heap, list, 8 * size, freeOld)) return nullptr;
-    }
+    // The body and one more entry.
+    if (!MakeRoom(heap, list, size, kStringListEntrySize, freeOld)) return nullptr;
     char* body = list.top - size;
     MoveBytes(body, text, size - 1);
     body[size - 1] = '\0';
@@ -134,13 +140,8 @@ const char* Replace(Heap& heap, StringList& list, std::uint32_t i, const char* t
     const std::uint64_t n = std::strlen(text) + std::uint64_t{1};
     if (16 * n > UINT32_MAX) return nullptr;
     const auto size = static_cast<std::uint32_t>(n);
-    for (;;) {
-        // The body alone: the entry exists already.
-        const std::uint64_t topOffset = static_cast<std::uint64_t>(list.top - list.block);
-        const std::uint64_t tableEnd = static_cast<std::uint64_t>(list.count) * kStringListEntrySize;
-        if (topOffset >= n + tableEnd) break;
-        if (!Grow(heap, list, 8 * size)) return nullptr;
-    }
+    // The body alone: the entry exists already.
+    if (!MakeRoom(heap, list, size, 0, false)) return nullptr;
     char* body = list.top - size;
     MoveBytes(body, text, size);
     SetEntry(list.block, i, static_cast<std::uint32_t>(body - list.block));
