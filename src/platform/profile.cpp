@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "platform/cp1251.h"
 #include "platform/ini_text.h"
@@ -61,10 +62,10 @@ struct ProfileStore::File {
     // A file in UTF-16 with a byte-order mark is held as Windows-1251 text with
     // escapes for the characters Windows-1251 has not (platform/cp1251.h), and is
     // written back in UTF-16 with its mark: untouched lines lose no character.
-    enum class Encoding : std::uint8_t { kBytes, kUtf16Le, kUtf16Be } encoding = Encoding::kBytes;
+    std::optional<Utf16Order> utf16;  // none: the file's own bytes
     // A Windows-1251 name or value as the text holds it.
     std::string_view Held(std::string_view given, std::string& buffer) const {
-        if (encoding == Encoding::kBytes || given.find(kUnitEscape) == std::string_view::npos) return given;
+        if (!utf16 || given.find(kUnitEscape) == std::string_view::npos) return given;
         buffer = ToHeld(given);
         return buffer;
     }
@@ -73,7 +74,7 @@ struct ProfileStore::File {
     // practically never valid UTF-8) as its Windows-1251 form, while the file keeps
     // the value as it is until the key is written.
     bool Converted(std::string_view value, std::string& out) const {
-        return encoding == Encoding::kBytes ? Utf8ToCp1251(value, out) : HeldToCp1251(value, out);
+        return utf16 ? HeldToCp1251(value, out) : Utf8ToCp1251(value, out);
     }
     IniText text;
 
@@ -82,8 +83,16 @@ struct ProfileStore::File {
         loadError = 0;
         dirty = false;
         contentSize = contentHash = 0;
-        encoding = Encoding::kBytes;
+        utf16.reset();
         text.Clear();
+    }
+    // The file is there but cannot be read: nothing of it is held, and every write
+    // fails with `error` rather than replace it.
+    void Unreadable(int error) {
+        Clear();
+        loaded = true;
+        exists = true;
+        loadError = error;
     }
 };
 
@@ -161,10 +170,7 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         // Never opened: a FIFO or a device could block or have effects.
-        f.Clear();
-        f.loaded = true;
-        f.exists = true;
-        f.loadError = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        f.Unreadable(S_ISDIR(st.st_mode) ? EISDIR : ENXIO);
         return;
     }
     const bool known = f.loaded && f.exists && !f.loadError;
@@ -179,10 +185,7 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
         return;
     }
     if (err) {
-        f.Clear();
-        f.loaded = true;
-        f.exists = true;
-        f.loadError = err;
+        f.Unreadable(err);
         return;
     }
     // A timestamp too close to the last look may hide a change, and a new timestamp
@@ -201,9 +204,8 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     f.sig = SigOf(st);
     f.verifiedAt = started;
     if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
-        const Utf16Order order = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
-        f.encoding = order == Utf16Order::kLittle ? File::Encoding::kUtf16Le : File::Encoding::kUtf16Be;
-        bytes = Utf16ToHeld(std::string_view(bytes).substr(2), order);
+        f.utf16 = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
+        bytes = Utf16ToHeld(std::string_view(bytes).substr(2), *f.utf16);
     }
     f.text.Load(std::move(bytes));
 }
@@ -220,9 +222,8 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     if (f.loadError) return f.loadError;
     const std::int64_t started = NowNs();
     std::string out = f.text.Serialize();
-    if (f.encoding != File::Encoding::kBytes) {
-        const bool little = f.encoding == File::Encoding::kUtf16Le;
-        out = (little ? "\xFF\xFE" : "\xFE\xFF") + HeldToUtf16(out, little ? Utf16Order::kLittle : Utf16Order::kBig);
+    if (f.utf16) {
+        out = (*f.utf16 == Utf16Order::kLittle ? "\xFF\xFE" : "\xFE\xFF") + HeldToUtf16(out, *f.utf16);
     }
     const int err = SaveFile(path, out, saveOptions());
     if (err) {
