@@ -1,6 +1,7 @@
 #include "common/test_util.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,31 @@ bool FileExists(const std::string& path) {
 std::string SourcePath(const std::string& relative) {
     const char* dir = std::getenv("SKRAVEL_SOURCE_DIR");
     return std::string(dir ? dir : ".") + "/" + relative;
+}
+
+std::string BinaryPath(const std::string& relative) {
+    const char* dir = std::getenv("SKRAVEL_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/" + relative;
+}
+
+int RunCommand(const std::string& command, std::string* out) {
+    // The group takes the error output of every command of the line, while a
+    // redirection inside the line still wins.
+    FILE* f = ::popen(("{ " + command + "\n} 2>&1").c_str(), "r");
+    if (!f) return -1;
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const int status = ::pclose(f);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    RunCommand(command, &out);
+    return out;
 }
 
 std::string TestData(const std::string& relative) {

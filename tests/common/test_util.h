@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the tests: temporary directories and whole-file I/O.
+// Helpers shared by the tests: temporary directories, whole-file I/O, the source
+// and build trees, shell commands.
 #include <string>
 
 namespace testutil {
@@ -24,6 +25,14 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // Source tree path (from SKRAVEL_SOURCE_DIR, set by ctest).
 std::string SourcePath(const std::string& relative);
+// Build tree path (from SKRAVEL_BINARY_DIR, set by ctest): the program, helpers,
+// files kept for a person to look at.
+std::string BinaryPath(const std::string& relative);
+// Runs a command line through /bin/sh; its exit status (-1 when it did not end
+// normally), its output and error output together in *out.
+int RunCommand(const std::string& command, std::string* out = nullptr);
+// The output of a command line.
+std::string Capture(const std::string& command);
 // The bytes of a file of the source tree's test data; the run stops when it is
 // missing, since every comparison with it would be meaningless.
 std::string TestData(const std::string& relative);

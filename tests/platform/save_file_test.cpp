@@ -75,8 +75,7 @@ std::string Saved(Kind k, const std::string& old) {
 // text empty: StepText(kind); fault "fail" or "kill" at stage.
 int RunStep(Kind kind, const std::string& path, bool asNobody = false, const std::string& textArg = "",
             const std::string& fault = "", const std::string& stage = "") {
-    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    const std::string helper = std::string(bin ? bin : ".") + "/tests/save-step";
+    const std::string helper = testutil::BinaryPath("tests/save-step");
     const std::string text = textArg.empty() ? StepText(kind) : textArg;
     std::vector<std::string> args;
     if (asNobody) {

@@ -32,6 +32,8 @@
 
 namespace {
 
+using testutil::RunCommand;
+
 // A binary PGM (P5, maxval 255) as rows of grey bytes.
 struct Grey {
     int width = 0, height = 0;
@@ -212,10 +214,8 @@ TEST(FullPrint, TwoCopiesAndCutLineOnA4SubmittedWhileTheWindowIsOpen) {
     struct Keep {
         std::string from;
         ~Keep() {
-            const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-            if (bin && (::testing::Test::HasFailure() || std::getenv("SKRAVEL_KEEP_SHEET"))) {
-                RunCommand("cp '" + from + "' '" + std::string(bin) + "/tests/print_sheet.pdf'");
-            }
+            if (::testing::Test::HasFailure() || std::getenv("SKRAVEL_KEEP_SHEET"))
+                RunCommand("cp '" + from + "' '" + testutil::BinaryPath("tests/print_sheet.pdf") + "'");
         }
     } keep{pdf};
     ASSERT_EQ(g.width, 2480);

@@ -207,18 +207,11 @@ TEST(RegisterCli, WrongArgumentsAndUnusableRegistersExitWithTwo) {
 TEST(RegisterCli, TheRealProgramRunsTheCommandsWithoutADisplay) {
     RegisterDir d;
     RecordThree(d);
-    const std::string program = std::string(std::getenv("SKRAVEL_BINARY_DIR")) + "/skravel";
+    const std::string program = testutil::BinaryPath("skravel");
     const auto run = [&](const std::string& args, std::string* out) {
-        const std::string command = "cd '" + d.dir.path() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= '" + program +
-                                    "' register " + args + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        char buffer[4096];
-        std::size_t n;
-        out->clear();
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
-        const int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return testutil::RunCommand("cd '" + d.dir.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= '" +
+                                        program + "' register " + args,
+                                    out);
     };
     std::string out;
     EXPECT_EQ(run("verify", &out), 0);

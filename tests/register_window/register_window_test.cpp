@@ -32,6 +32,8 @@
 
 namespace {
 
+using testutil::RunCommand;
+
 using regtest::Row;
 
 std::size_t Count(const std::string& text, const std::string& what) {

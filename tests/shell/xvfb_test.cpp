@@ -38,10 +38,7 @@ const char kFirstStart[] =
     "[Common]\r\nGCnt=0\r\nExec=0\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\nNmb=1\r\nMode=0\r\n";
 
 // The program under test, build/skravel.
-std::string ProgramPath() {
-    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    return std::string(bin ? bin : ".") + "/skravel";
-}
+std::string ProgramPath() { return testutil::BinaryPath("skravel"); }
 
 // Starts the program in dir on the display, with `beforeExec` run in the child just
 // before it (a limit, the folder removed) and, when asked, as the unprivileged user.
