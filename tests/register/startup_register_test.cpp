@@ -54,10 +54,10 @@ TEST(StartUpRegister, AnUnusableFileIsReportedLeftAloneAndActsGoOn) {
     const auto registerOfOne = [](const std::string& db) {
         auto reg = SqliteRegister::Open(db, RegisterCreate::Now, RegisterSealStore{}, nullptr, nullptr);
         ASSERT_NE(reg, nullptr);
-        ASSERT_TRUE(
-            reg->RecordAct(RegisterEntryKind::Prepared,
-                           regtest::MakeImage(1, "1 марта 2006 г. (8:00)", "X", nullptr, nullptr, {{"3A", 10, 0, 0}}),
-                           "", At(2006, 3, 1), ""));
+        ASSERT_TRUE(reg->RecordAct(
+            RegisterEntryKind::Prepared,
+            testutil::MakeActImage(1, "1 марта 2006 г. (8:00)", "X", nullptr, nullptr, {{"3A", 10, 0, 0}}), "",
+            At(2006, 3, 1), ""));
     };
     const struct Case {
         const char* name;

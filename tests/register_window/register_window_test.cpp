@@ -106,8 +106,8 @@ struct Session {
         if (!reg) ADD_FAILURE() << error;
         for (const KeptAct& a : kActs) {
             const LocalDateTime at = MonthsBack(now, a.monthsBack, a.day);
-            const ActImage image = regtest::MakeImage(a.number, Utf8From1251(ActDateText(at)).c_str(), a.supplier,
-                                                      a.contract, a.vehicle, a.rows);
+            const ActImage image = testutil::MakeActImage(a.number, Utf8From1251(ActDateText(at)).c_str(), a.supplier,
+                                                          a.contract, a.vehicle, a.rows);
             images[a.number] = image;
             EXPECT_TRUE(reg->RecordAct(RegisterEntryKind::Prepared, image, "", at, ""));
             if (a.number == 101) {
@@ -309,8 +309,8 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
             auto other = s.Reopen();
             const LocalDateTime at = MonthsBack(s.now, 0, 10);
             ASSERT_TRUE(other->RecordAct(RegisterEntryKind::Imported,
-                                         regtest::MakeImage(104, Utf8From1251(ActDateText(at)).c_str(), "Новый",
-                                                            nullptr, nullptr, {{"3А", 2000, 500, 0}}),
+                                         testutil::MakeActImage(104, Utf8From1251(ActDateText(at)).c_str(), "Новый",
+                                                                nullptr, nullptr, {{"3А", 2000, 500, 0}}),
                                          "", at, ""));
         }
         w.Register()->List()->selectRow(1);
@@ -503,8 +503,8 @@ TEST(RegisterWindow, AFailedWriteIsReportedAndLeavesNoFile) {
 TEST(RegisterWindow, ImportOfSeveralActFiles) {
     Session s;
     const LocalDateTime at = MonthsBack(s.now, 0, 4);
-    const ActImage fresh = regtest::MakeImage(201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик", nullptr,
-                                              nullptr, {{"3А", 2000, 500, 0}});
+    const ActImage fresh = testutil::MakeActImage(201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик",
+                                                  nullptr, nullptr, {{"3А", 2000, 500, 0}});
     testutil::WriteFile(s.dir.file("new._am"), regtest::ActFileBytes(fresh));
     testutil::WriteFile(s.dir.file("bad._am"), "not an act");
     testutil::WriteFile(s.dir.file("old._am"), regtest::ActFileBytes(s.images[103]));
@@ -542,8 +542,8 @@ TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
         ASSERT_TRUE(reg);
         const LocalDateTime at = MonthsBack(s.now, 0, 5);
         for (std::uint32_t n = 1000; n < 6000; ++n) {
-            const ActImage image = regtest::MakeImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик", nullptr,
-                                                      nullptr, {{"3А", 2000, 500, 0}});
+            const ActImage image = testutil::MakeActImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик",
+                                                          nullptr, nullptr, {{"3А", 2000, 500, 0}});
             ASSERT_TRUE(reg->RecordAct(RegisterEntryKind::Imported, image, "", at, ""));
         }
     }
