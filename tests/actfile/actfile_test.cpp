@@ -667,8 +667,9 @@ TEST(ActFileCommands, RestoresAndSavesAreRecordedInTheRegister) {
     reg.reset();
 
     std::vector<std::string> seen;
-    for (const auto& columns : regtest::RawDb(f.dir.file("skravel.db"))
-                                   .Rows("SELECT kind, act, number, detail, search IS NOT NULL FROM entries ORDER BY seq")) {
+    for (const auto& columns :
+         regtest::RawDb(f.dir.file("skravel.db"))
+             .Rows("SELECT kind, act, number, detail, search IS NOT NULL FROM entries ORDER BY seq")) {
         std::string row;
         for (const std::string& c : columns) row += c + "|";
         seen.push_back(row);

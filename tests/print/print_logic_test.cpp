@@ -431,8 +431,8 @@ TEST(PrintAct, EachPrintIsRecordedInTheRegister) {
     }
     reg.reset();
     std::vector<std::string> seen;
-    for (const auto& row :
-         regtest::RawDb(dir.file("skravel.db")).Rows("SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq"))
+    for (const auto& row : regtest::RawDb(dir.file("skravel.db"))
+                               .Rows("SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq"))
         seen.push_back(row[0] + " " + row[1] + " " + row[2]);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], "2 1 D");

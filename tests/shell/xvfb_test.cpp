@@ -241,8 +241,7 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
     Press(x_.Display(), window, "F4");
-    const std::vector<std::string> list =
-        WaitForWindows(x_.Display(), "^Журнал актов$", 1, std::chrono::seconds(20));
+    const std::vector<std::string> list = WaitForWindows(x_.Display(), "^Журнал актов$", 1, std::chrono::seconds(20));
     if (list.empty()) Stop(pid);
     ASSERT_FALSE(list.empty()) << "the register window did not open";
     const std::string registerWindow = list[0];
