@@ -5,8 +5,7 @@
 #include <string>
 
 #include "act/act_image.h"
-#include "common/fixed_clock.h"
-#include "common/recording_ui.h"
+#include "common/core_run.h"
 #include "program/program.h"
 #include "register_fixture.h"
 #include "shell/startup.h"
@@ -21,23 +20,17 @@ namespace {
 const char kSettings[] = "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=57\r\nMode=0\r\n[GOST]\r\n1=3A\r\n";
 const char kLists[] = "[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=Supplier\r\n";
 
-struct Started {
+struct Started : CoreRun {
     TempDir dir;
-    ProfileStore store;
-    RecordingUi ui;
-    FixedClock clock{At(2006, 3, 3)};
-    Program p;
     StartResult result = StartResult::Cancelled;
 
     explicit Started(const std::function<void(const std::string& db)>& prepare) {
         WriteFile(dir.file("skravel.prm"), kSettings);
         WriteFile(dir.file("skravel.l"), kLists);
         prepare(dir.file("skravel.db"));
-        p.ini.store = &store;
-        p.platform.ui = &ui;
-        p.platform.clock = &clock;
+        clock = FixedClock{At(2006, 3, 3)};
         p.shell.useRegister = true;
-        result = StartUp(p, dir.path(), 96, 96);
+        result = Start(dir.path());
     }
     // "Подготовить для печати" on a one-row draft.
     bool Prepare() {

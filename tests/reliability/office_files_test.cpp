@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "common/core_run.h"
 #include "common/test_util.h"
-#include "core_run.h"
 #include "platform/profile.h"
 #include "program/program.h"
 #include "recording_ui.h"
