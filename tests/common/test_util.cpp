@@ -1,7 +1,9 @@
 #include "common/test_util.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,24 @@ std::string Capture(const std::string& command) {
     std::string out;
     RunCommand(command, &out);
     return out;
+}
+
+int InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+int InChildWithFileLimit(rlim_t limit, const std::function<int()>& body) {
+    return InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return 120;
+        return body();
+    });
 }
 
 std::string TestData(const std::string& relative) {

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers shared by the tests: temporary directories, whole-file I/O, the source
 // and build trees, shell commands.
+#include <sys/resource.h>
+
+#include <functional>
 #include <string>
 
 namespace testutil {
@@ -33,6 +36,12 @@ std::string BinaryPath(const std::string& relative);
 int RunCommand(const std::string& command, std::string* out = nullptr);
 // The output of a command line.
 std::string Capture(const std::string& command);
+// Runs body in a forked child that ends with body's result as its exit status;
+// that status, or 200 + the signal that ended the child.
+int InChild(const std::function<int()>& body);
+// The same with the child's files not growing beyond `limit` bytes (SIGXFSZ
+// ignored, so writes fail with EFBIG); 120 when the limit could not be set.
+int InChildWithFileLimit(rlim_t limit, const std::function<int()>& body);
 // The bytes of a file of the source tree's test data; the run stops when it is
 // missing, since every comparison with it would be meaningless.
 std::string TestData(const std::string& relative);

@@ -2,9 +2,6 @@
 // its check, the files it refuses, and the failures a record survives.
 #include <gtest/gtest.h>
 #include <nettle/sha2.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -394,26 +391,22 @@ TEST(RegisterFiles, AReadOnlyRegisterIsListedAndNotWritten) {
     d.reg.reset();
     const std::string before = ReadFile(d.Db());
     // As another user (root ignores file modes): the file is the root's, mode 0644.
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(10);
+    const int status = testutil::InChild([&] {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 10;
         RegisterOpen result;
         std::string error;
         RegisterSealStore seal;
         auto reg = SqliteRegister::Open(d.Db(), RegisterCreate::OnFirstEntry, seal, &result, &error);
-        if (!reg) _exit(11);
-        if (result != RegisterOpen::ReadOnly) _exit(12);
-        if (reg->Query(RegisterFilter{}, 0, 10).size() != 6) _exit(13);
-        if (reg->Verify().result != RegisterCheck::Result::Intact) _exit(14);
-        if (reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), "")) _exit(15);
-        if (Utf8From1251(reg->LastError()).find("только для чтения") == std::string::npos) _exit(16);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!reg) return 11;
+        if (result != RegisterOpen::ReadOnly) return 12;
+        if (reg->Query(RegisterFilter{}, 0, 10).size() != 6) return 13;
+        if (reg->Verify().result != RegisterCheck::Result::Intact) return 14;
+        if (reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), "")) return 15;
+        if (Utf8From1251(reg->LastError()).find("только для чтения") == std::string::npos) return 16;
+        return 0;
+    });
+    ASSERT_LT(status, 200) << "ended by signal " << status - 200;
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(d.Db()), before);
 }
 
@@ -449,23 +442,14 @@ TEST(RegisterFiles, AFullDiskFailsTheRecordAndLosesNoEntry) {
     RegisterDir d;
     ASSERT_TRUE(d.Open());
     RecordSix(*d.reg);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{0, 0};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = testutil::InChildWithFileLimit(0, [&] {
         int failed = 0;
         for (std::uint32_t k = 7; k < 40; ++k)
             failed += !d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(k), "", At(2006, 3, 7), "");
-        _exit(failed == 33 ? 0 : 20);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return failed == 33 ? 0 : 20;
+    });
+    ASSERT_LT(status, 200) << "ended by signal " << status - 200;
+    EXPECT_EQ(status, 0);
     d.reg.reset();
     ASSERT_TRUE(d.Open(RegisterCreate::Never));
     EXPECT_EQ(d.reg->EntryCount(), 6);
