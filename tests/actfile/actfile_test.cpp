@@ -456,12 +456,7 @@ TEST(ActFileChecks, SymbolicLinkToAnActFile) {
 namespace {
 
 // Entries of a folder, to see that no temporary file is left behind.
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testutil::Entries;
 
 // Limits the size of files this process writes, with SIGXFSZ ignored so that a
 // write past the limit fails with EFBIG; both are restored at the end.

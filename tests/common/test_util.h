@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testutil {
 
@@ -26,6 +27,8 @@ private:
 std::string ReadFile(const std::string& path);  // empty when missing
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names of a folder's entries, sorted.
+std::vector<std::string> Entries(const std::string& dir);
 // Source tree path (from SKRAVEL_SOURCE_DIR, set by ctest).
 std::string SourcePath(const std::string& relative);
 // Build tree path (from SKRAVEL_BINARY_DIR, set by ctest): the program, helpers,

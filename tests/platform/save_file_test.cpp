@@ -98,12 +98,7 @@ int RunStep(Kind kind, const std::string& path, bool asNobody = false, const std
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using testutil::Entries;
 
 ino_t Inode(const std::string& path) {
     struct stat st {};

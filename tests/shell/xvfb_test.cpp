@@ -407,12 +407,9 @@ TEST_F(RealProgram, UnusableStartFolderStops) {
             ::chmod(dir.c_str(), 0755);
             EXPECT_TRUE(std::filesystem::is_empty(dir));
         }
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(parent.path())) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
         const std::vector<std::string> expected =
             removed ? std::vector<std::string>{} : std::vector<std::string>{"office", "run-nobody"};
-        EXPECT_EQ(names, expected);
+        EXPECT_EQ(testutil::Entries(parent.path()), expected);
         EXPECT_FALSE(testutil::FileExists("/skravel.prm"));
         EXPECT_FALSE(testutil::FileExists("/skravel.lck"));
     }
