@@ -166,12 +166,6 @@ struct Session {
     }
 };
 
-void WaitActive(QWidget* w) {
-    if (!w) return;
-    w->activateWindow();
-    [[maybe_unused]] bool active = QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000);
-}
-
 QWidget* Focus() { return QApplication::focusWidget(); }
 
 // Types text as the keyboard does, one key per character (Cyrillic included: a key
@@ -193,13 +187,13 @@ void Type(QWidget* w, const QString& text) {
 TemplateDialog* OpenRegister(MainWindow& w) {
     shelltest::PressKey(w, Qt::Key_F4);
     TemplateDialog* d = w.Register() ? w.Register()->Dialog() : nullptr;
-    WaitActive(d);
+    shelltest::Activate(d);
     return d;
 }
 
 // Moves the keyboard focus with Tab until it is on control `id`.
 bool TabTo(TemplateDialog& d, int id) {
-    if (!Focus() || Focus()->window() != &d) WaitActive(&d);
+    if (!Focus() || Focus()->window() != &d) shelltest::Activate(&d);
     for (int i = 0; i < 40 && Focus() != d.Control(id); ++i) QTest::keyClick(Focus() ? Focus() : &d, Qt::Key_Tab);
     return Focus() == d.Control(id);
 }
@@ -317,7 +311,7 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         shelltest::PressKey(w, Qt::Key_F3);  // NEWNUMBER, answered
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{104, 103, 102, 101, 90}));
         EXPECT_EQ(w.Register()->List()->currentIndex().row(), 1);
-        WaitActive(d);
+        shelltest::Activate(d);
 
         // Esc closes the window; F4 opens it again as it was left.
         QTest::keyClick(Focus(), Qt::Key_Escape);
@@ -360,7 +354,7 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
         TypeSearch(*d, QString());
         Press(*d, kRegPrintSummaryButton);
         if (TestCups()->WaitForOutput("RegSheet", 20000)) summaryPrinted = PdfText(TestCups()->OutputOf("RegSheet"));
-        WaitActive(d);
+        shelltest::Activate(d);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
     EXPECT_EQ(Count(printed, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 101"), 2u) << printed;
@@ -392,7 +386,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
 
         s.nextFile = "svodka.pdf";
         Press(*d, kRegSummaryPdfButton);
-        WaitActive(d);
+        shelltest::Activate(d);
 
         // Act 102 (second row) as PDF.
         ASSERT_TRUE(TabTo(*d, kRegActList));
@@ -401,7 +395,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
         QTest::keyClick(d->windowHandle(), Qt::Key_P, Qt::AltModifier);  // "Акт в &PDF" from the list
         // A button's access key presses it as a click does, a moment later.
         EXPECT_TRUE(QTest::qWaitFor([&s] { return s.proposed.size() == 2; }, 2000));
-        WaitActive(d);
+        shelltest::Activate(d);
 
         // The acts shown: those of "втор", oldest first, one line per table row.
         TypeSearch(*d, QStringLiteral("ВТОР"));
@@ -409,7 +403,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
         searched = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText))->toPlainText().toStdString();
         s.nextFile = "akty.csv";
         Press(*d, kRegExportButton);
-        WaitActive(d);
+        shelltest::Activate(d);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
     for (const char* line : {"Актов: 3, нетто: 22200 кг", "По маркам:", "  12А — актов: 1, нетто: 4000 кг",
@@ -520,7 +514,7 @@ TEST(RegisterWindow, ImportOfSeveralActFiles) {
         ASSERT_TRUE(d);
         s.nextFile = "\"new._am\" \"bad._am\" \"old._am\"";
         Press(*d, kRegImportButton);
-        WaitActive(d);
+        shelltest::Activate(d);
         listed = Listed(w);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });

@@ -98,13 +98,18 @@ struct Harness {
     }
 };
 
+// Activates the window and waits (up to 2 s) until it is the active one: activation
+// is asynchronous, after a dialog above all.
+inline void Activate(QWidget* w) {
+    if (!w) return;
+    w->activateWindow();
+    [[maybe_unused]] bool active = QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000);
+}
+
 // A key to the main window as the operator presses it, once the window is active
-// again (after a dialog, activation is asynchronous).
+// again.
 inline void PressKey(MainWindow& w, Qt::Key key) {
-    if (QApplication::activeWindow() != &w) {
-        w.activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 2000);
-    }
+    if (QApplication::activeWindow() != &w) Activate(&w);
     QTest::keyClick(w.windowHandle(), key);
 }
 
