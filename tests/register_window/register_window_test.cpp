@@ -168,20 +168,7 @@ struct Session {
 
 QWidget* Focus() { return QApplication::focusWidget(); }
 
-// Types text as the keyboard does, one key per character (Cyrillic included: a key
-// event with the character as its text, as a Russian layout sends it).
-void Type(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(w, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QApplication::sendEvent(w, &release);
-    }
-}
+using shelltest::Type;
 
 // F4 in the main window; the register window, active.
 TemplateDialog* OpenRegister(MainWindow& w) {
