@@ -81,6 +81,14 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+int PdfText(const std::string& pdf, std::string* text) { return RunCommand("pdftotext -layout '" + pdf + "' -", text); }
+
 int InChild(const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();

@@ -3,6 +3,7 @@
 // and build trees, shell commands.
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ std::string BinaryPath(const std::string& relative);
 int RunCommand(const std::string& command, std::string* out = nullptr);
 // The output of a command line.
 std::string Capture(const std::string& command);
+// How often `what` occurs in text.
+std::size_t Count(const std::string& text, const std::string& what);
+// The text of a PDF file, laid out as on its pages (pdftotext -layout), in *text;
+// the exit status of pdftotext.
+int PdfText(const std::string& pdf, std::string* text);
 // Runs body in a forked child that ends with body's result as its exit status;
 // that status, or 200 + the signal that ended the child.
 int InChild(const std::function<int()>& body);

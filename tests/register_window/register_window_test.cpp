@@ -36,17 +36,8 @@ using testutil::RunCommand;
 
 using regtest::Row;
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
-std::string PdfText(const std::string& path) {
-    std::string text;
-    RunCommand("pdftotext -layout '" + path + "' -", &text);
-    return text;
-}
+using testutil::Count;
+using testutil::PdfText;
 
 struct KeptAct {
     std::uint32_t number;
@@ -333,14 +324,14 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
 
         shelltest::PressKey(w, Qt::Key_F5);
         EXPECT_EQ(s.h.p.print.progressResult, 1);
-        if (TestCups()->WaitForOutput("RegSheet", 20000)) printed = PdfText(TestCups()->OutputOf("RegSheet"));
+        if (TestCups()->WaitForOutput("RegSheet", 20000)) PdfText(TestCups()->OutputOf("RegSheet"), &printed);
         testutil::WriteFile(TestCups()->OutputOf("RegSheet"), "");
 
         // The summary of the month on the same printer, through the same steps.
         d = OpenRegister(w);
         TypeSearch(*d, QString());
         Press(*d, kRegPrintSummaryButton);
-        if (TestCups()->WaitForOutput("RegSheet", 20000)) summaryPrinted = PdfText(TestCups()->OutputOf("RegSheet"));
+        if (TestCups()->WaitForOutput("RegSheet", 20000)) PdfText(TestCups()->OutputOf("RegSheet"), &summaryPrinted);
         shelltest::Activate(d);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
@@ -407,11 +398,13 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     EXPECT_EQ(s.proposed[0].rfind(std::string("svodka_") + period, 0), 0u) << s.proposed[0];
     EXPECT_EQ(s.proposed[1], "akt102");
     EXPECT_EQ(s.proposed[2].rfind(std::string("akty_") + period, 0), 0u) << s.proposed[2];
-    const std::string summaryPdf = PdfText(s.dir.file("svodka.pdf"));
+    std::string summaryPdf;
+    PdfText(s.dir.file("svodka.pdf"), &summaryPdf);
     EXPECT_NE(summaryPdf.find("Актов: 3, нетто: 22200 кг"), std::string::npos) << summaryPdf;
     EXPECT_NE(summaryPdf.find("ВТОРМЕТ-ЮГ"), std::string::npos) << summaryPdf;
 
-    const std::string act = PdfText(s.dir.file("akt102.pdf"));
+    std::string act;
+    PdfText(s.dir.file("akt102.pdf"), &act);
     EXPECT_EQ(Count(act, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 102"), 2u) << act;
     EXPECT_EQ(Count(act, "ВТОРМЕТ-ЮГ"), 2u) << act;
     EXPECT_EQ(Count(act, "Тальвира"), 2u) << act;
