@@ -7,8 +7,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <sqlite3.h>
-
 #include <deque>
 #include <functional>
 #include <string>
@@ -23,6 +21,7 @@
 #include "qt/dialog_qt.h"
 #include "qt/text_judge_qt.h"
 #include "qt/ui_qt.h"
+#include "register/register_fixture.h"
 #include "register/sqlite_register.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
@@ -868,12 +867,12 @@ TEST_F(InputBoxWithRegister, AnActTheRegisterCannotTakeGoesOnAndTheOperatorIsTol
     Draft({{"3А", 1000, 100, 1}});
     EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
     // Another program holds the register for writing.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(a.dir.file("skravel.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    {
+        regtest::RawDb other(a.dir.file("skravel.db"));
+        ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        EXPECT_EQ(Run([&] { Key(Qt::Key_Return); }), 0);
+        other.Exec("ROLLBACK");
+    }
     // The act is made and shown as ever; the notice came at it.
     EXPECT_EQ(notices, std::vector<std::string>{"REGFAIL"});
     ASSERT_EQ(noticeTexts.size(), 1u);

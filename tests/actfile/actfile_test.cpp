@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "program/program.h"
+#include "register/register_fixture.h"
 #include "register/sqlite_register.h"
 #include "resources/actfile_texts.h"
 #include "resources/dialog_template.h"
@@ -456,12 +456,7 @@ TEST(ActFileChecks, SymbolicLinkToAnActFile) {
 namespace {
 
 // Entries of a folder, to see that no temporary file is left behind.
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testutil::Entries;
 
 // Limits the size of files this process writes, with SIGXFSZ ignored so that a
 // write past the limit fails with EFBIG; both are restored at the end.
@@ -666,20 +661,14 @@ TEST(ActFileCommands, RestoresAndSavesAreRecordedInTheRegister) {
     EXPECT_TRUE(f.ui.shown.empty());
     reg.reset();
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(f.dir.file("skravel.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT kind, act, number, detail, search IS NOT NULL FROM entries ORDER BY seq",
-                                 -1, &s, nullptr),
-              SQLITE_OK);
     std::vector<std::string> seen;
-    while (sqlite3_step(s) == SQLITE_ROW) {
+    for (const auto& columns :
+         regtest::RawDb(f.dir.file("skravel.db"))
+             .Rows("SELECT kind, act, number, detail, search IS NOT NULL FROM entries ORDER BY seq")) {
         std::string row;
-        for (int c = 0; c < 5; ++c) row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) + "|";
+        for (const std::string& c : columns) row += c + "|";
         seen.push_back(row);
     }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
     const std::string number = std::to_string(Word(Golden("five_rows.bin"), kImageActNumber));
     EXPECT_EQ(seen, (std::vector<std::string>{"6|1|" + number + "|shown:" + source + "|1|",
                                               "5|1|" + number + "|shown:" + saved + "|0|",

@@ -1,7 +1,11 @@
 #include "common/test_util.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +44,67 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string SourcePath(const std::string& relative) {
     const char* dir = std::getenv("SKRAVEL_SOURCE_DIR");
     return std::string(dir ? dir : ".") + "/" + relative;
+}
+
+std::string BinaryPath(const std::string& relative) {
+    const char* dir = std::getenv("SKRAVEL_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/" + relative;
+}
+
+int RunCommand(const std::string& command, std::string* out) {
+    // The group takes the error output of every command of the line, while a
+    // redirection inside the line still wins.
+    FILE* f = ::popen(("{ " + command + "\n} 2>&1").c_str(), "r");
+    if (!f) return -1;
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const int status = ::pclose(f);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    RunCommand(command, &out);
+    return out;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+int PdfText(const std::string& pdf, std::string* text) { return RunCommand("pdftotext -layout '" + pdf + "' -", text); }
+
+int InChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+int InChildWithFileLimit(rlim_t limit, const std::function<int()>& body) {
+    return InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return 120;
+        return body();
+    });
 }
 
 std::string TestData(const std::string& relative) {

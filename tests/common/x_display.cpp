@@ -28,16 +28,6 @@ bool Have(const char* program) {
     return std::system(cmd.c_str()) == 0;
 }
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f)) out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-
 int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
     while (Clock::now() < end) {

@@ -10,8 +10,6 @@ namespace testutil {
 
 // True when the program is on the PATH.
 bool Have(const char* program);
-// Output of a shell command line.
-std::string Capture(const std::string& command);
 // Waits for a child to end; its exit status, or -1 when it is still running.
 int WaitFor(pid_t pid, std::chrono::milliseconds limit);
 // Kills a child and reaps it.

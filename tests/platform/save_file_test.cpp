@@ -75,8 +75,7 @@ std::string Saved(Kind k, const std::string& old) {
 // text empty: StepText(kind); fault "fail" or "kill" at stage.
 int RunStep(Kind kind, const std::string& path, bool asNobody = false, const std::string& textArg = "",
             const std::string& fault = "", const std::string& stage = "") {
-    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    const std::string helper = std::string(bin ? bin : ".") + "/tests/save-step";
+    const std::string helper = testutil::BinaryPath("tests/save-step");
     const std::string text = textArg.empty() ? StepText(kind) : textArg;
     std::vector<std::string> args;
     if (asNobody) {
@@ -99,12 +98,7 @@ int RunStep(Kind kind, const std::string& path, bool asNobody = false, const std
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using testutil::Entries;
 
 ino_t Inode(const std::string& path) {
     struct stat st {};

@@ -30,23 +30,11 @@ std::string Quote(const std::string& s) {
 
 }  // namespace
 
-int RunCommand(const std::string& command, std::string* out) {
-    FILE* f = popen((command + " 2>&1").c_str(), "r");
-    if (!f) return -1;
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    int status = pclose(f);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 CupsServer::~CupsServer() { Stop(); }
 
 int CupsServer::Tool(const std::string& command, std::string* out) const {
-    return RunCommand("CUPS_SERVER=" + Quote(socket_) + " CUPS_SERVERROOT=" + Quote(dir_ + "/etc") + " " + command,
-                      out);
+    return testutil::RunCommand(
+        "CUPS_SERVER=" + Quote(socket_) + " CUPS_SERVERROOT=" + Quote(dir_ + "/etc") + " " + command, out);
 }
 
 bool CupsServer::Start(const std::string& dir, std::string& reason, const std::vector<std::string>& seeded,

@@ -53,6 +53,3 @@ private:
     std::string dir_, socket_, ppd_;
     std::vector<std::string> queues_;
 };
-
-// Runs a command line through /bin/sh; its exit status, its output in *out.
-int RunCommand(const std::string& command, std::string* out = nullptr);

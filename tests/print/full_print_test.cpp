@@ -32,6 +32,8 @@
 
 namespace {
 
+using testutil::RunCommand;
+
 // A binary PGM (P5, maxval 255) as rows of grey bytes.
 struct Grey {
     int width = 0, height = 0;
@@ -70,10 +72,24 @@ int DarkestRowNear(const Grey& g, int y, int x0, int x1) {
     return best;
 }
 
-std::size_t Count(const std::string& text, const std::string& word) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-    return n;
+using testutil::Count;
+
+// The sheet a queue printed, copied out of its output file (the next job writes
+// over it) into dir: its text as pdftotext lays it out, and its grey raster at dpi
+// without antialiasing.
+struct Sheet {
+    std::string pdf, text;
+    Grey grey;
+};
+
+void ReadSheet(const std::string& queue, const testutil::TempDir& dir, int dpi, Sheet& sheet) {
+    sheet.pdf = dir.file("sheet.pdf");
+    ASSERT_EQ(RunCommand("cp '" + TestCups()->OutputOf(queue) + "' '" + sheet.pdf + "'"), 0);
+    ASSERT_EQ(testutil::PdfText(sheet.pdf, &sheet.text), 0);
+    ASSERT_EQ(RunCommand("pdftoppm -r " + std::to_string(dpi) + " -gray -aa no -aaVector no -singlefile '" + sheet.pdf +
+                         "' '" + dir.file("sheet") + "'"),
+              0);
+    sheet.grey = ReadPgm(dir.file("sheet.pgm"));
 }
 
 // The length of the shortest supplier name of W's that the judge on the chosen
@@ -187,35 +203,30 @@ TEST(FullPrint, TwoCopiesAndCutLineOnA4SubmittedWhileTheWindowIsOpen) {
 
     ASSERT_TRUE(TestCups()->WaitForOutput("Sheet", 20000));
     testutil::TempDir out;
-    const std::string pdf = out.file("sheet.pdf");
-    ASSERT_EQ(RunCommand("cp '" + TestCups()->OutputOf("Sheet") + "' '" + pdf + "'"), 0);
+    // Rasterised at the queue's 300 dpi, without antialiasing: device pixels of the
+    // printable area start at 18 pt (75 px) from the sheet's left and top edges.
+    Sheet sheet;
+    ASSERT_NO_FATAL_FAILURE(ReadSheet("Sheet", out, 300, sheet));
+    const std::string& pdf = sheet.pdf;
+    const std::string& text = sheet.text;
     std::string info;
     ASSERT_EQ(RunCommand("pdfinfo '" + pdf + "'", &info), 0) << info;
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
 
-    std::string text;
-    ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' -", &text), 0);
     EXPECT_EQ(Count(text, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 17"), 2u) << text;
     EXPECT_EQ(Count(text, "Втормет"), 2u) << text;
     EXPECT_EQ(Count(text, "Тальвира"), 2u) << text;
     EXPECT_EQ(Count(text, "A123BC"), 2u) << text;
     EXPECT_EQ(Count(text, "15400"), 2u) << text;
 
-    // Rasterised at the queue's 300 dpi, without antialiasing: device pixels of the
-    // printable area start at 18 pt (75 px) from the sheet's left and top edges.
-    ASSERT_EQ(
-        RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" + out.file("sheet") + "'"),
-        0);
-    const Grey g = ReadPgm(out.file("sheet.pgm"));
+    const Grey& g = sheet.grey;
     // On failure the sheet is kept beside the tests for a person to look at.
     struct Keep {
         std::string from;
         ~Keep() {
-            const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-            if (bin && (::testing::Test::HasFailure() || std::getenv("SKRAVEL_KEEP_SHEET"))) {
-                RunCommand("cp '" + from + "' '" + std::string(bin) + "/tests/print_sheet.pdf'");
-            }
+            if (::testing::Test::HasFailure() || std::getenv("SKRAVEL_KEEP_SHEET"))
+                RunCommand("cp '" + from + "' '" + testutil::BinaryPath("tests/print_sheet.pdf") + "'");
         }
     } keep{pdf};
     ASSERT_EQ(g.width, 2480);
@@ -413,20 +424,16 @@ TEST(FullPrint, LongLegalNamePrintedWholeOnBothCopies) {
     EXPECT_EQ(shown, std::vector<std::string>{"SETPRINTER"});
     ASSERT_TRUE(TestCups()->WaitForOutput("Long", 20000));
     testutil::TempDir out;
-    const std::string pdf = out.file("sheet.pdf");
-    ASSERT_EQ(RunCommand("cp '" + TestCups()->OutputOf("Long") + "' '" + pdf + "'"), 0);
-    std::string text;
-    ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' -", &text), 0);
+    Sheet sheet;
+    ASSERT_NO_FATAL_FAILURE(ReadSheet("Long", out, 300, sheet));
+    const std::string& text = sheet.text;
     EXPECT_EQ(Count(text, longtexts::kLegalName), 2u) << text;
     EXPECT_EQ(Count(text, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 17"), 2u) << text;
 
     // On the sheet (at the queue's 300 dpi, the printable area 75 px from the edges)
     // the name's ink stays left of the act's right edge on both copies, and fills its
     // room: condensed, not cut (pdftotext would give a text running off the page too).
-    ASSERT_EQ(
-        RunCommand("pdftoppm -r 300 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" + out.file("sheet") + "'"),
-        0);
-    const Grey g = ReadPgm(out.file("sheet.pgm"));
+    const Grey& g = sheet.grey;
     ASSERT_EQ(g.width, 2480);
     const PageLayout& l = f.p.render.printer.layout;
     constexpr int kOrigin = 75;
@@ -496,16 +503,11 @@ TEST(FullPrint, BothCopiesOnTheSheetAtAnyResolution) {
         // 1440 dpi, drawn at 720: rasterised at 180 dpi, a quarter of the drawn pixels;
         // the printable area starts 18 pt (45 px) from the sheet's edges.
         testutil::TempDir out;
-        const std::string pdf = out.file("sheet.pdf");
-        ASSERT_EQ(RunCommand("cp '" + TestCups()->OutputOf(queue) + "' '" + pdf + "'"), 0);
-        std::string text;
-        ASSERT_EQ(RunCommand("pdftotext -layout '" + pdf + "' -", &text), 0);
-        EXPECT_EQ(Count(text, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 17"), 2u) << text;
-        EXPECT_EQ(Count(text, "Втормет"), 2u) << text;
-        ASSERT_EQ(RunCommand("pdftoppm -r 180 -gray -aa no -aaVector no -singlefile '" + pdf + "' '" +
-                             out.file("sheet") + "'"),
-                  0);
-        const Grey g = ReadPgm(out.file("sheet.pgm"));
+        Sheet sheet;
+        ASSERT_NO_FATAL_FAILURE(ReadSheet(queue, out, 180, sheet));
+        EXPECT_EQ(Count(sheet.text, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 17"), 2u) << sheet.text;
+        EXPECT_EQ(Count(sheet.text, "Втормет"), 2u) << sheet.text;
+        const Grey& g = sheet.grey;
         ASSERT_EQ(g.width, 1488);  // 595 pt at 180 dpi
         constexpr int kOrigin = 45;
         const PageLayout& l = page.layout;

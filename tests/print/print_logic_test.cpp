@@ -2,7 +2,6 @@
 // private CUPS daemon with the injected clock and a scripted operator.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "print/print_test_env.h"
 #include "qt/print_page_qt.h"
 #include "qt/spooler_cups.h"
+#include "register/register_fixture.h"
 #include "register/sqlite_register.h"
 #include "resources/ids.h"
 
@@ -430,19 +430,10 @@ TEST(PrintAct, EachPrintIsRecordedInTheRegister) {
         EXPECT_EQ(std::count(f.ui.shown.begin(), f.ui.shown.end(), "REGFAIL"), 0) << print.queue;
     }
     reg.reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.file("skravel.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(db, "SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq", -1, &s, nullptr),
-        SQLITE_OK);
     std::vector<std::string> seen;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        seen.push_back(std::to_string(sqlite3_column_int(s, 0)) + " " + std::to_string(sqlite3_column_int(s, 1)) + " " +
-                       reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
+    for (const auto& row : regtest::RawDb(dir.file("skravel.db"))
+                               .Rows("SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq"))
+        seen.push_back(row[0] + " " + row[1] + " " + row[2]);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0], "2 1 D");
     EXPECT_EQ(seen[1], "4 1 P");

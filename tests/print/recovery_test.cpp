@@ -31,6 +31,8 @@
 
 namespace {
 
+using testutil::RunCommand;
+
 using Steady = std::chrono::steady_clock;
 
 long MsSince(Steady::time_point start) {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using testutil::RunCommand;
+
 std::vector<std::string> CupsOrder() {
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);

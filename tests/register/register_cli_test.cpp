@@ -15,9 +15,9 @@
 
 using regtest::ActFileBytes;
 using regtest::At;
-using regtest::MakeImage;
 using regtest::RawDb;
 using regtest::RegisterDir;
+using testutil::MakeActImage;
 using testutil::ReadFile;
 using testutil::WriteFile;
 
@@ -43,17 +43,17 @@ void RecordThree(RegisterDir& d) {
     ASSERT_TRUE(d.Open());
     SqliteRegister& r = *d.reg;
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
-                            MakeImage(57, "3 марта 2006 г. (9:05)", "ООО \"Лом; Металл\"", "17/2006-П", "А 123 ВС 77",
-                                      {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}}),
+                            MakeActImage(57, "3 марта 2006 г. (9:05)", "ООО \"Лом; Металл\"", "17/2006-П",
+                                         "А 123 ВС 77", {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}}),
                             "", At(2006, 3, 3), ""));
+    ASSERT_TRUE(r.RecordAct(
+        RegisterEntryKind::Prepared,
+        MakeActImage(58, "31 марта 2006 г. (17:40)", "ИП Петров", nullptr, nullptr, {{"3А", 4870, 1320, 2}}), "",
+        At(2006, 3, 31), ""));
     ASSERT_TRUE(
         r.RecordAct(RegisterEntryKind::Prepared,
-                    MakeImage(58, "31 марта 2006 г. (17:40)", "ИП Петров", nullptr, nullptr, {{"3А", 4870, 1320, 2}}),
-                    "", At(2006, 3, 31), ""));
-    ASSERT_TRUE(
-        r.RecordAct(RegisterEntryKind::Prepared,
-                    MakeImage(59, "1 апреля 2006 г. (8:00)", "ИП Петров", nullptr, nullptr, {{"12А", 900, 100, 0}}), "",
-                    At(2006, 4, 1), ""));
+                    MakeActImage(59, "1 апреля 2006 г. (8:00)", "ИП Петров", nullptr, nullptr, {{"12А", 900, 100, 0}}),
+                    "", At(2006, 4, 1), ""));
     d.reg.reset();
 }
 
@@ -151,10 +151,10 @@ TEST(RegisterCli, ImportAddsNewActFilesAndNamesTheOthers) {
     RegisterDir d;
     RecordThree(d);
     const std::string known = d.dir.file("a57._am"), fresh = d.dir.file("акт 60._am"), junk = d.dir.file("junk._am");
-    WriteFile(known, ActFileBytes(MakeImage(57, "3 марта 2006 г. (9:05)", "ООО \"Лом; Металл\"", "17/2006-П",
-                                            "А 123 ВС 77", {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}})));
-    WriteFile(fresh, ActFileBytes(MakeImage(60, "2 апреля 2006 г. (8:30)", "Металлобаза", nullptr, nullptr,
-                                            {{"3А", 700, 200, 0}})));
+    WriteFile(known, ActFileBytes(MakeActImage(57, "3 марта 2006 г. (9:05)", "ООО \"Лом; Металл\"", "17/2006-П",
+                                               "А 123 ВС 77", {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}})));
+    WriteFile(fresh, ActFileBytes(MakeActImage(60, "2 апреля 2006 г. (8:30)", "Металлобаза", nullptr, nullptr,
+                                               {{"3А", 700, 200, 0}})));
     WriteFile(junk, "not an act");
     const CliRun r = Cli(d.dir.path(), {"import", known, fresh, junk, d.dir.file("missing._am")});
     EXPECT_EQ(r.code, 1);
@@ -225,18 +225,12 @@ TEST(RegisterCli, WrongArgumentsAndUnusableRegistersExitWithTwo) {
 TEST(RegisterCli, TheRealProgramRunsTheCommandsWithoutADisplay) {
     RegisterDir d;
     RecordThree(d);
-    const std::string program = std::string(std::getenv("SKRAVEL_BINARY_DIR")) + "/skravel";
+    const std::string program = testutil::BinaryPath("skravel");
     const auto run = [&](const std::string& args, std::string* out) {
-        const std::string command = "cd '" + d.dir.path() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= '" + program +
-                                    "' register " + args + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        char buffer[4096];
-        std::size_t n;
-        out->clear();
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out->append(buffer, n);
-        const int status = pclose(pipe);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return testutil::RunCommand("cd '" + d.dir.path() +
+                                        "' && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= '" + program +
+                                        "' register " + args,
+                                    out);
     };
     std::string out;
     EXPECT_EQ(run("verify", &out), 0);

@@ -1,6 +1,6 @@
 #pragma once
 // A register in a temporary directory beside its settings file, act images laid
-// out from UTF-8 fields, and a plain SQLite connection to look at (or damage) the file.
+// out from UTF-8 fields (tests/common), and a plain SQLite connection to look at (or damage) the file.
 #include <sqlite3.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "common/act_images.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -17,39 +18,7 @@
 
 namespace regtest {
 
-struct Row {
-    const char* grade;  // UTF-8
-    std::uint32_t gross, tare, contamination;
-};
-
-// An act image as the act preparation lays it out; texts given in UTF-8.
-inline ActImage MakeImage(std::uint32_t number, const char* date, const char* supplier, const char* contract,
-                          const char* vehicle, const std::vector<Row>& rows) {
-    ActImage image{};
-    const auto count = static_cast<std::uint32_t>(rows.size());
-    std::uint32_t pos = kImageRows + kImageRowSize * count;
-    const auto put = [&](const char* utf8) {
-        const std::string bytes = Cp1251FromUtf8(utf8);
-        const std::uint32_t at = pos;
-        for (const char c : bytes) image.bytes[pos++] = static_cast<unsigned char>(c);
-        image.bytes[pos++] = 0;
-        return at;
-    };
-    WriteU32(image, kImageActNumber, number);
-    WriteU32(image, kImageRowCount, count);
-    WriteU32(image, kImageDateText, put(date));
-    WriteU32(image, kImageSupplier, put(supplier));
-    if (contract) WriteU32(image, kImageContract, put(contract));
-    if (vehicle) WriteU32(image, kImageVehicle, put(vehicle));
-    for (std::uint32_t r = 0; r < count; ++r) {
-        WriteU32(image, ImageRowField(r, kRowGrade), put(rows[r].grade));
-        WriteU32(image, ImageRowField(r, kRowGross), rows[r].gross);
-        WriteU32(image, ImageRowField(r, kRowTare), rows[r].tare);
-        WriteU32(image, ImageRowField(r, kRowContamination), rows[r].contamination);
-    }
-    WriteU32(image, kImageFreePos, pos);
-    return image;
-}
+using Row = testutil::ActRow;
 
 // The act file of an image: its bytes up to freePos and the trailer.
 inline std::string ActFileBytes(const ActImage& image) {

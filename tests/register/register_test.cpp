@@ -2,9 +2,6 @@
 // its check, the files it refuses, and the failures a record survives.
 #include <gtest/gtest.h>
 #include <nettle/sha2.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,22 +15,17 @@
 #include "resources/ini_names.h"
 
 using regtest::At;
-using regtest::MakeImage;
 using regtest::RawDb;
 using regtest::RegisterDir;
+using testutil::FiveRowAct;
+using testutil::MakeActImage;
 using testutil::ReadFile;
 using testutil::WriteFile;
 
 namespace {
 
-ActImage FiveRows(std::uint32_t number = 1234, const char* date = "3 марта 2006 г. (9:05)") {
-    return MakeImage(
-        number, date, "ООО \"Вторчермет\"", "17/2006-П", "А 123 ВС 77",
-        {{"3А", 10000, 2000, 5}, {"5А", 1234, 0, 3}, {"12А", 15500, 15499, 80}, {"16А", 50, 0, 1}, {"2А", 149, 0, 1}});
-}
-
 ActImage OneRow(std::uint32_t number, const char* supplier, const char* date = "5 марта 2006 г. (10:00)") {
-    return MakeImage(number, date, supplier, nullptr, nullptr, {{"3А", 4870, 1320, 2}});
+    return MakeActImage(number, date, supplier, nullptr, nullptr, {{"3А", 4870, 1320, 2}});
 }
 
 std::string W(const char* utf8) { return Cp1251FromUtf8(utf8); }
@@ -65,7 +57,7 @@ TEST(RegisterRecord, PreparedActKeepsEveryFieldInUtf8AndTheWholeImage) {
     RegisterDir d;
     ASSERT_TRUE(d.Open());
     EXPECT_EQ(d.result, RegisterOpen::Created);
-    const ActImage image = FiveRows();
+    const ActImage image = FiveRowAct();
     ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, image, W("ООО \"Тальвира\""), At(2006, 3, 3), ""));
     d.reg.reset();
 
@@ -124,7 +116,7 @@ TEST(RegisterRecord, EventsOfAnActAndActsFromFiles) {
     ASSERT_TRUE(d.Open(RegisterCreate::OnFirstEntry));
     EXPECT_EQ(d.result, RegisterOpen::NotYet);
     EXPECT_FALSE(testutil::FileExists(d.Db())) << "no file before the first entry";
-    const ActImage a = FiveRows(), b = OneRow(9, "ИП Петров"), c = OneRow(10, "ООО Ромашка");
+    const ActImage a = FiveRowAct(), b = OneRow(9, "ИП Петров"), c = OneRow(10, "ООО Ромашка");
     SqliteRegister& r = *d.reg;
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared, a, "", At(2006, 3, 3), ""));
     ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::Printed, a, At(2006, 3, 3, 9, 6), "Kyocera"));
@@ -311,7 +303,7 @@ TEST(RegisterSeal, ARunThatEndedBetweenTheEntryAndTheSealStillVerifies) {
     ASSERT_TRUE(d.Open());
     RecordSix(*d.reg);
     const std::string six = ReadFile(d.Prm());
-    ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRows(7), "", At(2006, 3, 7), ""));
+    ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), ""));
     const std::string seven = ReadFile(d.Prm());
     const std::size_t hash7 = seven.find("Hash=") + 5;
     std::string hashAhead = six;
@@ -399,26 +391,22 @@ TEST(RegisterFiles, AReadOnlyRegisterIsListedAndNotWritten) {
     d.reg.reset();
     const std::string before = ReadFile(d.Db());
     // As another user (root ignores file modes): the file is the root's, mode 0644.
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(10);
+    const int status = testutil::InChild([&] {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) return 10;
         RegisterOpen result;
         std::string error;
         RegisterSealStore seal;
         auto reg = SqliteRegister::Open(d.Db(), RegisterCreate::OnFirstEntry, seal, &result, &error);
-        if (!reg) _exit(11);
-        if (result != RegisterOpen::ReadOnly) _exit(12);
-        if (reg->Query(RegisterFilter{}, 0, 10).size() != 6) _exit(13);
-        if (reg->Verify().result != RegisterCheck::Result::Intact) _exit(14);
-        if (reg->RecordAct(RegisterEntryKind::Prepared, FiveRows(7), "", At(2006, 3, 7), "")) _exit(15);
-        if (Utf8From1251(reg->LastError()).find("только для чтения") == std::string::npos) _exit(16);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!reg) return 11;
+        if (result != RegisterOpen::ReadOnly) return 12;
+        if (reg->Query(RegisterFilter{}, 0, 10).size() != 6) return 13;
+        if (reg->Verify().result != RegisterCheck::Result::Intact) return 14;
+        if (reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), "")) return 15;
+        if (Utf8From1251(reg->LastError()).find("только для чтения") == std::string::npos) return 16;
+        return 0;
+    });
+    ASSERT_LT(status, 200) << "ended by signal " << status - 200;
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(d.Db()), before);
 }
 
@@ -430,11 +418,11 @@ TEST(RegisterFiles, ALockedRegisterIsReportedAndTakesEntriesOnceFree) {
         // Another program writing: the record waits, then fails and keeps nothing.
         RawDb other(d.Db());
         ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
-        EXPECT_FALSE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRows(7), "", At(2006, 3, 7), ""));
+        EXPECT_FALSE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), ""));
         EXPECT_NE(Utf8From1251(d.reg->LastError()).find(d.Db()), std::string::npos);
         other.Exec("ROLLBACK");
     }
-    ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRows(7), "", At(2006, 3, 7), ""));
+    ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), ""));
     EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
     EXPECT_EQ(d.reg->EntryCount(), 7);
     d.reg.reset();
@@ -454,28 +442,19 @@ TEST(RegisterFiles, AFullDiskFailsTheRecordAndLosesNoEntry) {
     RegisterDir d;
     ASSERT_TRUE(d.Open());
     RecordSix(*d.reg);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{0, 0};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int status = testutil::InChildWithFileLimit(0, [&] {
         int failed = 0;
         for (std::uint32_t k = 7; k < 40; ++k)
-            failed += !d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRows(k), "", At(2006, 3, 7), "");
-        _exit(failed == 33 ? 0 : 20);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            failed += !d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(k), "", At(2006, 3, 7), "");
+        return failed == 33 ? 0 : 20;
+    });
+    ASSERT_LT(status, 200) << "ended by signal " << status - 200;
+    EXPECT_EQ(status, 0);
     d.reg.reset();
     ASSERT_TRUE(d.Open(RegisterCreate::Never));
     EXPECT_EQ(d.reg->EntryCount(), 6);
     EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
-    ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRows(7), "", At(2006, 3, 7), ""));
+    ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), ""));
     EXPECT_EQ(d.reg->Verify().count, 7);
 }
 
@@ -549,8 +528,8 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
     // From the day totals, and from the acts themselves (a search that every act of
     // March matches: each supplier has an "о"); a grade counts once per act.
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared,
-                            MakeImage(95, "7 марта 2006 г. (9:05)", "ИП Петров", nullptr, nullptr,
-                                      {{"3А", 1000, 0, 0}, {"3А", 2000, 0, 0}, {"5А", 300, 0, 0}}),
+                            MakeActImage(95, "7 марта 2006 г. (9:05)", "ИП Петров", nullptr, nullptr,
+                                         {{"3А", 1000, 0, 0}, {"3А", 2000, 0, 0}, {"5А", 300, 0, 0}}),
                             "", At(2006, 3, 7), ""));
     const RegisterSummary s = r.Summarize(march);
     RegisterFilter marchSearched = march;

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "act/act_image.h"
-#include "common/fixed_clock.h"
-#include "common/recording_ui.h"
+#include "common/core_run.h"
 #include "program/program.h"
 #include "register_fixture.h"
 #include "shell/startup.h"
@@ -21,23 +20,17 @@ namespace {
 const char kSettings[] = "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=57\r\nMode=0\r\n[GOST]\r\n1=3A\r\n";
 const char kLists[] = "[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=Supplier\r\n";
 
-struct Started {
+struct Started : CoreRun {
     TempDir dir;
-    ProfileStore store;
-    RecordingUi ui;
-    FixedClock clock{At(2006, 3, 3)};
-    Program p;
     StartResult result = StartResult::Cancelled;
 
     explicit Started(const std::function<void(const std::string& db)>& prepare) {
         WriteFile(dir.file("skravel.prm"), kSettings);
         WriteFile(dir.file("skravel.l"), kLists);
         prepare(dir.file("skravel.db"));
-        p.ini.store = &store;
-        p.platform.ui = &ui;
-        p.platform.clock = &clock;
+        clock = FixedClock{At(2006, 3, 3)};
         p.shell.useRegister = true;
-        result = StartUp(p, dir.path(), 96, 96);
+        result = Start(dir.path());
     }
     // "Подготовить для печати" on a one-row draft.
     bool Prepare() {
@@ -54,10 +47,10 @@ TEST(StartUpRegister, AnUnusableFileIsReportedLeftAloneAndActsGoOn) {
     const auto registerOfOne = [](const std::string& db) {
         auto reg = SqliteRegister::Open(db, RegisterCreate::Now, RegisterSealStore{}, nullptr, nullptr);
         ASSERT_NE(reg, nullptr);
-        ASSERT_TRUE(
-            reg->RecordAct(RegisterEntryKind::Prepared,
-                           regtest::MakeImage(1, "1 марта 2006 г. (8:00)", "X", nullptr, nullptr, {{"3A", 10, 0, 0}}),
-                           "", At(2006, 3, 1), ""));
+        ASSERT_TRUE(reg->RecordAct(
+            RegisterEntryKind::Prepared,
+            testutil::MakeActImage(1, "1 марта 2006 г. (8:00)", "X", nullptr, nullptr, {{"3A", 10, 0, 0}}), "",
+            At(2006, 3, 1), ""));
     };
     const struct Case {
         const char* name;

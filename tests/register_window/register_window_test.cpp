@@ -32,19 +32,12 @@
 
 namespace {
 
+using testutil::RunCommand;
+
 using regtest::Row;
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
-std::string PdfText(const std::string& path) {
-    std::string text;
-    RunCommand("pdftotext -layout '" + path + "' -", &text);
-    return text;
-}
+using testutil::Count;
+using testutil::PdfText;
 
 struct KeptAct {
     std::uint32_t number;
@@ -104,8 +97,8 @@ struct Session {
         if (!reg) ADD_FAILURE() << error;
         for (const KeptAct& a : kActs) {
             const LocalDateTime at = MonthsBack(now, a.monthsBack, a.day);
-            const ActImage image = regtest::MakeImage(a.number, Utf8From1251(ActDateText(at)).c_str(), a.supplier,
-                                                      a.contract, a.vehicle, a.rows);
+            const ActImage image = testutil::MakeActImage(a.number, Utf8From1251(ActDateText(at)).c_str(), a.supplier,
+                                                          a.contract, a.vehicle, a.rows);
             images[a.number] = image;
             EXPECT_TRUE(reg->RecordAct(RegisterEntryKind::Prepared, image, "", at, ""));
             if (a.number == 101) {
@@ -164,40 +157,21 @@ struct Session {
     }
 };
 
-void WaitActive(QWidget* w) {
-    if (!w) return;
-    w->activateWindow();
-    [[maybe_unused]] bool active = QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000);
-}
-
 QWidget* Focus() { return QApplication::focusWidget(); }
 
-// Types text as the keyboard does, one key per character (Cyrillic included: a key
-// event with the character as its text, as a Russian layout sends it).
-void Type(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(w, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QApplication::sendEvent(w, &release);
-    }
-}
+using shelltest::Type;
 
 // F4 in the main window; the register window, active.
 TemplateDialog* OpenRegister(MainWindow& w) {
     shelltest::PressKey(w, Qt::Key_F4);
     TemplateDialog* d = w.Register() ? w.Register()->Dialog() : nullptr;
-    WaitActive(d);
+    shelltest::Activate(d);
     return d;
 }
 
 // Moves the keyboard focus with Tab until it is on control `id`.
 bool TabTo(TemplateDialog& d, int id) {
-    if (!Focus() || Focus()->window() != &d) WaitActive(&d);
+    if (!Focus() || Focus()->window() != &d) shelltest::Activate(&d);
     for (int i = 0; i < 40 && Focus() != d.Control(id); ++i) QTest::keyClick(Focus() ? Focus() : &d, Qt::Key_Tab);
     return Focus() == d.Control(id);
 }
@@ -307,15 +281,15 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
             auto other = s.Reopen();
             const LocalDateTime at = MonthsBack(s.now, 0, 10);
             ASSERT_TRUE(other->RecordAct(RegisterEntryKind::Imported,
-                                         regtest::MakeImage(104, Utf8From1251(ActDateText(at)).c_str(), "Новый",
-                                                            nullptr, nullptr, {{"3А", 2000, 500, 0}}),
+                                         testutil::MakeActImage(104, Utf8From1251(ActDateText(at)).c_str(), "Новый",
+                                                                nullptr, nullptr, {{"3А", 2000, 500, 0}}),
                                          "", at, ""));
         }
         w.Register()->List()->selectRow(1);
         shelltest::PressKey(w, Qt::Key_F3);  // NEWNUMBER, answered
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{104, 103, 102, 101, 90}));
         EXPECT_EQ(w.Register()->List()->currentIndex().row(), 1);
-        WaitActive(d);
+        shelltest::Activate(d);
 
         // Esc closes the window; F4 opens it again as it was left.
         QTest::keyClick(Focus(), Qt::Key_Escape);
@@ -350,15 +324,15 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
 
         shelltest::PressKey(w, Qt::Key_F5);
         EXPECT_EQ(s.h.p.print.progressResult, 1);
-        if (TestCups()->WaitForOutput("RegSheet", 20000)) printed = PdfText(TestCups()->OutputOf("RegSheet"));
+        if (TestCups()->WaitForOutput("RegSheet", 20000)) PdfText(TestCups()->OutputOf("RegSheet"), &printed);
         testutil::WriteFile(TestCups()->OutputOf("RegSheet"), "");
 
         // The summary of the month on the same printer, through the same steps.
         d = OpenRegister(w);
         TypeSearch(*d, QString());
         Press(*d, kRegPrintSummaryButton);
-        if (TestCups()->WaitForOutput("RegSheet", 20000)) summaryPrinted = PdfText(TestCups()->OutputOf("RegSheet"));
-        WaitActive(d);
+        if (TestCups()->WaitForOutput("RegSheet", 20000)) PdfText(TestCups()->OutputOf("RegSheet"), &summaryPrinted);
+        shelltest::Activate(d);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
     EXPECT_EQ(Count(printed, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 101"), 2u) << printed;
@@ -390,7 +364,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
 
         s.nextFile = "svodka.pdf";
         Press(*d, kRegSummaryPdfButton);
-        WaitActive(d);
+        shelltest::Activate(d);
 
         // Act 102 (second row) as PDF.
         ASSERT_TRUE(TabTo(*d, kRegActList));
@@ -399,7 +373,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
         QTest::keyClick(d->windowHandle(), Qt::Key_P, Qt::AltModifier);  // "Акт в &PDF" from the list
         // A button's access key presses it as a click does, a moment later.
         EXPECT_TRUE(QTest::qWaitFor([&s] { return s.proposed.size() == 2; }, 2000));
-        WaitActive(d);
+        shelltest::Activate(d);
 
         // The acts shown: those of "втор", oldest first, one line per table row.
         TypeSearch(*d, QStringLiteral("ВТОР"));
@@ -407,7 +381,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
         searched = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText))->toPlainText().toStdString();
         s.nextFile = "akty.csv";
         Press(*d, kRegExportButton);
-        WaitActive(d);
+        shelltest::Activate(d);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
     for (const char* line : {"Актов: 3, нетто: 22200 кг", "По маркам:", "  12А — актов: 1, нетто: 4000 кг",
@@ -424,11 +398,13 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     EXPECT_EQ(s.proposed[0].rfind(std::string("svodka_") + period, 0), 0u) << s.proposed[0];
     EXPECT_EQ(s.proposed[1], "akt102");
     EXPECT_EQ(s.proposed[2].rfind(std::string("akty_") + period, 0), 0u) << s.proposed[2];
-    const std::string summaryPdf = PdfText(s.dir.file("svodka.pdf"));
+    std::string summaryPdf;
+    PdfText(s.dir.file("svodka.pdf"), &summaryPdf);
     EXPECT_NE(summaryPdf.find("Актов: 3, нетто: 22200 кг"), std::string::npos) << summaryPdf;
     EXPECT_NE(summaryPdf.find("ВТОРМЕТ-ЮГ"), std::string::npos) << summaryPdf;
 
-    const std::string act = PdfText(s.dir.file("akt102.pdf"));
+    std::string act;
+    PdfText(s.dir.file("akt102.pdf"), &act);
     EXPECT_EQ(Count(act, "ПРИЕМО-СДАТОЧНЫЙ АКТ № 102"), 2u) << act;
     EXPECT_EQ(Count(act, "ВТОРМЕТ-ЮГ"), 2u) << act;
     EXPECT_EQ(Count(act, "Тальвира"), 2u) << act;
@@ -501,8 +477,8 @@ TEST(RegisterWindow, AFailedWriteIsReportedAndLeavesNoFile) {
 TEST(RegisterWindow, ImportOfSeveralActFiles) {
     Session s;
     const LocalDateTime at = MonthsBack(s.now, 0, 4);
-    const ActImage fresh = regtest::MakeImage(201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик", nullptr,
-                                              nullptr, {{"3А", 2000, 500, 0}});
+    const ActImage fresh = testutil::MakeActImage(201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик",
+                                                  nullptr, nullptr, {{"3А", 2000, 500, 0}});
     testutil::WriteFile(s.dir.file("new._am"), regtest::ActFileBytes(fresh));
     testutil::WriteFile(s.dir.file("bad._am"), "not an act");
     testutil::WriteFile(s.dir.file("old._am"), regtest::ActFileBytes(s.images[103]));
@@ -518,7 +494,7 @@ TEST(RegisterWindow, ImportOfSeveralActFiles) {
         ASSERT_TRUE(d);
         s.nextFile = "\"new._am\" \"bad._am\" \"old._am\"";
         Press(*d, kRegImportButton);
-        WaitActive(d);
+        shelltest::Activate(d);
         listed = Listed(w);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
@@ -540,8 +516,8 @@ TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
         ASSERT_TRUE(reg);
         const LocalDateTime at = MonthsBack(s.now, 0, 5);
         for (std::uint32_t n = 1000; n < 6000; ++n) {
-            const ActImage image = regtest::MakeImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик", nullptr,
-                                                      nullptr, {{"3А", 2000, 500, 0}});
+            const ActImage image = testutil::MakeActImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик",
+                                                          nullptr, nullptr, {{"3А", 2000, 500, 0}});
             ASSERT_TRUE(reg->RecordAct(RegisterEntryKind::Imported, image, "", at, ""));
         }
     }

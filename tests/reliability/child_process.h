@@ -13,14 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/test_util.h"
+
 namespace reliability {
 
 using Clock = std::chrono::steady_clock;
 
-inline std::string SkravelPath() {
-    const char* dir = std::getenv("SKRAVEL_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/skravel";
-}
+inline std::string SkravelPath() { return testutil::BinaryPath("skravel"); }
 
 inline double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "common/core_run.h"
 #include "common/test_util.h"
 #include "platform/profile.h"
 #include "program/program.h"
@@ -82,16 +83,11 @@ std::vector<std::string> Leftovers(const std::string& dir) {
 bool CancelledStartAsksAndKeepsFiles(const std::string& dir) {
     const std::string settings = ReadFile(dir + "/skravel.prm");
     const std::string lists = ReadFile(dir + "/skravel.l");
-    ProfileStore store;
-    RecordingUi ui;
-    FixedClock clock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
-    ::Program p;
-    p.ini.store = &store;
-    p.platform.ui = &ui;
-    p.platform.clock = &clock;
-    ui.standing["DOUBLERUN"] = 1;
-    const bool cancelled = StartUp(p, dir, 96, 96) == StartResult::Cancelled;
-    return cancelled && ui.Count("DOUBLERUN") == 1 && ReadFile(dir + "/skravel.prm") == settings &&
+    CoreRun run;
+    run.clock = FixedClock{{2024, 3, 5, 9, 7}, 10};  // the tick counter moves 10 ms a reading
+    run.ui.standing["DOUBLERUN"] = 1;
+    const bool cancelled = run.Start(dir) == StartResult::Cancelled;
+    return cancelled && run.ui.Count("DOUBLERUN") == 1 && ReadFile(dir + "/skravel.prm") == settings &&
            ReadFile(dir + "/skravel.l") == lists;
 }
 

@@ -20,8 +20,8 @@
 #include "act/act_image.h"
 #include "actfile/actfile.h"
 #include "child_process.h"
+#include "common/core_run.h"
 #include "common/test_util.h"
-#include "core_run.h"
 #include "platform/cp1251.h"
 #include "platform/profile.h"
 #include "program/program.h"
@@ -173,22 +173,9 @@ TEST(InjectedFaultOnSettings, ListsSavedSettingsKept) {
     EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
 }
 
-// Runs `body` in a child process whose files may not grow beyond `limit` bytes
-// (SIGXFSZ ignored, so writes fail with EFBIG). The child's exit status is the
-// number of failed expectations, or 100 + the step that went wrong.
-int InChildWithFileLimit(rlim_t limit, const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit rl{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(120);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
-}
+// The children below (testutil::InChildWithFileLimit) end with the number of failed
+// expectations, or 100 + the step that went wrong.
+using testutil::InChildWithFileLimit;
 
 // For a child's exit status: how many of the expectations fail that the operator
 // was told exactly once, and of `error`.

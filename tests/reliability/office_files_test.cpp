@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "common/core_run.h"
 #include "common/test_util.h"
-#include "core_run.h"
 #include "platform/profile.h"
 #include "program/program.h"
 #include "recording_ui.h"
@@ -173,12 +173,9 @@ TEST(WindowsNames, FilesInAnyLetterCaseAreUsed) {
         EXPECT_EQ(run.p.shell.supplierList.count, 2u);
         EXPECT_EQ(run.p.shell.gostList.count, 1u);
         ShutDown(run.p);
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
         std::vector<std::string> expected = {c.settings, c.lists, "skravel.lck"};
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(names, expected);
+        EXPECT_EQ(testutil::Entries(dir.path()), expected);
         EXPECT_EQ(ReadFile(dir.file(c.settings)), kSettings);
     }
     // The lower-case name wins when both are there.

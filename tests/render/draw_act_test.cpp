@@ -29,8 +29,7 @@ void ExpectGolden(const std::string& actual, const std::string& name) {
     if (std::getenv("SKRAVEL_UPDATE_GOLDEN")) testutil::WriteFile(golden, actual);
     const std::string expected = testutil::ReadFile(golden);
     if (actual != expected) {
-        const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-        const std::string out = std::string(bin ? bin : ".") + "/tests/actual_" + name;
+        const std::string out = testutil::BinaryPath("tests/actual_" + name);
         testutil::WriteFile(out, actual);
         ADD_FAILURE() << name << " differs from the golden file; actual written to " << out;
     }

@@ -67,8 +67,7 @@ TEST(MainWindowPreview, ActAppearsCentredOnDarkGray) {
     EXPECT_EQ(shot.pixel(x0 + 100, y0 + 454), gray);
     if (const char* keep = std::getenv("SKRAVEL_KEEP_SCREENSHOT")) window.grab().save(QString::fromLocal8Bit(keep));
     if (differing) {
-        const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-        shot.save(QString::fromStdString(std::string(bin ? bin : ".") + "/tests/actual_main_window.png"));
+        shot.save(QString::fromStdString(testutil::BinaryPath("tests/actual_main_window.png")));
     }
 
     DiscardPreview(p);

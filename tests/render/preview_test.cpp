@@ -56,8 +56,7 @@ protected:
 bool Black(const QImage& mono, int x, int y) { return mono.pixelIndex(x, y) == 1; }
 
 void WriteActual(const QImage& image, const std::string& name) {
-    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    const std::string out = std::string(bin ? bin : ".") + "/tests/actual_" + name;
+    const std::string out = testutil::BinaryPath("tests/actual_" + name);
     image.save(QString::fromStdString(out));
     ADD_FAILURE() << "actual image written to " << out;
 }

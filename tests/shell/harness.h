@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -98,13 +99,34 @@ struct Harness {
     }
 };
 
-// A key to the main window as the operator presses it, once the window is active
-// again (after a dialog, activation is asynchronous).
-inline void PressKey(MainWindow& w, Qt::Key key) {
-    if (QApplication::activeWindow() != &w) {
-        w.activateWindow();
-        [[maybe_unused]] bool active = QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 2000);
+// Activates the window and waits (up to 2 s) until it is the active one: activation
+// is asynchronous, after a dialog above all.
+inline void Activate(QWidget* w) {
+    if (!w) return;
+    w->activateWindow();
+    [[maybe_unused]] bool active = QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 2000);
+}
+
+// Types text as the keyboard does, one key per character: an ASCII character with
+// its key code, any other (Cyrillic included) as a key event with the character as
+// its text, as a Russian layout sends it.
+inline void Type(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(w, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
     }
+}
+
+// A key to the main window as the operator presses it, once the window is active
+// again.
+inline void PressKey(MainWindow& w, Qt::Key key) {
+    if (QApplication::activeWindow() != &w) Activate(&w);
     QTest::keyClick(w.windowHandle(), key);
 }
 

@@ -51,13 +51,6 @@ void FillDraft(Program& p) {
     draft.rows[0] = ActRow{p.shell.gostList.At(0), 1000, 100, 5};
 }
 
-// Types the text into the widget key by key, as the keyboard does.
-void TypeInto(QWidget* widget, const char* utf8) {
-    for (const QChar c : QString::fromUtf8(utf8)) {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 QString FieldText(QDialog& d, int id) {
     auto* field = qobject_cast<QLineEdit*>(FindControl(d, id));
     return field ? field->text() : QStringLiteral("<none>");
@@ -96,7 +89,7 @@ TEST(Recipient, WrittenAtOnceByGotovoOnly) {
             if (!field) return false;
             field->setFocus();
             field->selectAll();
-            TypeInto(field, "АО \"Лом\" 中é€");
+            shelltest::Type(field, QStringLiteral("АО \"Лом\" 中é€"));
             afterTyping = field->text();
             if (c.button != 0) Click(d, c.button);
             else Key(d, c.key);
@@ -145,7 +138,7 @@ TEST(ListEditor, KeyboardEditsAreWrittenAtOnce) {
             auto* field = qobject_cast<QLineEdit*>(FindControl(d, kEntryField));
             ASSERT_EQ(d.focusWidget(), field);
             field->selectAll();
-            TypeInto(field, text);
+            shelltest::Type(field, QString::fromUtf8(text));
         };
         auto* suppliers = qobject_cast<QListWidget*>(FindControl(d, kSupplierBox));
         if (suppliers == nullptr) return false;

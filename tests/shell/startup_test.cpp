@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/core_run.h"
 #include "common/recording_ui.h"
 #include "harness.h"
 #include "resources/ids.h"
@@ -305,17 +306,6 @@ std::vector<std::string> Texts(const StringList& list) {
     return out;
 }
 
-// A start-up without windows on the files of dir; deferLists as the program's.
-struct Office {
-    ProfileStore store;
-    RecordingUi ui;
-    ::Program p;
-    Office() {
-        p.ini.store = &store;
-        p.platform.ui = &ui;
-    }
-};
-
 }  // namespace
 
 // The lists a start-up leaves until the main window is shown are loaded later exactly
@@ -340,10 +330,10 @@ TEST(StartUpShutDown, DeferredListsAreTheListsTheStartUpLoads) {
             WriteFile(d->file("skravel.prm"), c.prm);
             if (c.lists) WriteFile(d->file("skravel.l"), c.lists);
         }
-        Office a, b, s;
-        ASSERT_EQ(StartUp(a.p, now.path(), 96, 96), StartResult::Run);
-        ASSERT_EQ(StartUp(b.p, later.path(), 96, 96, /*deferLists=*/true), StartResult::Run);
-        ASSERT_EQ(StartUp(s.p, shutdown.path(), 96, 96, /*deferLists=*/true), StartResult::Run);
+        CoreRun a, b, s;
+        ASSERT_EQ(a.Start(now.path()), StartResult::Run);
+        ASSERT_EQ(b.Start(later.path(), /*deferLists=*/true), StartResult::Run);
+        ASSERT_EQ(s.Start(shutdown.path(), /*deferLists=*/true), StartResult::Run);
         EXPECT_EQ(b.p.shell.gostList.count + b.p.shell.supplierList.count + b.p.shell.vehicleList.count, 0u);
         EXPECT_EQ(ReadFile(later.file("skravel.prm")), ReadFile(now.file("skravel.prm")));
         EXPECT_EQ(ReadFile(later.file("skravel.l")), ReadFile(now.file("skravel.l")));

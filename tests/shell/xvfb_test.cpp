@@ -38,10 +38,7 @@ const char kFirstStart[] =
     "[Common]\r\nGCnt=0\r\nExec=0\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\nNmb=1\r\nMode=0\r\n";
 
 // The program under test, build/skravel.
-std::string ProgramPath() {
-    const char* bin = std::getenv("SKRAVEL_BINARY_DIR");
-    return std::string(bin ? bin : ".") + "/skravel";
-}
+std::string ProgramPath() { return testutil::BinaryPath("skravel"); }
 
 // Starts the program in dir on the display, with `beforeExec` run in the child just
 // before it (a limit, the folder removed) and, when asked, as the unprivileged user.
@@ -75,16 +72,43 @@ int EndCode(pid_t pid) {
     return code;
 }
 
-// The id of the program's main window, once it is mapped; empty after the limit.
-std::string FindWindow(const std::string& display, std::chrono::milliseconds limit) {
+// The ids of the visible windows whose title contains `title`.
+std::vector<std::string> Windows(const std::string& display, const std::string& title) {
+    const std::string ids =
+        Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
+    std::vector<std::string> out;
+    for (std::size_t from = 0; from < ids.size();) {
+        const std::size_t end = ids.find('\n', from);
+        if (end == std::string::npos) break;
+        if (end > from) out.push_back(ids.substr(from, end - from));
+        from = end + 1;
+    }
+    return out;
+}
+
+// Waits until `count` windows with the title are shown; their ids.
+std::vector<std::string> WaitForWindows(const std::string& display, const std::string& title, std::size_t count,
+                                        std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
+    std::vector<std::string> ids;
     while (Clock::now() < end) {
-        const std::string ids = Capture(
-            "DISPLAY=" + display + " xdotool search --onlyvisible --name 'Подготовка акта сдачи-приема' 2>/dev/null");
-        if (!ids.empty()) return ids.substr(0, ids.find('\n'));
+        ids = Windows(display, title);
+        if (ids.size() >= count) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return {};
+    return ids;
+}
+
+void Press(const std::string& display, const std::string& window, const std::string& keys) {
+    Capture("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " key " + keys + " 2>&1");
+}
+
+constexpr char kMainTitle[] = "Подготовка акта сдачи-приема";
+
+// The id of the program's main window, once it is mapped; empty after the limit.
+std::string FindWindow(const std::string& display, std::chrono::milliseconds limit) {
+    const std::vector<std::string> ids = WaitForWindows(display, kMainTitle, 1, limit);
+    return ids.empty() ? std::string() : ids[0];
 }
 
 // The main window of the program started as pid; empty, and the program stopped,
@@ -119,7 +143,7 @@ TEST_F(RealProgram, FirstStartThenF10) {
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()));
     EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Exec=1\r\n"), std::string::npos);
     // No window manager: give the window the keyboard focus, then press the key.
-    Capture("DISPLAY=" + x_.Display() + " xdotool windowfocus --sync " + window + " key F10 2>&1");
+    Press(x_.Display(), window, "F10");
     EXPECT_EQ(EndCode(pid), 0);
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), kFirstStart);
     EXPECT_EQ(ReadFile(dir.file("skravel.l")), "[Common]\r\npCount=0\r\n");
@@ -147,7 +171,7 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
     const std::string window = MainWindowOf(pid, x_.Display());
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
-    Capture(x + "windowfocus --sync " + window + " key F2 2>&1");
+    Press(x_.Display(), window, "F2");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the dialog opens and takes the focus
     // Supplier, contract, (vehicle, row number), grade, gross, (tare), contamination,
     // "Внести строку в таблицу", then "Подготовить для печати".
@@ -164,7 +188,7 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
         Capture("DISPLAY=" + x_.Display() +
                 " import -window root -crop 80x30+600+500 -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
     EXPECT_GT(std::atof(mean.c_str()), 0.75) << "brightness " << mean;
-    Capture(x + "windowfocus --sync " + window + " key F10 2>&1");
+    Press(x_.Display(), window, "F10");
     EXPECT_EQ(EndCode(pid), 0);
 }
 
@@ -194,37 +218,6 @@ std::string ActFile(std::uint32_t number, const std::string& supplier) {
     return b + std::string("_am\0", 4);
 }
 
-// The ids of the visible windows whose title contains `title`.
-std::vector<std::string> Windows(const std::string& display, const std::string& title) {
-    const std::string ids =
-        Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '" + title + "' 2>/dev/null");
-    std::vector<std::string> out;
-    for (std::size_t from = 0; from < ids.size();) {
-        const std::size_t end = ids.find('\n', from);
-        if (end == std::string::npos) break;
-        if (end > from) out.push_back(ids.substr(from, end - from));
-        from = end + 1;
-    }
-    return out;
-}
-
-// Waits until `count` windows with the title are shown; their ids.
-std::vector<std::string> WaitForWindows(const std::string& display, const std::string& title, std::size_t count,
-                                        std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    std::vector<std::string> ids;
-    while (Clock::now() < end) {
-        ids = Windows(display, title);
-        if (ids.size() >= count) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ids;
-}
-
-void Press(const std::string& display, const std::string& window, const std::string& keys) {
-    Capture("DISPLAY=" + display + " xdotool windowfocus --sync " + window + " key " + keys + " 2>&1");
-}
-
 }  // namespace
 
 // The register window in the real program with the keyboard alone: F4 opens it, the
@@ -247,15 +240,11 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     const std::string window = MainWindowOf(pid, x_.Display());
     ASSERT_FALSE(window.empty()) << "no main window appeared";
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
-    Capture(x + "windowfocus --sync " + window + " key F4 2>&1");
-    std::string list;
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while ((list = Capture(x + "search --onlyvisible --name '^Журнал актов$' 2>/dev/null")).empty() &&
-           Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Press(x_.Display(), window, "F4");
+    const std::vector<std::string> list = WaitForWindows(x_.Display(), "^Журнал актов$", 1, std::chrono::seconds(20));
     if (list.empty()) Stop(pid);
     ASSERT_FALSE(list.empty()) << "the register window did not open";
-    const std::string registerWindow = list.substr(0, list.find('\n'));
+    const std::string registerWindow = list[0];
     // The search field has the keyboard; Enter takes the act found, then F8 saves it
     // under the proposed name akt8._am.
     Capture(x + "windowfocus --sync " + registerWindow + " type --delay 20 vtor 2>&1");
@@ -264,7 +253,7 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     const auto closed = Clock::now() + std::chrono::seconds(20);
     while (!Windows(x_.Display(), "^Журнал актов$").empty() && Clock::now() < closed)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Capture(x + "windowfocus --sync " + window + " key F8 2>&1");
+    Press(x_.Display(), window, "F8");
     const std::vector<std::string> chooser =
         WaitForWindows(x_.Display(), "охранение акта", 1, std::chrono::seconds(20));
     if (chooser.empty()) Stop(pid);
@@ -274,7 +263,7 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     while (!testutil::FileExists(dir.file("akt8._am")) && Clock::now() < saved)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ReadFile(dir.file("akt8._am")), ActFile(8, "Vtormet"));
-    Capture(x + "windowfocus --sync " + window + " key F10 2>&1");
+    Press(x_.Display(), window, "F10");
     EXPECT_EQ(EndCode(pid), 0);
 }
 
@@ -299,7 +288,7 @@ TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
         const std::string window = MainWindowOf(pid, x_.Display());
         ASSERT_FALSE(window.empty()) << "no main window appeared";
         const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
-        Capture(x + "windowfocus --sync " + window + " key F2 2>&1");
+        Press(x_.Display(), window, "F2");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // Supplier, contract, vehicle, (row number), grade, gross, (tare),
         // contamination, "Внести строку в таблицу", "Подготовить для печати".
@@ -347,7 +336,7 @@ TEST_F(RealProgram, SimultaneousStartsRunOnce) {
         EXPECT_EQ(told.size(), static_cast<std::size_t>(kCopies - 1));
         EXPECT_FALSE(window.empty());
         EXPECT_EQ(Windows(x_.Display(), "Попытка повторного запуска").size(), 0u);
-        EXPECT_EQ(Windows(x_.Display(), "Подготовка акта сдачи-приема").size(), 1u) << "one main window";
+        EXPECT_EQ(Windows(x_.Display(), kMainTitle).size(), 1u) << "one main window";
         EXPECT_EQ(ReadFile(dir.file("skravel.prm")), "[Common]\r\nGCnt=0\r\nExec=1\r\nNmb=42\r\nMode=0\r\n");
         for (const std::string& notice : told) Press(x_.Display(), notice, "Return");
         // The told copies end by themselves; the one that runs is ended by F10.
@@ -413,17 +402,14 @@ TEST_F(RealProgram, UnusableStartFolderStops) {
         EXPECT_EQ(notice.size(), 1u);
         if (!notice.empty()) Press(x_.Display(), notice[0], "Return");
         EXPECT_EQ(EndCode(pid), 0);
-        EXPECT_TRUE(FindWindow(x_.Display(), std::chrono::milliseconds(0)).empty());
+        EXPECT_TRUE(Windows(x_.Display(), kMainTitle).empty()) << "the start stopped before any main window";
         if (!removed) {
             ::chmod(dir.c_str(), 0755);
             EXPECT_TRUE(std::filesystem::is_empty(dir));
         }
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(parent.path())) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
         const std::vector<std::string> expected =
             removed ? std::vector<std::string>{} : std::vector<std::string>{"office", "run-nobody"};
-        EXPECT_EQ(names, expected);
+        EXPECT_EQ(testutil::Entries(parent.path()), expected);
         EXPECT_FALSE(testutil::FileExists("/skravel.prm"));
         EXPECT_FALSE(testutil::FileExists("/skravel.lck"));
     }

@@ -133,6 +133,7 @@ TEST_F(IniAccessTest, DamagedCountWithoutNumberedKeysLoadsNothing) {
             EXPECT_EQ(list.count, 0u);
             EXPECT_EQ(store.counters().reads, 1u);
             EXPECT_LE(store.counters().sectionWalks, 1u);
+            EXPECT_EQ(store.counters().keyListings, 0u);
             EXPECT_EQ(store.counters().commits, 0u);
             EXPECT_EQ(ReadFile(path), before);
         }

@@ -3,9 +3,10 @@
 // the recording Ui and a fixed clock for the window system.
 #include <string>
 
+#include "common/fixed_clock.h"
+#include "common/recording_ui.h"
 #include "platform/profile.h"
 #include "program/program.h"
-#include "recording_ui.h"
 #include "shell/startup.h"
 
 struct CoreRun {
@@ -18,5 +19,5 @@ struct CoreRun {
         p.platform.ui = &ui;
         p.platform.clock = &clock;
     }
-    StartResult Start(const std::string& dir) { return StartUp(p, dir, 96, 96); }
+    StartResult Start(const std::string& dir, bool deferLists = false) { return StartUp(p, dir, 96, 96, deferLists); }
 };
