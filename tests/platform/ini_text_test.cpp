@@ -80,6 +80,37 @@ TEST(IniText, Edits) {
     EXPECT_FALSE(t.Remove("B", "y"));
 }
 
+// Section and key names match in either letter case, Latin and Cyrillic: Ё and ё
+// are one letter, Е another.
+TEST(IniText, NamesInEitherCase) {
+    const std::string file = "[\xA8\xEB\xEA\xE0 A]\r\n\xA8\xE6=1\r\n";  // [Ёлка A] Ёж=1
+    IniText t;
+    t.Load(file);
+    // clang-format off
+    const struct { const char* section; const char* key; const char* value; } cases[] = {
+        {"\xA8\xEB\xEA\xE0 A", "\xA8\xE6", "1"},       // as written
+        {"\xB8\xCB\xCA\xC0 a", "\xB8\xC6", "1"},       // ёЛКА a, ёЖ
+        {"\xB8\xEB\xEA\xE0 a", "\xB8\xE6", "1"},       // ёлка a, ёж
+        {"\xC5\xEB\xEA\xE0 A", "\xA8\xE6", "<none>"},  // Елка: another letter
+        {"\xA8\xEB\xEA\xE0 A", "\xE5\xE6", "<none>"},  // еж
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section + std::string(" ") + c.key);
+        EXPECT_EQ(Find(t, c.section, c.key), c.value);
+    }
+    EXPECT_TRUE(IniText::NamesEqual("\xA8\xE6", "\xB8\xC6"));
+    EXPECT_FALSE(IniText::NamesEqual("\xA8\xE6", "\xC5\xE6"));
+    // Set in the other case finds the key's own line.
+    ASSERT_TRUE(t.Set("\xB8\xCB\xCA\xC0 a", "\xB8\xC6", "2"));
+    IniText read;
+    read.Load(t.Serialize());
+    EXPECT_EQ(Find(read, "\xA8\xEB\xEA\xE0 A", "\xA8\xE6"), "2");
+    EXPECT_EQ(t.Serialize().size(), file.size()) << t.Serialize();
+    EXPECT_TRUE(t.RemoveSection("\xB8\xEB\xEA\xE0 a"));
+    EXPECT_EQ(t.Serialize(), "");
+}
+
 // UTF-8 values read as Windows-1251 only when they are valid UTF-8 with a multi-byte
 // sequence; anything else is left alone.
 TEST(CodePage, Utf8Values) {

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,87 @@ TEST(SaveFile, ModeAndOwnerKept) {
         EXPECT_EQ(st.st_mode & 07777, 0604u);
         EXPECT_EQ(st.st_uid, kNobody);
         EXPECT_EQ(ReadFile(path), Saved(kind, "old"));
+    }
+}
+
+// The in-place rewrite (a folder closed to new files) truncates: an old content
+// longer than the new one leaves no tail behind.
+TEST(SaveFile, InPlaceRewriteOfALongerFile) {
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(KindName(kind));
+        TempDir dir;
+        const std::string path = dir.file("f.ini");
+        const std::string old =
+            kind == Kind::kSettings ? "[Common]\r\nNmb=" + std::string(3000, '7') + "\r\n" : std::string(3000, 'x');
+        WriteFile(path, old);
+        ::chmod(path.c_str(), 0666);
+        ::chmod(dir.path().c_str(), 0555);
+        const ino_t inode = Inode(path);
+        EXPECT_EQ(RunStep(kind, path, true), 0);
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_EQ(Inode(path), inode) << "rewritten in place";
+        const std::string saved = Saved(kind, old);
+        ASSERT_LT(saved.size(), old.size());
+        EXPECT_EQ(ReadFile(path), saved);
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"f.ini"});
+    }
+}
+
+// The calls a save makes, as strace records them: the temporary is flushed before
+// the rename, and the folder is opened and flushed after it.
+TEST(SaveFile, TheFolderIsFlushedAfterTheRename) {
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(KindName(kind));
+        TempDir dir;
+        const std::string path = dir.file("f.ini");
+        WriteFile(path, "old");
+        TempDir logDir;
+        const std::string log = logDir.file("calls");
+        std::string out;
+        ASSERT_EQ(testutil::RunCommand("strace -qq -e trace=openat,fsync,rename,renameat,renameat2 -o '" + log +
+                                           "' '" + testutil::BinaryPath("tests/save-step") + "' " + KindName(kind) +
+                                           " '" + path + "' '" + StepText(kind) + "'",
+                                       &out),
+                  0)
+            << out;
+        std::vector<std::string> calls;
+        {
+            std::istringstream in(ReadFile(log));
+            for (std::string line; std::getline(in, line);) calls.push_back(line);
+        }
+        EXPECT_EQ(ReadFile(path), Saved(kind, "old"));
+        // The descriptor a call returned ("... = 3"), or -1.
+        const auto returned = [](const std::string& call) {
+            const std::size_t eq = call.rfind("= ");
+            return eq == std::string::npos ? -1 : std::atoi(call.c_str() + eq + 2);
+        };
+        const auto find = [&](std::size_t from, const std::function<bool(const std::string&)>& pred) {
+            for (std::size_t i = from; i < calls.size(); ++i)
+                if (pred(calls[i])) return i;
+            return calls.size();
+        };
+        const auto has = [](const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; };
+        const std::size_t temp = find(0, [&](const std::string& c) {
+            return c.rfind("openat(", 0) == 0 && has(c, "/.f.ini.") && has(c, "O_CREAT") && returned(c) >= 0;
+        });
+        ASSERT_LT(temp, calls.size()) << testing::PrintToString(calls);
+        const std::string tempFd = "fsync(" + std::to_string(returned(calls[temp])) + ")";
+        const std::size_t rename = find(temp, [&](const std::string& c) {
+            return c.rfind("rename", 0) == 0 && has(c, "\"" + path + "\")") && has(c, "= 0");
+        });
+        ASSERT_LT(rename, calls.size()) << testing::PrintToString(calls);
+        const std::size_t tempSync =
+            find(temp, [&](const std::string& c) { return c.rfind(tempFd, 0) == 0 && has(c, "= 0"); });
+        EXPECT_LT(tempSync, rename) << testing::PrintToString(calls);
+        const std::size_t folder = find(rename, [&](const std::string& c) {
+            return c.rfind("openat(", 0) == 0 && has(c, "\"" + dir.path() + "\"") && has(c, "O_DIRECTORY") &&
+                   returned(c) >= 0;
+        });
+        ASSERT_LT(folder, calls.size()) << testing::PrintToString(calls);
+        const std::string folderFd = "fsync(" + std::to_string(returned(calls[folder])) + ")";
+        EXPECT_LT(find(folder, [&](const std::string& c) { return c.rfind(folderFd, 0) == 0 && has(c, "= 0"); }),
+                  calls.size())
+            << testing::PrintToString(calls);
     }
 }
 

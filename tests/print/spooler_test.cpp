@@ -29,6 +29,10 @@ std::vector<std::string> CupsOrder() {
     return names;
 }
 
+// How long one call to a server that is missing or never answers may take: about a
+// second, as the program promises (its waits are 0.25 s to connect, 0.75 s to answer).
+constexpr long kCallBoundMs = 1000;
+
 // Runs the listing on a thread of its own whose libcups is pointed at `server`.
 ListStatus ListOn(const std::string& server, std::vector<SpoolerQueue>& queues, long* ms) {
     ListStatus status = ListStatus::Listed;
@@ -86,6 +90,7 @@ TEST(CupsSpooler, MissingServerIsUnreachable) {
     EXPECT_EQ(ListOn(dir.file("none.sock"), queues, &ms), ListStatus::Unreachable);
     EXPECT_TRUE(queues.empty());
     printf("missing server answered unreachable after %ld ms\n", ms);
+    EXPECT_LT(ms, kCallBoundMs);
 }
 
 TEST(CupsSpooler, ServerThatNeverAnswersIsUnreachable) {
@@ -105,6 +110,7 @@ TEST(CupsSpooler, ServerThatNeverAnswersIsUnreachable) {
     EXPECT_EQ(ListOn(path, queues, &ms), ListStatus::Unreachable);
     close(fd);
     printf("silent server answered unreachable after %ld ms\n", ms);
+    EXPECT_LT(ms, kCallBoundMs) << "no call to the print server holds the window for more than about a second";
 }
 
 TEST(CupsSpooler, OpensQueueAndReadsDriverAndDefaults) {

@@ -458,6 +458,35 @@ TEST(RegisterFiles, AFullDiskFailsTheRecordAndLosesNoEntry) {
     EXPECT_EQ(d.reg->Verify().count, 7);
 }
 
+// Ё and ё are one letter in the search, through SQL and in memory, and another
+// letter than Е and е.
+TEST(RegisterQuery, YoInEitherCase) {
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    const char* suppliers[] = {"ООО Ёлка", "ёлочка", "Елкин"};
+    for (std::uint32_t k = 1; k <= 3; ++k) {
+        ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, OneRow(k, suppliers[k - 1]), "",
+                                     At(2006, 3, static_cast<int>(k)), ""));
+    }
+    const struct {
+        const char* search;
+        std::vector<std::uint32_t> numbers;
+    } cases[] = {{"ЁЛ", {2, 1}}, {"ёл", {2, 1}}, {"Ёлочка", {2}}, {"ел", {3}}, {"ЕЛКИН", {3}}};
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "SQL");
+        d.reg->SetMemorySearchFrom(inMemory ? 0 : 1000000);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.search);
+            RegisterFilter f;
+            f.search = W(c.search);
+            std::vector<std::uint32_t> numbers;
+            for (const RegisterAct& a : d.reg->Query(f, 0, 100)) numbers.push_back(a.number);
+            EXPECT_EQ(numbers, c.numbers);
+            EXPECT_EQ(d.reg->Count(f), c.numbers.size());
+        }
+    }
+}
+
 TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
     RegisterDir d;
     ASSERT_TRUE(d.Open());
@@ -480,6 +509,7 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
     } cases[] = {
         {0, 99991231, "", {3, 6, 5, 4, 3, 2, 1}},
         {20060302, 20060304, "", {4, 3, 2}},
+        {20060302, 20060304, "о", {4, 3, 2}},  // the period's last day included
         {0, 99991231, "втор", {3, 6, 2}},  // Cyrillic, any case
         {0, 99991231, "ВтОрЧеРмЕт-юг", {3}},
         {20060101, 20061231, "ромашка", {4, 1}},

@@ -537,3 +537,28 @@ TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
 }
+
+// Every row of a month of 43 acts, across the list's pages, in its order: newest
+// first, none left blank at a page's edge.
+TEST(RegisterWindow, EveryRowOfAMonthAcrossPages) {
+    Session s;
+    std::vector<std::uint32_t> expected;
+    {
+        auto reg = s.Reopen();
+        ASSERT_TRUE(reg);
+        for (std::uint32_t n = 200; n < 240; ++n) {
+            const LocalDateTime at = MonthsBack(s.now, 0, 4 + static_cast<int>(n - 200) / 2);
+            const ActImage image = testutil::MakeActImage(n, Utf8From1251(ActDateText(at)).c_str(), "Поставщик",
+                                                          nullptr, nullptr, {{"3А", 2000, 500, 0}});
+            ASSERT_TRUE(reg->RecordAct(RegisterEntryKind::Imported, image, "", at, ""));
+            expected.insert(expected.begin(), n);
+        }
+    }
+    expected.insert(expected.end(), {103, 102, 101});
+    s.Run([&](MainWindow& w) {
+        ASSERT_TRUE(OpenRegister(w));
+        QApplication::processEvents();
+        EXPECT_EQ(Listed(w), expected);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+}

@@ -11,8 +11,10 @@
 #include "common/core_run.h"
 #include "common/test_util.h"
 #include "platform/profile.h"
+#include "platform/run_lock.h"
 #include "program/program.h"
 #include "recording_ui.h"
+#include "resources/ini_names.h"
 #include "shell/office_dialogs.h"
 #include "shell/startup.h"
 #include "storage/string_list.h"
@@ -207,6 +209,30 @@ TEST(RunLock, SecondRunInTheFolderEndsAtOnce) {
     OfficeRun third;
     EXPECT_EQ(third.Start(dir.path()), StartResult::Run);
     EXPECT_TRUE(third.ui.shown.empty()) << "no marker left, no question";
+}
+
+// The lock is held until the running marker is cleared: at every stage of every
+// write of the shutdown, Exec=0 included, a second handle's attempt finds it taken.
+TEST(RunLock, HeldWhileTheShutdownWritesTheMarker) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    OfficeRun run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    ASSERT_NE(ReadFile(dir.file("skravel.prm")).find("Exec=1\r\n"), std::string::npos);
+    std::vector<RunLock::State> attempts;
+    bool markerCleared = false;
+    run.store.SetFaultHook([&](SaveStage) {
+        RunLock other;
+        attempts.push_back(other.Take(dir.file(kLockFileName)));
+        markerCleared = markerCleared || ReadFile(dir.file("skravel.prm")).find("Exec=0\r\n") != std::string::npos;
+        return 0;
+    });
+    ShutDown(run.p);
+    EXPECT_TRUE(markerCleared) << "the hook saw the marker written";
+    EXPECT_EQ(attempts, std::vector<RunLock::State>(attempts.size(), RunLock::State::kBusy));
+    RunLock after;
+    EXPECT_EQ(after.Take(dir.file(kLockFileName)), RunLock::State::kHeld);
 }
 
 // With NoSaveSuppliers on, the suppliers typed in this run stay out of the file also
