@@ -1,7 +1,9 @@
 # The layering rule of src/: a folder includes only from itself and the folders below
-# it. Every #include "folder/file" line of every source file under SOURCE_DIR is read;
-# the check fails on an include from a folder above, on an include that names no
-# folder, and on a folder (of a file or of an include) missing from the order.
+# it. Every #include "folder/file" line of every source file under SOURCE_DIR is read,
+# and every #include <folder/file> whose folder is one of the order's (a system header
+# is passed over); the check fails on an include from a folder above, on an include
+# that names no folder, and on a folder (of a file or of an include) missing from the
+# order.
 #   cmake -DSOURCE_DIR=<src> -P include_order.cmake
 #
 # Bottom to top. A new folder is placed here (and in README.md's source layout).
@@ -32,21 +34,39 @@ foreach(file IN LISTS files)
     string(APPEND faults "\n  ${file}: the folder ${folder} has no place in the order")
     continue()
   endif()
-  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+      set(target "${CMAKE_MATCH_1}")
+      set(shown "\"${target}\"")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      # <...> names a system header unless its first folder is one of ours.
+      set(target "${CMAKE_MATCH_1}")
+      set(shown "<${target}>")
+      string(FIND "${target}" "/" tslash)
+      if(tslash LESS 0)
+        continue()
+      endif()
+      string(SUBSTRING "${target}" 0 ${tslash} tfolder)
+      list(FIND order "${tfolder}" tlevel)
+      if(tlevel LESS 0)
+        continue()
+      endif()
+    else()
+      continue()
+    endif()
     math(EXPR checked "${checked} + 1")
     string(FIND "${target}" "/" tslash)
     if(tslash LESS 0)
-      string(APPEND faults "\n  ${file}: #include \"${target}\" names no folder")
+      string(APPEND faults "\n  ${file}: #include ${shown} names no folder")
       continue()
     endif()
     string(SUBSTRING "${target}" 0 ${tslash} tfolder)
     list(FIND order "${tfolder}" tlevel)
     if(tlevel LESS 0)
-      string(APPEND faults "\n  ${file}: #include \"${target}\": the folder ${tfolder} has no place in the order")
+      string(APPEND faults "\n  ${file}: #include ${shown}: the folder ${tfolder} has no place in the order")
     elseif(tlevel GREATER level)
-      string(APPEND faults "\n  ${file}: #include \"${target}\": ${folder} may not include from ${tfolder}, which is above it")
+      string(APPEND faults "\n  ${file}: #include ${shown}: ${folder} may not include from ${tfolder}, which is above it")
     endif()
   endforeach()
 endforeach()

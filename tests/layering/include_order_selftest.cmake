@@ -27,6 +27,8 @@ set(cases
   "storage/ini_access.cpp|#include \"shell/commands.h\"|storage/ini_access.cpp: #include \"shell/commands.h\""
   "platform/ui.h|  #  include \"qt/dialog_qt.h\"  // indented|platform/ui.h: #include \"qt/dialog_qt.h\""
   "render/preview.cpp|#include \"print/print.h\"|render may not include from print"
+  "act/act_image.cpp|#include <shell/startup.h>|act/act_image.cpp: #include <shell/startup.h>: act may not include from shell"
+  "storage/ini_access.h|# include <qt/dialog_qt.h>|storage may not include from qt"
   "act/act.h|#include \"act.h\"|names no folder"
   "program/program.h|#include \"extras/more.h\"|the folder extras has no place"
   "extras/new.cpp|#include \"resources/ids.h\"|the folder extras has no place"
