@@ -1,6 +1,7 @@
 #pragma once
 // The act image's fields: a little-endian block of at most kActImageSize bytes
-// (act_types.h) whose references are 32-bit offsets from its first byte, 0 = none.
+// (program/act_state.h) whose references are 32-bit offsets from its first byte,
+// 0 = none.
 //
 //   0  freePos     offset just past the last text of the pool
 //   4  actNumber

@@ -1,9 +1,0 @@
-// Test main: a QApplication (offscreen) for the tests that show real message boxes.
-#include <gtest/gtest.h>
-#include <QApplication>
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
