@@ -4,12 +4,18 @@
 #include <QPageSize>
 
 PrinterDeviceQt::PrinterDeviceQt(QIODevice* output, std::uint32_t dpi, const QMarginsF& marginsMm)
-    : dpi_(dpi == 0 ? 1 : dpi), writer_(std::make_unique<QPdfWriter>(output)), canvas_(painter_, writer_.get()) {
+    : CanvasDeviceQt(canvas_),
+      dpi_(dpi == 0 ? 1 : dpi),
+      writer_(std::make_unique<QPdfWriter>(output)),
+      canvas_(painter_, writer_.get()) {
     Begin(marginsMm);
 }
 
 PrinterDeviceQt::PrinterDeviceQt(const QString& path, std::uint32_t dpi, const QMarginsF& marginsMm)
-    : dpi_(dpi == 0 ? 1 : dpi), writer_(std::make_unique<QPdfWriter>(path)), canvas_(painter_, writer_.get()) {
+    : CanvasDeviceQt(canvas_),
+      dpi_(dpi == 0 ? 1 : dpi),
+      writer_(std::make_unique<QPdfWriter>(path)),
+      canvas_(painter_, writer_.get()) {
     Begin(marginsMm);
 }
 
@@ -39,19 +45,19 @@ bool PrinterDeviceQt::Finish() {
 }
 
 void PrinterDeviceQt::TextOut(std::int32_t x, std::int32_t y, std::string_view text) {
-    if (painter_.isActive()) canvas_.TextOut(x, y, text);
+    if (painter_.isActive()) CanvasDeviceQt::TextOut(x, y, text);
 }
 
 void PrinterDeviceQt::LineTo(std::int32_t x, std::int32_t y) {
-    if (painter_.isActive()) canvas_.LineTo(x, y);
+    if (painter_.isActive()) CanvasDeviceQt::LineTo(x, y);
     else canvas_.MoveTo(x, y);
 }
 
 void PrinterDeviceQt::PolylineTo(const DevicePoint* points, std::size_t count) {
-    if (painter_.isActive()) canvas_.PolylineTo(points, count);
+    if (painter_.isActive()) CanvasDeviceQt::PolylineTo(points, count);
     else if (count) canvas_.MoveTo(points[count - 1].x, points[count - 1].y);
 }
 
 void PrinterDeviceQt::Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
-    if (painter_.isActive()) canvas_.Rectangle(left, top, right, bottom);
+    if (painter_.isActive()) CanvasDeviceQt::Rectangle(left, top, right, bottom);
 }

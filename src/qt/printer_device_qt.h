@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "qt/canvas_device_qt.h"
 #include "qt/painter_canvas_qt.h"
 #include "render/device.h"
 
-class PrinterDeviceQt final : public Device {
+class PrinterDeviceQt final : public CanvasDeviceQt<Device> {
 public:
     // Writes the document to `output` (kept open by the caller, written when the page
     // is finished) or to the file at `path`. `marginsMm`: the unprintable margins of the
@@ -36,18 +37,8 @@ public:
     // Ends the page and the document; true when it was written. Later calls do nothing.
     bool Finish();
 
-    void SetTextAlign(TextAlign align) override { canvas_.SetTextAlign(align); }
-    const FontDescription* SelectFont(const FontDescription* font) override { return canvas_.SelectFont(font); }
-    std::int32_t TextHeight() override { return canvas_.TextHeight(); }
+    // Nothing is drawn on a page that could not be begun.
     void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override;
-    void SetTextStretch(std::int32_t percent) override { canvas_.SetTextStretch(percent); }
-    std::int32_t TextWidth(std::string_view text, std::int32_t stretch) override {
-        return canvas_.TextWidth(text, stretch);
-    }
-    PenId CreatePen(std::int32_t width) override { return canvas_.CreatePen(width); }
-    PenId SelectPen(PenId pen) override { return canvas_.SelectPen(pen); }
-    void DeletePen(PenId pen) override { canvas_.DeletePen(pen); }
-    void MoveTo(std::int32_t x, std::int32_t y) override { canvas_.MoveTo(x, y); }
     void LineTo(std::int32_t x, std::int32_t y) override;
     void PolylineTo(const DevicePoint* points, std::size_t count) override;
     void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;

@@ -3,7 +3,8 @@
 #include <cstring>
 
 RasterDeviceQt::RasterDeviceQt(std::uint32_t width, std::uint32_t height)
-    : width_(width),
+    : CanvasDeviceQt(canvas_),
+      width_(width),
       height_(height),
       image_(static_cast<int>(width), static_cast<int>(height), QImage::Format_Grayscale8),
       canvas_(painter_, &image_) {

@@ -6,31 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "qt/canvas_device_qt.h"
 #include "qt/painter_canvas_qt.h"
 #include "render/raster.h"
 
-class RasterDeviceQt final : public RasterDevice {
+class RasterDeviceQt final : public CanvasDeviceQt<RasterDevice> {
 public:
     RasterDeviceQt(std::uint32_t width, std::uint32_t height);
     ~RasterDeviceQt() override;
-
-    void SetTextAlign(TextAlign align) override { canvas_.SetTextAlign(align); }
-    const FontDescription* SelectFont(const FontDescription* font) override { return canvas_.SelectFont(font); }
-    std::int32_t TextHeight() override { return canvas_.TextHeight(); }
-    void TextOut(std::int32_t x, std::int32_t y, std::string_view text) override { canvas_.TextOut(x, y, text); }
-    void SetTextStretch(std::int32_t percent) override { canvas_.SetTextStretch(percent); }
-    std::int32_t TextWidth(std::string_view text, std::int32_t stretch) override {
-        return canvas_.TextWidth(text, stretch);
-    }
-    PenId CreatePen(std::int32_t width) override { return canvas_.CreatePen(width); }
-    PenId SelectPen(PenId pen) override { return canvas_.SelectPen(pen); }
-    void DeletePen(PenId pen) override { canvas_.DeletePen(pen); }
-    void MoveTo(std::int32_t x, std::int32_t y) override { canvas_.MoveTo(x, y); }
-    void LineTo(std::int32_t x, std::int32_t y) override { canvas_.LineTo(x, y); }
-    void PolylineTo(const DevicePoint* points, std::size_t count) override { canvas_.PolylineTo(points, count); }
-    void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override {
-        canvas_.Rectangle(left, top, right, bottom);
-    }
 
     std::uint32_t Width() const override { return width_; }
     std::uint32_t Height() const override { return height_; }
