@@ -277,12 +277,14 @@ TEST(SaveFile, TheFolderIsFlushedAfterTheRename) {
         TempDir logDir;
         const std::string log = logDir.file("calls");
         std::string out;
-        ASSERT_EQ(testutil::RunCommand("strace -qq -e trace=openat,fsync,rename,renameat,renameat2 -o '" + log +
-                                           "' '" + testutil::BinaryPath("tests/save-step") + "' " + KindName(kind) +
-                                           " '" + path + "' '" + StepText(kind) + "'",
-                                       &out),
-                  0)
-            << out;
+        // LeakSanitizer cannot run under ptrace: the traced save of a sanitizer build
+        // goes without it (the untraced saves above keep it).
+        const std::string command =
+            "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 strace -qq -e trace=openat,fsync,"
+            "rename,renameat,renameat2 -o '" +
+            log + "' '" + testutil::BinaryPath("tests/save-step") + "' " + KindName(kind) + " '" + path + "' '" +
+            StepText(kind) + "'";
+        ASSERT_EQ(testutil::RunCommand(command, &out), 0) << out;
         std::vector<std::string> calls;
         {
             std::istringstream in(ReadFile(log));
@@ -299,7 +301,9 @@ TEST(SaveFile, TheFolderIsFlushedAfterTheRename) {
                 if (pred(calls[i])) return i;
             return calls.size();
         };
-        const auto has = [](const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; };
+        const auto has = [](const std::string& s, const std::string& part) {
+            return s.find(part) != std::string::npos;
+        };
         const std::size_t temp = find(0, [&](const std::string& c) {
             return c.rfind("openat(", 0) == 0 && has(c, "/.f.ini.") && has(c, "O_CREAT") && returned(c) >= 0;
         });

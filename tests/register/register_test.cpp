@@ -510,7 +510,7 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
         {0, 99991231, "", {3, 6, 5, 4, 3, 2, 1}},
         {20060302, 20060304, "", {4, 3, 2}},
         {20060302, 20060304, "о", {4, 3, 2}},  // the period's last day included
-        {0, 99991231, "втор", {3, 6, 2}},  // Cyrillic, any case
+        {0, 99991231, "втор", {3, 6, 2}},      // Cyrillic, any case
         {0, 99991231, "ВтОрЧеРмЕт-юг", {3}},
         {20060101, 20061231, "ромашка", {4, 1}},
         {0, 99991231, "5", {5}},  // the number
