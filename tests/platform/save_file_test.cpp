@@ -324,7 +324,7 @@ TEST(SaveFile, TheFolderIsFlushedAfterTheRename) {
         const std::string folderFd = "fsync(" + std::to_string(returned(calls[folder])) + ")";
         EXPECT_LT(find(folder, [&](const std::string& c) { return c.rfind(folderFd, 0) == 0 && has(c, "= 0"); }),
                   calls.size())
-            << testing::PrintToString(calls);
+            << "the folder is not flushed after the rename: " << testing::PrintToString(calls);
     }
 }
 
