@@ -121,6 +121,12 @@ public:
     virtual RegisterCheck Verify() = 0;
     virtual std::int64_t EntryCount() = 0;
 
+    // The number of the newest entry when it is an act prepared by a step that ended
+    // before the number's own store was written after it (the register is one entry
+    // ahead of the seal kept beside the number); 0 otherwise. The number's owner goes
+    // past it at start-up, so that a number is never given twice.
+    virtual std::uint32_t UnsealedPreparedNumber() = 0;
+
     // The last failure of this register, as a text for the operator (Windows-1251).
     virtual std::string LastError() const = 0;
 };

@@ -1048,6 +1048,20 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
     return out;
 }
 
+std::uint32_t SqliteRegister::UnsealedPreparedNumber() {
+    SqliteRegisterImpl& m = *impl_;
+    if (m.pending || !m.db.IsOpen() || !m.seal.ini) return 0;
+    // No seal yet: the first entry's step did not finish.
+    std::int64_t count = 0;
+    EntryHash hash{};
+    if (!ReadSeal(m.seal, &count, &hash)) count = 0;
+    Statement s(m.db, "SELECT seq, kind, number FROM entries ORDER BY seq DESC LIMIT 1");
+    if (s.Step() != SQLITE_ROW || s.Int(0) != count + 1 ||
+        s.Int(1) != static_cast<std::int64_t>(RegisterEntryKind::Prepared))
+        return 0;
+    return static_cast<std::uint32_t>(s.Int(2));
+}
+
 std::int64_t SqliteRegister::EntryCount() {
     Statement s(impl_->db, "SELECT count(*) FROM entries");
     return s.Step() == SQLITE_ROW ? s.Int(0) : 0;

@@ -62,6 +62,7 @@ public:
     RegisterSummary Summarize(const RegisterFilter& filter) override;
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override;
+    std::uint32_t UnsealedPreparedNumber() override;
     std::string LastError() const override { return error_; }
 
     // Off: commits are not flushed to the disk (for generated registers and fuzzing;

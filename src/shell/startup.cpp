@@ -153,7 +153,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         return StartResult::Cancelled;
     }
 
-    s.nextActNumber = 1;
+    p.settingsNumbers.Set(1);
 
     SettingsBatch batch(p.ini.store);
     s.firstStart = !FileExists(s.settingsPath);
@@ -174,7 +174,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
             }
             batch.Begin();
         }
-        if (ReadKey(p.ini, kKeyNmb, kSecCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
+        p.settingsNumbers.Load();
         // A termination request that came before the marker ends the run writing nothing.
         if (s.terminationPending && s.terminationPending()) {
             s.runLock.Release();
@@ -219,6 +219,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     }
 
     if (s.useRegister) OpenActRegister(p, prefix);
+    if (p.platform.actRegister) p.settingsNumbers.Recover(*p.platform.actRegister);
 
     LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);
@@ -256,7 +257,7 @@ void ShutDown(Program& p) {
 
     if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kRewrite);
 
-    WriteKeyChecked(p, kKeyNmb, FormatDecimal(p.ini, s.nextActNumber), kSecCommon);
+    ReportWriteError(p, p.settingsNumbers.Save());
     if (s.optionFlags & kModeChanged) {
         WriteKeyChecked(p, kKeyMode, FormatDecimal(p.ini, s.optionFlags & 0x7F), kSecCommon);
     }
