@@ -11,7 +11,7 @@
 #include "platform/save_file.h"
 #include "register/act_import.h"
 #include "register/register_entry.h"
-#include "register/sqlite_register.h"
+#include "register/open_register.h"
 #include "register/text_utf8.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
@@ -67,24 +67,20 @@ bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, Registe
     return true;
 }
 
-struct OpenedRegister {
+// The register of `dir` with the settings file that keeps its seal.
+struct CliRegister {
     ProfileStore store;
     IniAccess ini;
-    std::unique_ptr<SqliteRegister> reg;
+    std::unique_ptr<ActRegister> reg;
 };
 
-bool OpenRegister(const std::string& dir, RegisterCreate create, OpenedRegister& o, std::ostream& err) {
-    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+bool OpenRegister(const std::string& dir, RegisterCreate create, CliRegister& o, std::ostream& err) {
     o.ini.store = &o.store;
     o.ini.currentFile = FileInFolder(dir, kSettingsFileName);
-    RegisterSealStore seal;
-    seal.ini = &o.ini;
-    seal.settingsPath = o.ini.currentFile;
-    RegisterOpen result = RegisterOpen::Failed;
-    std::string error;
-    o.reg = SqliteRegister::Open(prefix + kRegisterFileName, create, seal, &result, &error);
+    OpenedRegister opened = OpenRegister(RegisterPlace{dir, &o.ini}, create);
+    o.reg = std::move(opened.reg);
     if (!o.reg) {
-        err << Utf8From1251(error) << '\n';
+        err << Utf8From1251(opened.error) << '\n';
         return false;
     }
     return true;
@@ -94,7 +90,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     RegisterFilter filter;
     std::string output;
     if (!ParsePeriod(args, 1, filter, &output, err)) return kExitUsage;
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
     // A file is put in place whole by the save facility, as the window's export is:
     // a failed or killed export never leaves half a file.
@@ -120,7 +116,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
 int Summary(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
     RegisterFilter filter;
     if (!ParsePeriod(args, 1, filter, nullptr, err)) return kExitUsage;
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
     out << SummaryText(filter, o.reg->Summarize(filter));
     return kExitOk;
@@ -131,7 +127,7 @@ int Verify(const std::vector<std::string>& args, const std::string& dir, std::os
         err << FillText(kCliBadArgument, {args[1]}) << '\n' << kCliUsage;
         return kExitUsage;
     }
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
     const RegisterCheck c = o.reg->Verify();
     const std::string n = std::to_string(c.entry);
@@ -153,7 +149,7 @@ int Import(const std::vector<std::string>& args, const std::string& dir, std::os
         err << kCliUsage;
         return kExitUsage;
     }
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Now, o, err)) return kExitUsage;
     SystemClock clock;
     int code = kExitOk;

@@ -8,29 +8,12 @@
 #include <string>
 
 #include "program/act_register.h"
+#include "register/open_register.h"
 
 struct IniAccess;
 struct RegisterEntry;
 class SqliteDb;
 struct SqliteRegisterImpl;
-
-enum class RegisterOpen : std::uint8_t {
-    Opened,    // an existing register, writable
-    Created,   // there was no file: a new, empty register
-    ReadOnly,  // an existing register that cannot be written (records fail)
-    Missing,   // there is no file and none was to be made
-    Foreign,   // the file is not a register of this program (or of a later version)
-    Damaged,   // the file is a damaged database
-    Locked,    // another process holds the file locked
-    Failed,    // the file could not be opened or made (see the error text)
-    NotYet,    // there is no file yet: it is made with the first entry
-};
-
-enum class RegisterCreate : std::uint8_t {
-    Never,         // only an existing register is opened
-    Now,           // a missing one is made at once
-    OnFirstEntry,  // a missing one is made when the first entry is recorded
-};
 
 // Where the seal is kept: the settings file through the INI layer.
 struct RegisterSealStore {

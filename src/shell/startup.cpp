@@ -10,7 +10,7 @@
 #include "program/list_saves.h"
 #include "program/program.h"
 #include "program/program_writes.h"
-#include "register/sqlite_register.h"
+#include "register/open_register.h"
 #include "render/preview.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
@@ -62,17 +62,12 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
 // The act register beside the settings file, made on its first use. Opening it reads
 // its header and schema only, so start-up does not grow with the register. A file
 // that cannot be used is left as it is and the program works without it.
-void OpenActRegister(Program& p, const std::string& prefix) {
-    RegisterSealStore seal;
-    seal.ini = &p.ini;
-    seal.settingsPath = p.shell.settingsPath;
-    RegisterOpen result = RegisterOpen::Failed;
-    std::string error;
-    std::unique_ptr<SqliteRegister> reg =
-        SqliteRegister::Open(prefix + kRegisterFileName, RegisterCreate::OnFirstEntry, seal, &result, &error);
-    if (!reg && p.platform.ui) ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, error, NoticeDialogProc);
+void OpenActRegister(Program& p) {
+    OpenedRegister opened = OpenRegister(RegisterPlace{p.shell.startDir, &p.ini}, RegisterCreate::OnFirstEntry);
+    if (!opened.reg && p.platform.ui)
+        ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, opened.error, NoticeDialogProc);
     // A read-only register still lists its acts; each act then tells that it was not recorded.
-    p.ownRegister = std::move(reg);
+    p.ownRegister = std::move(opened.reg);
     p.platform.actRegister = p.ownRegister.get();
 }
 
@@ -218,7 +213,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
     }
 
-    if (s.useRegister) OpenActRegister(p, prefix);
+    if (s.useRegister) OpenActRegister(p);
     if (p.platform.actRegister) p.settingsNumbers.Recover(*p.platform.actRegister);
 
     LoadPrinterList(p);
