@@ -6,8 +6,8 @@
 #include "program/list_saves.h"
 #include "program/program.h"
 #include "program/program_writes.h"
-#include "resources/ini_names.h"
 #include "resources/ids.h"
+#include "resources/ini_names.h"
 #include "resources/register_texts.h"
 
 namespace {

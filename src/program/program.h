@@ -104,6 +104,4 @@ struct Program {
 };
 
 // The owner of the act number this run.
-inline ActNumbers& NumbersOf(Program& p) {
-    return p.platform.actNumbers ? *p.platform.actNumbers : p.settingsNumbers;
-}
+inline ActNumbers& NumbersOf(Program& p) { return p.platform.actNumbers ? *p.platform.actNumbers : p.settingsNumbers; }

@@ -45,9 +45,3 @@ std::string IsoDayText(RegisterDay day);
 // The days of `month` (1..12) in `year`, by the Gregorian rule.
 int DaysInMonth(int year, int month);
 std::string MomentText(const LocalDateTime& t);
-
-// The bytes the seal covers: every field of the entry in a fixed order.
-std::string CanonicalBytes(const RegisterEntry& entry);
-// SHA-256 over the previous entry's seal (zeros for the first) and the canonical bytes.
-EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry);
-std::string HexOf(const EntryHash& hash);

@@ -9,17 +9,11 @@
 
 #include "program/act_register.h"
 #include "register/open_register.h"
+#include "register/register_seal.h"
 
-struct IniAccess;
 struct RegisterEntry;
 class SqliteDb;
 struct SqliteRegisterImpl;
-
-// Where the seal is kept: the settings file through the INI layer.
-struct RegisterSealStore {
-    IniAccess* ini = nullptr;  // none: no seal is written or checked
-    std::string settingsPath;
-};
 
 class SqliteRegister final : public ActRegister {
 public:

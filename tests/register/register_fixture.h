@@ -12,6 +12,7 @@
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "register/entry_chain.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "storage/ini_access.h"
