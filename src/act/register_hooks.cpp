@@ -2,6 +2,7 @@
 
 #include "act/act_image.h"
 #include "platform/clock.h"
+#include "platform/cp1251_utf8.h"
 #include "platform/ui.h"
 #include "program/list_saves.h"
 #include "program/program.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-void TellNotRecorded(Program& p, const std::string& reason) {
+void TellNotRecorded(Program& p, const std::string& reasonUtf8) {
     if (!p.platform.ui) return;
-    ShowDialogWithText(*p.platform.ui, "REGFAIL", kRegisterReasonText, reason, NoticeDialogProc);
+    ShowDialogWithText(*p.platform.ui, "REGFAIL", kRegisterReasonText, Cp1251FromUtf8(reasonUtf8), NoticeDialogProc);
 }
 
 LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now() : LocalDateTime{}; }
@@ -24,7 +25,7 @@ LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now(
 bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& recipient, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    if (reg->RecordAct(kind, p.act.image, recipient, Now(p), detail)) return true;
+    if (reg->RecordAct(kind, p.act.image, Utf8From1251(recipient), Now(p), Utf8From1251(detail))) return true;
     TellNotRecorded(p, reg->LastError());
     return false;
 }
@@ -32,7 +33,7 @@ bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& 
 bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    if (reg->RecordEvent(kind, p.act.image, Now(p), detail)) return true;
+    if (reg->RecordEvent(kind, p.act.image, Now(p), Utf8From1251(detail))) return true;
     TellNotRecorded(p, reg->LastError());
     return false;
 }
@@ -48,7 +49,8 @@ void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
         p.act.image = image;
         WriteU32(p.act.image, kImageActNumber, number);
         // Kept before it is shown; an act the register cannot take still goes on.
-        if (reg) recorded = reg->RecordAct(RegisterEntryKind::Prepared, p.act.image, recipient, Now(p), {});
+        if (reg)
+            recorded = reg->RecordAct(RegisterEntryKind::Prepared, p.act.image, Utf8From1251(recipient), Now(p), {});
         // A grade typed for this act goes with the number, not only at the exit.
         SaveAddedEntries(p, ListFile::kSettings);
     });
@@ -73,6 +75,6 @@ bool ConfirmNumberNotInRegister(Program& p) {
     RegisterAct earlier;
     if (!reg->FindNumber(NumbersOf(p).Peek(), Now(p).year, &earlier)) return true;
     const std::string text = std::string(kRegisterNumberPrefix1251) + std::to_string(earlier.number) +
-                             kRegisterNumberMiddle1251 + earlier.dateText + kRegisterNumberSuffix1251;
+                             kRegisterNumberMiddle1251 + Cp1251FromUtf8(earlier.dateText) + kRegisterNumberSuffix1251;
     return ShowDialogWithText(*p.platform.ui, "REGNUMBER", kRegisterNumberText, text, ChoiceDialogProc) == 0;
 }

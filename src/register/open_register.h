@@ -40,7 +40,7 @@ struct RegisterPlace {
 struct OpenedRegister {
     std::unique_ptr<ActRegister> reg;  // none when it could not be opened
     RegisterOpen result = RegisterOpen::Failed;
-    std::string error;  // why not, or why it is read-only, for the operator (Windows-1251)
+    std::string error;  // why not, or why it is read-only, for the operator
 };
 
 // Opens the register of `place`, making a missing one as `create` says. A register

@@ -80,7 +80,7 @@ bool OpenRegister(const std::string& dir, RegisterCreate create, CliRegister& o,
     OpenedRegister opened = OpenRegister(RegisterPlace{dir, &o.ini}, create);
     o.reg = std::move(opened.reg);
     if (!o.reg) {
-        err << Utf8From1251(opened.error) << '\n';
+        err << opened.error << '\n';
         return false;
     }
     return true;
@@ -97,7 +97,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     std::ostringstream file;
     std::ostream& target = output.empty() ? out : file;
     if (!WriteRegisterCsv(*o.reg, filter, target)) {
-        err << FillText(kCliReadFailed, {Utf8From1251(o.reg->LastError())}) << '\n';
+        err << FillText(kCliReadFailed, {o.reg->LastError()}) << '\n';
         return kExitUsage;
     }
     int failed = 0;
@@ -138,7 +138,7 @@ int Verify(const std::vector<std::string>& args, const std::string& dir, std::os
     case RegisterCheck::Result::Inserted: out << FillText(kCliInserted, {n}) << '\n'; return kExitFound;
     case RegisterCheck::Result::TailRemoved: out << FillText(kCliTailRemoved, {n}) << '\n'; return kExitFound;
     case RegisterCheck::Result::Unreadable:
-        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << Utf8From1251(o.reg->LastError()) << '\n';
+        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << o.reg->LastError() << '\n';
         return kExitUsage;
     }
     return kExitUsage;
@@ -187,12 +187,11 @@ RegisterDay ParseIsoDay(const std::string& text) {
 bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out) {
     out << "\xEF\xBB\xBF" << kCliCsvHeader << "\r\n";
     return reg.ForEach(filter, [&](const RegisterAct& a) {
-        const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' +
-                                 CsvField(Utf8From1251(a.supplier)) + ';' + CsvField(Utf8From1251(a.contract)) + ';' +
-                                 CsvField(Utf8From1251(a.vehicle)) + ';';
+        const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' + CsvField(a.supplier) + ';' +
+                                 CsvField(a.contract) + ';' + CsvField(a.vehicle) + ';';
         for (const RegisterRow& r : a.rows) {
-            out << head << CsvField(Utf8From1251(r.grade)) << ';' << r.gross << ';' << r.tare << ';' << r.contamination
-                << ';' << r.net << "\r\n";
+            out << head << CsvField(r.grade) << ';' << r.gross << ';' << r.tare << ';' << r.contamination << ';'
+                << r.net << "\r\n";
         }
         return static_cast<bool>(out);
     });
@@ -204,11 +203,11 @@ std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s) 
     out << FillText(kCliSummaryTotal, {std::to_string(s.acts), std::to_string(s.net)}) << '\n';
     out << '\n' << kCliSummaryGrades << '\n';
     for (const RegisterTotal& t : s.grades) {
-        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)}) << '\n';
+        out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
     out << '\n' << kCliSummarySuppliers << '\n';
     for (const RegisterTotal& t : s.suppliers) {
-        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)}) << '\n';
+        out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
     return out.str();
 }

@@ -296,7 +296,7 @@ std::unique_ptr<SqliteRegister> SqliteRegister::Open(const std::string& dbPath, 
     }
     std::string text;
     *result = OpenDatabase(m, create == RegisterCreate::Now, &text);
-    *error = Cp1251FromUtf8(text);
+    *error = text;
     if (*result != RegisterOpen::Opened && *result != RegisterOpen::Created && *result != RegisterOpen::ReadOnly)
         return nullptr;
     reg->error_ = *error;
@@ -318,7 +318,7 @@ bool SqliteRegister::MakePending() {
     std::string text;
     const RegisterOpen r = OpenDatabase(m, true, &text);
     if (r != RegisterOpen::Opened && r != RegisterOpen::Created) {
-        error_ = Cp1251FromUtf8(text);
+        error_ = text;
         m.db.Close();
         return false;
     }

@@ -42,7 +42,7 @@ std::string SearchText(const RegisterEntry& e) {
     std::string s = std::to_string(e.number);
     for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
         s += '\x1F';
-        s += FoldedUtf8(Cp1251FromUtf8(*t));
+        s += FoldedFromUtf8(*t);
     }
     return s;
 }
@@ -199,7 +199,7 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
                 ? DayOf(moment)
                 : DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
     if (e.day == 0) e.day = DayOf(moment);
-    e.detail = Utf8From1251(detail);
+    e.detail = detail;
     if (kind == RegisterEntryKind::RestoredFromFile) {
         // A restored act already kept is an event of that act, not a new one: the
         // event refers to its act, and the act's fields are not repeated.
@@ -209,13 +209,11 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
         }
     }
     EntryFromImage(image, e);
-    e.recipient = Utf8From1251(recipient);
+    e.recipient = recipient;
     return AppendEntry(e, true);
 }
 
-void SqliteRegister::ReadFailed() {
-    error_ = Cp1251FromUtf8(RegisterText(kRegisterReadFailed, impl_->path, impl_->db.Message()));
-}
+void SqliteRegister::ReadFailed() { error_ = RegisterText(kRegisterReadFailed, impl_->path, impl_->db.Message()); }
 
 bool SqliteRegister::AppendEntry(RegisterEntry& e, bool listed) {
     SqliteRegisterImpl& m = *impl_;
@@ -231,7 +229,7 @@ bool SqliteRegister::AppendEntry(RegisterEntry& e, bool listed) {
     }
     const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, listed, m.totals, &count, &seal);
     if (rc != SQLITE_OK) {
-        error_ = Cp1251FromUtf8(WriteFailure(m.path, rc));
+        error_ = WriteFailure(m.path, rc);
         return false;
     }
     WriteSeal(m.seal, count, seal);
@@ -248,7 +246,7 @@ bool SqliteRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, 
     e.act = FindImage(m.db, image);
     e.number = ReadU32(image, kImageActNumber);
     e.day = DayOf(moment);
-    e.detail = Utf8From1251(detail);
+    e.detail = detail;
     return AppendEntry(e, false);
 }
 
@@ -264,11 +262,11 @@ void ReadAct(const Statement& s, RegisterAct& a) {
     a.number = static_cast<std::uint32_t>(s.Int(2));
     a.day = static_cast<RegisterDay>(s.Int(3));
     a.moment = s.Text(4);
-    a.dateText = Cp1251FromUtf8(s.Text(5));
-    a.recipient = Cp1251FromUtf8(s.Text(6));
-    a.supplier = Cp1251FromUtf8(s.Text(7));
-    a.contract = Cp1251FromUtf8(s.Text(8));
-    a.vehicle = Cp1251FromUtf8(s.Text(9));
+    a.dateText = s.Text(5);
+    a.recipient = s.Text(6);
+    a.supplier = s.Text(7);
+    a.contract = s.Text(8);
+    a.vehicle = s.Text(9);
     a.totalNet = static_cast<std::uint64_t>(s.Int(10));
     a.printCount = static_cast<std::uint32_t>(s.Int(11));
 }
@@ -281,7 +279,7 @@ struct FilterSql {
 
 FilterSql MakeFilter(const RegisterFilter& f) {
     FilterSql out;
-    out.folded = FoldedUtf8(f.search);
+    out.folded = FoldedFromUtf8(f.search);
     out.where = "e.search IS NOT NULL AND e.day BETWEEN ?1 AND ?2";
     if (!out.folded.empty()) out.where += " AND instr(e.search, ?3) > 0";
     return out;
@@ -411,7 +409,7 @@ void ReadRows(Statement& r, std::vector<RegisterRow>& rows) {
     rows.clear();
     while (r.Step() == SQLITE_ROW) {
         RegisterRow row;
-        row.grade = Cp1251FromUtf8(r.Text(0));
+        row.grade = r.Text(0);
         row.gross = static_cast<std::uint32_t>(r.Int(1));
         row.tare = static_cast<std::uint32_t>(r.Int(2));
         row.contamination = static_cast<std::uint32_t>(r.Int(3));
@@ -490,8 +488,8 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
             Statement s(m.db, sql.c_str());
             bind(s);
             while (s.Step() == SQLITE_ROW) {
-                list->push_back({Cp1251FromUtf8(s.Text(0)), static_cast<std::uint64_t>(s.Int(1)),
-                                 static_cast<std::uint64_t>(s.Int(2))});
+                list->push_back(
+                    {s.Text(0), static_cast<std::uint64_t>(s.Int(1)), static_cast<std::uint64_t>(s.Int(2))});
             }
         }
         return out;
@@ -504,8 +502,8 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         Statement s(m.db, sql.c_str());
         BindFilter(s, filter, f);
         while (s.Step() == SQLITE_ROW) {
-            out.grades.push_back({Cp1251FromUtf8(s.Text(0)), static_cast<std::uint64_t>(s.Int(1)),
-                                  static_cast<std::uint64_t>(s.Int(2))});
+            out.grades.push_back(
+                {s.Text(0), static_cast<std::uint64_t>(s.Int(1)), static_cast<std::uint64_t>(s.Int(2))});
         }
     }
     {
@@ -514,8 +512,8 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         Statement s(m.db, sql.c_str());
         BindFilter(s, filter, f);
         while (s.Step() == SQLITE_ROW) {
-            out.suppliers.push_back({Cp1251FromUtf8(s.Text(0)), static_cast<std::uint64_t>(s.Int(1)),
-                                     static_cast<std::uint64_t>(s.Int(2))});
+            out.suppliers.push_back(
+                {s.Text(0), static_cast<std::uint64_t>(s.Int(1)), static_cast<std::uint64_t>(s.Int(2))});
         }
     }
     // Every act has exactly one supplier: the totals are the sums of its groups, with

@@ -20,7 +20,7 @@ public:
     ~SqliteRegister() override;
 
     // Opens the register at dbPath, making a missing one as `create` says. Null with
-    // *result and *error (Windows-1251) saying why; the file is then left exactly as
+    // *result and *error saying why; the file is then left exactly as
     // it was. A read-only register is opened (ReadOnly): it is read, records fail.
     static std::unique_ptr<SqliteRegister> Open(const std::string& dbPath, RegisterCreate create,
                                                 const RegisterSealStore& seal, RegisterOpen* result,

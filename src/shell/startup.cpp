@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include "act/act.h"
+#include "platform/cp1251_utf8.h"
 #include "platform/folder.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -65,7 +66,8 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
 void OpenActRegister(Program& p) {
     OpenedRegister opened = OpenRegister(RegisterPlace{p.shell.startDir, &p.ini}, RegisterCreate::OnFirstEntry);
     if (!opened.reg && p.platform.ui)
-        ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, opened.error, NoticeDialogProc);
+        ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(opened.error),
+                           NoticeDialogProc);
     // A read-only register still lists its acts; each act then tells that it was not recorded.
     p.ownRegister = std::move(opened.reg);
     p.platform.actRegister = p.ownRegister.get();

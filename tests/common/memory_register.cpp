@@ -15,16 +15,12 @@ bool IsActKind(RegisterEntryKind kind) {
            kind == RegisterEntryKind::Imported;
 }
 
-// The interface's texts from the kept ones.
-std::string Out(const std::string& kept) { return Cp1251FromUtf8(kept); }
-std::string In(const std::string& given) { return Utf8From1251(given); }
-
 // The folded text the search runs over: number, supplier, contract, vehicle.
 std::string SearchText(const RegisterEntry& e) {
     std::string s = std::to_string(e.number);
     for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
         s += '\x1F';
-        s += FoldedUtf8(Cp1251FromUtf8(*t));
+        s += FoldedFromUtf8(*t);
     }
     return s;
 }
@@ -74,7 +70,7 @@ bool MemoryRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
                 ? DayOf(moment)
                 : DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
     if (e.day == 0) e.day = DayOf(moment);
-    e.detail = In(detail);
+    e.detail = detail;
     if (kind == RegisterEntryKind::RestoredFromFile) {
         if (const std::int64_t known = FindImage(image); known != 0) {
             e.act = known;
@@ -82,7 +78,7 @@ bool MemoryRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
         }
     }
     EntryFromImage(image, e);
-    e.recipient = In(recipient);
+    e.recipient = recipient;
     return Append(e, true);
 }
 
@@ -95,7 +91,7 @@ bool MemoryRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, 
     e.act = FindImage(image);
     e.number = ReadU32(image, kImageActNumber);
     e.day = DayOf(moment);
-    e.detail = In(detail);
+    e.detail = detail;
     return Append(e, false);
 }
 
@@ -107,18 +103,18 @@ RegisterAct MemoryRegister::ActOf(const Stored& s, bool withRows) const {
     a.number = e.number;
     a.day = e.day;
     a.moment = e.moment;
-    a.dateText = Out(e.dateText);
-    a.recipient = Out(e.recipient);
-    a.supplier = Out(e.supplier);
-    a.contract = Out(e.contract);
-    a.vehicle = Out(e.vehicle);
+    a.dateText = e.dateText;
+    a.recipient = e.recipient;
+    a.supplier = e.supplier;
+    a.contract = e.contract;
+    a.vehicle = e.vehicle;
     a.totalNet = e.totalNet;
     for (const Stored& other : entries_) {
         if (!other.listed && other.entry.act == e.seq && other.entry.kind == RegisterEntryKind::Printed) ++a.printCount;
     }
     if (withRows) {
         for (RegisterRow r : e.rows) {
-            r.grade = Out(r.grade);
+            r.grade = r.grade;
             a.rows.push_back(std::move(r));
         }
     }
@@ -126,7 +122,7 @@ RegisterAct MemoryRegister::ActOf(const Stored& s, bool withRows) const {
 }
 
 std::vector<const MemoryRegister::Stored*> MemoryRegister::Matching(const RegisterFilter& filter) const {
-    const std::string folded = FoldedUtf8(filter.search);
+    const std::string folded = FoldedFromUtf8(filter.search);
     std::vector<const Stored*> out;
     for (const Stored& s : entries_) {
         if (!s.listed || s.entry.day < filter.fromDay || s.entry.day > filter.toDay) continue;
@@ -201,8 +197,8 @@ RegisterSummary MemoryRegister::Summarize(const RegisterFilter& filter) {
         }
     }
     // In order of the kept (UTF-8) names, as the file's register sorts them.
-    for (auto& [name, total] : grades) out.grades.push_back({Out(name), total.acts, total.net});
-    for (auto& [name, total] : suppliers) out.suppliers.push_back({Out(name), total.acts, total.net});
+    for (auto& [name, total] : grades) out.grades.push_back({name, total.acts, total.net});
+    for (auto& [name, total] : suppliers) out.suppliers.push_back({name, total.acts, total.net});
     return out;
 }
 

@@ -31,7 +31,7 @@ public:
     std::uint32_t UnsealedPreparedNumber() override;
     std::string LastError() const override { return error_; }
 
-    // One entry as kept: its fields (UTF-8), the seal stored with it, and whether
+    // One entry as kept: its fields, the seal stored with it, and whether
     // it is an act (listed) or an event.
     struct Stored {
         RegisterEntry entry;

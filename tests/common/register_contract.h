@@ -26,7 +26,6 @@
 #include "platform/profile.h"
 #include "program/act_register.h"
 #include "register/register_seal.h"
-#include "register/text_utf8.h"
 #include "storage/ini_access.h"
 
 namespace contract {
@@ -39,7 +38,7 @@ enum class Harm {
 };
 
 // A text as the interface carries it, from UTF-8.
-inline std::string T(const char* utf8) { return Cp1251FromUtf8(utf8); }
+inline std::string T(const char* utf8) { return utf8; }
 
 inline LocalDateTime At(int year, int month, int day, int hour = 9, int minute = 5) {
     LocalDateTime t;
@@ -177,7 +176,7 @@ TYPED_TEST_P(RegisterContract, QueriesAreNewestFirstByDayAndSearchIgnoresCase) {
     this->reg_.RecordSix();
     // An act imported later with an earlier date takes its day's place.
     ASSERT_TRUE(this->reg_.reg->RecordAct(RegisterEntryKind::Imported, Act(5, "ЗАО Ёж", {{"3А", 10, 0, 0}}), "",
-                                       At(2006, 4, 1), "5._am"));
+                                          At(2006, 4, 1), "5._am"));
     this->reg_.Reopen();
     RegisterFilter all;
     EXPECT_EQ(this->reg_.Numbers(all), (std::vector<std::uint32_t>{4, 3, 2, 5, 1}));
@@ -225,7 +224,7 @@ TYPED_TEST_P(RegisterContract, QueriesAreNewestFirstByDayAndSearchIgnoresCase) {
 TYPED_TEST_P(RegisterContract, SummariesCountEachGradeOncePerAct) {
     this->reg_.RecordSix();
     ASSERT_TRUE(this->reg_.Prepare(Act(5, "ООО Лом", {{"3А", 100, 0, 0}, {"3А", 50, 0, 0}, {"5А", 20, 0, 0}}),
-                                At(2006, 3, 5, 12)));
+                                   At(2006, 3, 5, 12)));
     this->reg_.Reopen();
     const auto check = [&](const RegisterFilter& f, std::uint64_t acts, std::uint64_t net,
                            const std::vector<RegisterTotal>& grades, const std::vector<RegisterTotal>& suppliers) {
