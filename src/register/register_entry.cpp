@@ -8,6 +8,33 @@
 #include "register/text_utf8.h"
 #include "resources/act_date_texts.h"
 
+bool IsActKind(RegisterEntryKind kind) {
+    return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
+           kind == RegisterEntryKind::Imported;
+}
+
+RegisterEntry RecordEntry(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                          const std::string& detail) {
+    RegisterEntry e;
+    e.kind = kind;
+    e.moment = MomentText(moment);
+    e.number = ReadU32(image, kImageActNumber);
+    if (kind == RegisterEntryKind::RestoredFromFile || kind == RegisterEntryKind::Imported)
+        e.day = DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
+    if (e.day == 0) e.day = DayOf(moment);
+    e.detail = detail;
+    return e;
+}
+
+std::string SearchText(const RegisterEntry& e) {
+    std::string s = std::to_string(e.number);
+    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
+        s += '\x1F';
+        s += FoldedFromUtf8(*t);
+    }
+    return s;
+}
+
 void EntryFromImage(const ActImage& image, RegisterEntry& entry) {
     entry.number = ReadU32(image, kImageActNumber);
     entry.dateText = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageDateText)));

@@ -32,21 +32,6 @@ std::string WriteFailure(const std::string& path, int code) {
     }
 }
 
-bool IsActKind(RegisterEntryKind kind) {
-    return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
-           kind == RegisterEntryKind::Imported;
-}
-
-// The folded text the search runs over: number, supplier, contract, vehicle.
-std::string SearchText(const RegisterEntry& e) {
-    std::string s = std::to_string(e.number);
-    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
-        s += '\x1F';
-        s += FoldedFromUtf8(*t);
-    }
-    return s;
-}
-
 }  // namespace
 
 SqliteRegister::~SqliteRegister() = default;
@@ -191,15 +176,7 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
                                const LocalDateTime& moment, const std::string& detail) {
     if (!IsActKind(kind)) return false;
     SqliteRegisterImpl& m = *impl_;
-    RegisterEntry e;
-    e.kind = kind;
-    e.moment = MomentText(moment);
-    e.number = ReadU32(image, kImageActNumber);
-    e.day = kind == RegisterEntryKind::Prepared
-                ? DayOf(moment)
-                : DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
-    if (e.day == 0) e.day = DayOf(moment);
-    e.detail = detail;
+    RegisterEntry e = RecordEntry(kind, image, moment, detail);
     if (kind == RegisterEntryKind::RestoredFromFile) {
         // A restored act already kept is an event of that act, not a new one: the
         // event refers to its act, and the act's fields are not repeated.
@@ -240,13 +217,8 @@ bool SqliteRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, 
                                  const std::string& detail) {
     if (IsActKind(kind)) return false;
     SqliteRegisterImpl& m = *impl_;
-    RegisterEntry e;
-    e.kind = kind;
-    e.moment = MomentText(moment);
+    RegisterEntry e = RecordEntry(kind, image, moment, detail);
     e.act = FindImage(m.db, image);
-    e.number = ReadU32(image, kImageActNumber);
-    e.day = DayOf(moment);
-    e.detail = detail;
     return AppendEntry(e, false);
 }
 

@@ -8,25 +8,6 @@
 #include "register/entry_chain.h"
 #include "register/text_utf8.h"
 
-namespace {
-
-bool IsActKind(RegisterEntryKind kind) {
-    return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
-           kind == RegisterEntryKind::Imported;
-}
-
-// The folded text the search runs over: number, supplier, contract, vehicle.
-std::string SearchText(const RegisterEntry& e) {
-    std::string s = std::to_string(e.number);
-    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
-        s += '\x1F';
-        s += FoldedFromUtf8(*t);
-    }
-    return s;
-}
-
-}  // namespace
-
 bool MemoryRegister::Append(RegisterEntry& e, bool listed) {
     if (!failWrites_.empty()) {
         error_ = failWrites_;
@@ -62,15 +43,7 @@ std::int64_t MemoryRegister::FindImage(const ActImage& image) const {
 bool MemoryRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                                const LocalDateTime& moment, const std::string& detail) {
     if (!IsActKind(kind)) return false;
-    RegisterEntry e;
-    e.kind = kind;
-    e.moment = MomentText(moment);
-    e.number = ReadU32(image, kImageActNumber);
-    e.day = kind == RegisterEntryKind::Prepared
-                ? DayOf(moment)
-                : DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
-    if (e.day == 0) e.day = DayOf(moment);
-    e.detail = detail;
+    RegisterEntry e = RecordEntry(kind, image, moment, detail);
     if (kind == RegisterEntryKind::RestoredFromFile) {
         if (const std::int64_t known = FindImage(image); known != 0) {
             e.act = known;
@@ -85,13 +58,8 @@ bool MemoryRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
 bool MemoryRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
                                  const std::string& detail) {
     if (IsActKind(kind)) return false;
-    RegisterEntry e;
-    e.kind = kind;
-    e.moment = MomentText(moment);
+    RegisterEntry e = RecordEntry(kind, image, moment, detail);
     e.act = FindImage(image);
-    e.number = ReadU32(image, kImageActNumber);
-    e.day = DayOf(moment);
-    e.detail = detail;
     return Append(e, false);
 }
 

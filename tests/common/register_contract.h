@@ -21,6 +21,7 @@
 
 #include "act/act_image.h"
 #include "common/act_images.h"
+#include "common/fixed_clock.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -40,15 +41,7 @@ enum class Harm {
 // A text as the interface carries it, from UTF-8.
 inline std::string T(const char* utf8) { return utf8; }
 
-inline LocalDateTime At(int year, int month, int day, int hour = 9, int minute = 5) {
-    LocalDateTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    return t;
-}
+using testutil::At;
 
 inline ActImage Act(std::uint32_t number, const char* supplier, const std::vector<testutil::ActRow>& rows,
                     const char* date = "3 марта 2006 г. (9:05)", const char* contract = nullptr,
