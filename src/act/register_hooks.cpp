@@ -53,6 +53,7 @@ void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
             recorded = reg->RecordAct(RegisterEntryKind::Prepared, p.act.image, Utf8From1251(recipient), Now(p), {});
         // A grade typed for this act goes with the number, not only at the exit.
         SaveAddedEntries(p, ListFile::kSettings);
+        return recorded;
     });
     if (taken.saveError != 0) {
         // The grade list's save did not reach the file either: it is due again.

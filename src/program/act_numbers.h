@@ -22,8 +22,9 @@ public:
 
     // Gives one act its number, in one step: `record` is called with the number
     // (it writes it into the act and records the act, for instance in the register
-    // and with the lists it grew), and the number is used up whatever `record` does.
-    // A backend on a database runs `record` and the number's update in one
+    // and with the lists it grew) and returns whether the register took the act;
+    // the number is used up either way (an act the register cannot take still goes
+    // on). A backend on a database runs `record` and the number's update in one
     // transaction; the settings file's one writes what `record` changed in
     // skravel.prm together with the number, in one replacement, after `record`
     // has committed the register.
@@ -31,5 +32,5 @@ public:
         std::uint32_t number = 0;  // the number the act got
         int saveError = 0;         // errno: the used-up number was not made durable
     };
-    virtual Taken Take(const std::function<void(std::uint32_t number)>& record) = 0;
+    virtual Taken Take(const std::function<bool(std::uint32_t number)>& record) = 0;
 };

@@ -31,7 +31,7 @@ int SettingsNumbers::Save() {
     return WriteKey(p_.ini, kKeyNmb, FormatDecimal(p_.ini, p_.shell.nextActNumber), kSecCommon);
 }
 
-ActNumbers::Taken SettingsNumbers::Take(const std::function<void(std::uint32_t number)>& record) {
+ActNumbers::Taken SettingsNumbers::Take(const std::function<bool(std::uint32_t number)>& record) {
     ShellState& s = p_.shell;
     Taken out;
     out.number = s.nextActNumber;

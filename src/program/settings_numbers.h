@@ -17,7 +17,7 @@ public:
     // skravel.prm. The register commits first: a run that ends before the
     // replacement leaves the register one entry ahead of its seal, and Recover then
     // goes past the number that entry took.
-    Taken Take(const std::function<void(std::uint32_t number)>& record) override;
+    Taken Take(const std::function<bool(std::uint32_t number)>& record) override;
 
     // Nmb as start-up reads it: the number the next act gets (1 without the key).
     void Load();

@@ -2,6 +2,7 @@
 // reported once (REGOPEN), left exactly as it is, and the acts go on without it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,4 +230,33 @@ TEST(PreparedAct, ARunEndedBeforeTheSettingsFileNeverGivesItsNumberAgain) {
     FolderRun third(dir.path());
     EXPECT_EQ(third.ui.Count("DOUBLERUN"), 0);
     EXPECT_EQ(NumbersOf(third.p).Peek(), 10u);
+}
+
+// The one replacement of skravel.prm fails: the operator is told once (the system's
+// text, then NMBNOTSAVED), the act is kept in the register and shown, and a start
+// after a run that could not end normally still goes past its number.
+TEST(PreparedAct, AFailedReplacementIsToldAndItsNumberIsNotGivenAgain) {
+    TempDir dir;
+    const std::string prm = dir.file("skravel.prm");
+    WriteFile(prm, kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    {
+        FolderRun run(dir.path());
+        const std::string before = ReadFile(prm);
+        run.store.SetFaultHook([](SaveStage stage) { return stage == SaveStage::kOpen ? EIO : 0; });
+        ASSERT_TRUE(run.Prepare());
+        EXPECT_EQ(ReadU32(run.p.act.image, kImageActNumber), 57u);
+        EXPECT_EQ(ReadFile(prm), before);
+        ASSERT_EQ(run.ui.systemErrors.size(), 1u);
+        EXPECT_EQ(run.ui.systemErrors[0].first, EIO);
+        EXPECT_EQ(run.ui.Count("NMBNOTSAVED"), 1);
+        EXPECT_EQ(run.ui.Count("REGFAIL"), 0);
+        EXPECT_EQ(NumbersOf(run.p).Peek(), 58u);
+        EXPECT_EQ(EntriesIn(dir.file("skravel.db")), 1);
+    }
+    FolderRun next(dir.path());
+    EXPECT_EQ(NumbersOf(next.p).Peek(), 58u);
+    ASSERT_TRUE(next.Prepare());
+    EXPECT_EQ(next.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);
+    EXPECT_NE(ReadFile(prm).find("\r\nNmb=59\r\n"), std::string::npos);
 }
