@@ -59,8 +59,8 @@ void BM_SearchKeystroke(benchmark::State& state) {
     RegisterFilter f = state.range(0) == 0   ? Period(2026, 12, 2026, 12, 31)
                        : state.range(0) == 1 ? Period(2026, 1, 2026, 12, 31)
                                              : Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
-    const std::vector<std::string> typed = {W("в"),         W("вт"),         W("вто"), W("втор"), W("втормет"),
-                                            W("втормет-1"), W("ВТОРМЕТ-19"), "7",      "77",      W("нет такого")};
+    const std::vector<std::string> typed = {"в",         "вт",         "вто", "втор", "втормет",
+                                            "втормет-1", "ВТОРМЕТ-19", "7",   "77",   "нет такого"};
     // The acts' texts are read into memory at the first long search (BM_SearchFirst).
     f.search = typed[0];
     ListUpdate(*reg, f);
@@ -78,7 +78,7 @@ void BM_SearchText(benchmark::State& state) {
     ProfileStore store;
     IniAccess ini;
     auto reg = OpenBig(store, ini);
-    const std::vector<std::string> typed = {W("в"), W("втор"), W("втормет-1"), "77", W("нет такого")};
+    const std::vector<std::string> typed = {"в", "втор", "втормет-1", "77", "нет такого"};
     RegisterFilter f = Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
     f.search = typed[static_cast<std::size_t>(state.range(0))];
     ListUpdate(*reg, f);
@@ -89,7 +89,7 @@ void BM_SearchText(benchmark::State& state) {
                           : static_cast<RegisterDay>((kFirstYear + 29) * 10000 + 1230);
         ListUpdate(*reg, f);
     }
-    state.SetLabel("all 30 years, \"" + Utf8From1251(f.search) + "\"");
+    state.SetLabel("all 30 years, \"" + f.search + "\"");
 }
 BENCHMARK(BM_SearchText)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +105,7 @@ double ResidentMb() {
 // The first search over a long period: the acts' texts are read into memory.
 void BM_SearchFirst(benchmark::State& state) {
     RegisterFilter f = Period(kFirstYear, 1, kFirstYear + 29, 12, 31);
-    f.search = W("втор");
+    f.search = "втор";
     double grown = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -139,7 +139,7 @@ struct BigRegister {
         if (!reg) std::abort();
         reg->SetDurable(false);
         ActMaker maker;
-        const std::string recipient = W("ООО \"Тальвира\"");
+        const std::string recipient = "ООО \"Тальвира\"";  // the register takes UTF-8
         ActImage image{};
         LocalDateTime when;
         for (std::int64_t i = 0; i < kActs; ++i) {

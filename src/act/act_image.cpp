@@ -59,19 +59,6 @@ std::string ActDateText(const LocalDateTime& t) {
 
 namespace {
 
-// Nmb is written at once, so that a crash after printing never re-issues the number.
-// Every act whose write fails is told so at once (NMBNOTSAVED): the next start may
-// give its number again. The system's text for the failure is shown once per run,
-// under the caption "Не удалось записать файл skravel.prm".
-void WriteNextActNumber(Program& p) {
-    int error = 0;
-    {
-        IniFileScope address(p.ini, p.shell.settingsPath);
-        error = WriteKeyChecked(p, kKeyNmb, FormatDecimal(p.ini, p.shell.nextActNumber), kSecCommon);
-    }
-    if (error != 0 && p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);
-}
-
 // TOOLONG names the field whose text cannot be printed legibly.
 void ShowTooLong(Ui& ui, const IllegibleText& text) {
     std::string field = text.label;
@@ -124,7 +111,8 @@ bool AssembleImage(Program& p) {
     }
 
     ActImage image;
-    WriteU32(image, kImageActNumber, p.shell.nextActNumber);
+    // The number the act is to get; the one it is given is written in when it is.
+    WriteU32(image, kImageActNumber, NumbersOf(p).Peek());
     WriteU32(image, kImageRowCount, rowCount);
     for (std::uint32_t r = 0; r < rowCount; ++r) {
         WriteU32(image, ImageRowField(r, kRowGross), draft.rows[r].gross);
@@ -152,13 +140,6 @@ bool AssembleImage(Program& p) {
         }
     }
 
-    p.act.image = image;
-    ++p.shell.nextActNumber;
-    WriteNextActNumber(p);
-    // Kept before it is shown; an act the register cannot take still goes on.
-    RecordActInRegister(p, RegisterEntryKind::Prepared, recipient);
-    // The suppliers, vehicles and grades typed for this act go to their files now,
-    // not only at the exit.
-    SaveAddedEntries(p);
+    GiveNumberAndRecord(p, image, recipient);
     return true;
 }

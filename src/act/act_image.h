@@ -88,8 +88,8 @@ std::string ReadRecipient(Program& p);
 // Turns the draft into the act image: refuses (REFUSETAB) a draft without supplier
 // or rows, (NOROOM) one whose texts do not fit the block and (TOOLONG, naming the
 // field) one with a text the platform's TextJudge finds too long to print legibly
-// even condensed; otherwise gives the act
-// NextActNumber, stamps the clock's date and time, copies every text into the pool,
-// replaces the image whole and writes the next number to Nmb at once. On failure
-// nothing has changed.
+// even condensed; otherwise stamps the clock's date and time, copies every text
+// into the pool and gives the act its number with its register entry in one step
+// (GiveNumberAndRecord), which replaces the image whole. On failure nothing has
+// changed.
 bool AssembleImage(Program& p);

@@ -2,16 +2,20 @@
 
 #include "act/act_image.h"
 #include "platform/clock.h"
+#include "platform/cp1251_utf8.h"
 #include "platform/ui.h"
+#include "program/list_saves.h"
 #include "program/program.h"
+#include "program/program_writes.h"
 #include "resources/ids.h"
+#include "resources/ini_names.h"
 #include "resources/register_texts.h"
 
 namespace {
 
-void TellNotRecorded(Program& p, const std::string& reason) {
+void TellNotRecorded(Program& p, const std::string& reasonUtf8) {
     if (!p.platform.ui) return;
-    ShowDialogWithText(*p.platform.ui, "REGFAIL", kRegisterReasonText, reason, NoticeDialogProc);
+    ShowDialogWithText(*p.platform.ui, "REGFAIL", kRegisterReasonText, Cp1251FromUtf8(reasonUtf8), NoticeDialogProc);
 }
 
 LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now() : LocalDateTime{}; }
@@ -21,7 +25,7 @@ LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now(
 bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& recipient, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    if (reg->RecordAct(kind, p.act.image, recipient, Now(p), detail)) return true;
+    if (reg->RecordAct(kind, p.act.image, Utf8From1251(recipient), Now(p), Utf8From1251(detail))) return true;
     TellNotRecorded(p, reg->LastError());
     return false;
 }
@@ -29,17 +33,49 @@ bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& 
 bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    if (reg->RecordEvent(kind, p.act.image, Now(p), detail)) return true;
+    if (reg->RecordEvent(kind, p.act.image, Now(p), Utf8From1251(detail))) return true;
     TellNotRecorded(p, reg->LastError());
     return false;
+}
+
+void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient) {
+    ShellState& s = p.shell;
+    ActRegister* reg = p.platform.actRegister;
+    const auto grades = static_cast<int>(ListKind::kGrades);
+    const std::uint32_t gradesWritten = s.writtenCount[grades];
+    const StaleKeys gradesStale = s.gostStale;
+    bool recorded = true;
+    const ActNumbers::Taken taken = NumbersOf(p).Take([&](std::uint32_t number) {
+        p.act.image = image;
+        WriteU32(p.act.image, kImageActNumber, number);
+        // Kept before it is shown; an act the register cannot take still goes on.
+        if (reg)
+            recorded = reg->RecordAct(RegisterEntryKind::Prepared, p.act.image, Utf8From1251(recipient), Now(p), {});
+        // A grade typed for this act goes with the number, not only at the exit.
+        SaveAddedEntries(p, ListFile::kSettings);
+        return recorded;
+    });
+    if (taken.saveError != 0) {
+        // The grade list's save did not reach the file either: it is due again.
+        s.writtenCount[grades] = gradesWritten;
+        s.gostStale = gradesStale;
+        const IniFileScope address(p.ini, s.settingsPath);
+        ReportWriteError(p, taken.saveError);
+        // Every act whose number was not saved is told so at once: the next start
+        // may give its number again.
+        if (p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);
+    }
+    if (!recorded) TellNotRecorded(p, reg->LastError());
+    // The suppliers and vehicles typed for this act go to their file now.
+    SaveAddedEntries(p, ListFile::kLists);
 }
 
 bool ConfirmNumberNotInRegister(Program& p) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg || !p.platform.ui) return true;
     RegisterAct earlier;
-    if (!reg->FindNumber(p.shell.nextActNumber, Now(p).year, &earlier)) return true;
+    if (!reg->FindNumber(NumbersOf(p).Peek(), Now(p).year, &earlier)) return true;
     const std::string text = std::string(kRegisterNumberPrefix1251) + std::to_string(earlier.number) +
-                             kRegisterNumberMiddle1251 + earlier.dateText + kRegisterNumberSuffix1251;
+                             kRegisterNumberMiddle1251 + Cp1251FromUtf8(earlier.dateText) + kRegisterNumberSuffix1251;
     return ShowDialogWithText(*p.platform.ui, "REGNUMBER", kRegisterNumberText, text, ChoiceDialogProc) == 0;
 }

@@ -15,6 +15,14 @@ bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& 
 // Printed, PrintFailed, PrintCancelled or SavedToFile for the current act image.
 bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detail = {});
 
+// "Подготовить для печати" gives the assembled `image` its number and makes it the
+// current act, in one step of the number's owner (program/act_numbers.h): the act
+// is recorded as Prepared (`recipient`: the Dst it shows) and a grade typed for it
+// is written to the settings file with the number. Then the lists file gets the
+// suppliers and vehicles typed for it. A failure is told (the number not saved:
+// NMBNOTSAVED; the act not recorded: REGFAIL) and never stops the act.
+void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient);
+
 // Before "Подготовить для печати" gives the act NextActNumber: when the register
 // already holds that number in the current year, the question REGNUMBER names the
 // earlier act's date. True to go on ("Да", or nothing to ask), false for "Нет".

@@ -4,9 +4,12 @@
 //
 // This is the narrow interface the program reaches the register through; the
 // embedded implementation is in register/ (SQLite), a shared one could be a server.
-// Texts that cross it are Windows-1251 bytes, like every other text of the core
-// (the act image's own texts); the implementation keeps them as it likes (the
-// embedded one stores UTF-8). Dates are calendar days as YYYYMMDD numbers.
+// Texts that cross it are UTF-8: recipients, details, every text of a RegisterAct,
+// a row's grade, a total's name, the search and LastError. Windows-1251 stays at
+// the program's own boundaries (the INI files, the act image and its file, the
+// dialogs and the printed sheet), and the caller converts there; the act image
+// given to a record keeps its Windows-1251 texts, being the act file's format.
+// Dates are calendar days as YYYYMMDD numbers.
 // Every call runs on the user-interface thread; none of them shows anything.
 #include <cstdint>
 #include <functional>
@@ -121,6 +124,12 @@ public:
     virtual RegisterCheck Verify() = 0;
     virtual std::int64_t EntryCount() = 0;
 
-    // The last failure of this register, as a text for the operator (Windows-1251).
+    // The number of the newest entry when it is an act prepared by a step that ended
+    // before the number's own store was written after it (the register is one entry
+    // ahead of the seal kept beside the number); 0 otherwise. The number's owner goes
+    // past it at start-up, so that a number is never given twice.
+    virtual std::uint32_t UnsealedPreparedNumber() = 0;
+
+    // The last failure of this register, as a text for the operator.
     virtual std::string LastError() const = 0;
 };

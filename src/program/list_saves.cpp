@@ -63,8 +63,13 @@ StaleKeys& StaleOf(Program& p, ListKind kind) {
     }
 }
 
-void SaveAddedEntries(Program& p) {
+void SaveAddedEntries(Program& p, ListFile file) {
     const std::uint8_t flags = p.shell.stateFlags;
+    if (file == ListFile::kSettings) {
+        // The grade list is always rewritten whole, as at the exit.
+        if (flags & kGostChanged) SaveIfGrown(p, ListKind::kGrades, kRewrite);
+        return;
+    }
     for (ListKind kind : {ListKind::kSuppliers, ListKind::kVehicles}) {
         const ListPlace& place = PlaceOf(kind);
         if ((flags & place.addedBit) == 0) continue;
@@ -74,8 +79,6 @@ void SaveAddedEntries(Program& p) {
         const auto mode = static_cast<SaveMode>(((flags & place.rewriteBit) ? kRepair : 0) | kAppendNew);
         SaveIfGrown(p, kind, mode);
     }
-    // The grade list is always rewritten whole, as at the exit.
-    if (flags & kGostChanged) SaveIfGrown(p, ListKind::kGrades, kRewrite);
 }
 
 int SaveEditedList(Program& p, ListKind kind, const StringList& list, std::uint32_t previousCount) {

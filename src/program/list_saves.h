@@ -23,11 +23,12 @@ const ListPlace& PlaceOf(ListKind kind);
 StringList& ListOf(Program& p, ListKind kind);
 StaleKeys& StaleOf(Program& p, ListKind kind);
 
-// After an act was prepared: each list that gained entries in this run is written
-// as the exit would write it (its save mode from StateFlags; NoSaveSuppliers and
-// NoSaveVehicles keep typed entries out), so that a crash later loses none of them.
-// A failed write is told once per run, as every INI write.
-void SaveAddedEntries(Program& p);
+// After an act was prepared: each list of `file` that gained entries in this run is
+// written as the exit would write it (its save mode from StateFlags; NoSaveSuppliers
+// and NoSaveVehicles keep typed entries out), so that a crash later loses none of
+// them. A failed write is told once per run, as every INI write.
+enum class ListFile : std::uint8_t { kSettings, kLists };
+void SaveAddedEntries(Program& p, ListFile file);
 
 // After the list editor changed a list: `contents` (the list as it is to be) written
 // as SaveList's Rewrite writes it (renumbered keys from 1 and the count), and the

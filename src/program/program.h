@@ -8,10 +8,12 @@
 
 #include "platform/heap.h"
 #include "platform/run_lock.h"
+#include "program/act_numbers.h"
 #include "program/act_register.h"
 #include "program/act_state.h"
 #include "program/print_state.h"
 #include "program/render_state.h"
+#include "program/settings_numbers.h"
 #include "storage/ini_access.h"
 #include "storage/string_list.h"
 
@@ -47,7 +49,7 @@ struct ShellState {
     std::string listsPath;     // startDir + "/skravel.l"
     std::uint8_t stateFlags = 0;
     std::uint8_t optionFlags = 0x80;
-    std::uint32_t nextActNumber = 1;
+    std::uint32_t nextActNumber = 1;  // kept by SettingsNumbers; read through NumbersOf
     StringList gostList, supplierList, vehicleList, printerList;
     // Keys each load left above its list; removed by the list's save at exit.
     StaleKeys gostStale, supplierStale, vehicleStale;
@@ -83,6 +85,7 @@ struct Platform {
     class ShellWindow* window = nullptr;        // the main window while it exists
     class FileChooser* fileChooser = nullptr;   // the act files' save and open dialogs
     ActRegister* actRegister = nullptr;         // the act register; none = acts are not kept
+    ActNumbers* actNumbers = nullptr;           // the act numbers; none = Nmb in skravel.prm
     class TextJudge* textJudge = nullptr;       // measures the act's texts when it is prepared
 };
 
@@ -96,4 +99,9 @@ struct Program {
     Platform platform;
     // The register start-up opened (platform.actRegister points at it), if any.
     std::unique_ptr<ActRegister> ownRegister;
+    // The act numbers of the settings file, used when platform.actNumbers is none.
+    SettingsNumbers settingsNumbers{*this};
 };
+
+// The owner of the act number this run.
+inline ActNumbers& NumbersOf(Program& p) { return p.platform.actNumbers ? *p.platform.actNumbers : p.settingsNumbers; }

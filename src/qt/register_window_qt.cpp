@@ -103,9 +103,9 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
     case kColNumber: return QString::number(a.number);
     case kColDate: return QString::fromLatin1(DayText(a.day).c_str());
-    case kColSupplier: return ToUnicode(a.supplier);
-    case kColContract: return ToUnicode(a.contract);
-    case kColVehicle: return ToUnicode(a.vehicle);
+    case kColSupplier: return QString::fromStdString(a.supplier);
+    case kColContract: return QString::fromStdString(a.contract);
+    case kColVehicle: return QString::fromStdString(a.vehicle);
     case kColNet: return QString::number(a.totalNet);
     case kColPrinted: return PrintedText(a.printCount);
     default: return {};
@@ -180,7 +180,7 @@ RegisterFilter RegisterWindow::CurrentFilter() {
     if (!dialog_) return f;
     f.fromDay = DayOfText(dialog_->GetText(kRegFromDate));
     f.toDay = DayOfText(dialog_->GetText(kRegToDate));
-    f.search = dialog_->GetText(kRegSearchField);
+    f.search = Utf8From1251(dialog_->GetText(kRegSearchField));
     return f;
 }
 

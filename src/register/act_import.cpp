@@ -17,8 +17,8 @@ ActImportResult ImportActFile(ActRegister& reg, const std::string& path, const s
         *message = FillText(kCliImportKnown, {name, number});
         return ActImportResult::Known;
     }
-    if (!reg.RecordAct(RegisterEntryKind::Imported, image, std::string(), moment, Cp1251FromUtf8(name))) {
-        *message = FillText(kCliImportFailed, {name, Utf8From1251(reg.LastError())});
+    if (!reg.RecordAct(RegisterEntryKind::Imported, image, std::string(), moment, name)) {
+        *message = FillText(kCliImportFailed, {name, reg.LastError()});
         return ActImportResult::Failed;
     }
     *message = FillText(kCliImportAdded, {name, number});

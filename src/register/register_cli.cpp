@@ -10,8 +10,8 @@
 #include "platform/profile.h"
 #include "platform/save_file.h"
 #include "register/act_import.h"
+#include "register/open_register.h"
 #include "register/register_entry.h"
-#include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
@@ -67,24 +67,20 @@ bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, Registe
     return true;
 }
 
-struct OpenedRegister {
+// The register of `dir` with the settings file that keeps its seal.
+struct CliRegister {
     ProfileStore store;
     IniAccess ini;
-    std::unique_ptr<SqliteRegister> reg;
+    std::unique_ptr<ActRegister> reg;
 };
 
-bool OpenRegister(const std::string& dir, RegisterCreate create, OpenedRegister& o, std::ostream& err) {
-    const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+bool OpenRegister(const std::string& dir, RegisterCreate create, CliRegister& o, std::ostream& err) {
     o.ini.store = &o.store;
     o.ini.currentFile = FileInFolder(dir, kSettingsFileName);
-    RegisterSealStore seal;
-    seal.ini = &o.ini;
-    seal.settingsPath = o.ini.currentFile;
-    RegisterOpen result = RegisterOpen::Failed;
-    std::string error;
-    o.reg = SqliteRegister::Open(prefix + kRegisterFileName, create, seal, &result, &error);
+    OpenedRegister opened = OpenRegister(RegisterPlace{dir, &o.ini}, create);
+    o.reg = std::move(opened.reg);
     if (!o.reg) {
-        err << Utf8From1251(error) << '\n';
+        err << opened.error << '\n';
         return false;
     }
     return true;
@@ -94,14 +90,14 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     RegisterFilter filter;
     std::string output;
     if (!ParsePeriod(args, 1, filter, &output, err)) return kExitUsage;
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
     // A file is put in place whole by the save facility, as the window's export is:
     // a failed or killed export never leaves half a file.
     std::ostringstream file;
     std::ostream& target = output.empty() ? out : file;
     if (!WriteRegisterCsv(*o.reg, filter, target)) {
-        err << FillText(kCliReadFailed, {Utf8From1251(o.reg->LastError())}) << '\n';
+        err << FillText(kCliReadFailed, {o.reg->LastError()}) << '\n';
         return kExitUsage;
     }
     int failed = 0;
@@ -120,7 +116,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
 int Summary(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
     RegisterFilter filter;
     if (!ParsePeriod(args, 1, filter, nullptr, err)) return kExitUsage;
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
     out << SummaryText(filter, o.reg->Summarize(filter));
     return kExitOk;
@@ -131,7 +127,7 @@ int Verify(const std::vector<std::string>& args, const std::string& dir, std::os
         err << FillText(kCliBadArgument, {args[1]}) << '\n' << kCliUsage;
         return kExitUsage;
     }
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
     const RegisterCheck c = o.reg->Verify();
     const std::string n = std::to_string(c.entry);
@@ -142,7 +138,7 @@ int Verify(const std::vector<std::string>& args, const std::string& dir, std::os
     case RegisterCheck::Result::Inserted: out << FillText(kCliInserted, {n}) << '\n'; return kExitFound;
     case RegisterCheck::Result::TailRemoved: out << FillText(kCliTailRemoved, {n}) << '\n'; return kExitFound;
     case RegisterCheck::Result::Unreadable:
-        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << Utf8From1251(o.reg->LastError()) << '\n';
+        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << o.reg->LastError() << '\n';
         return kExitUsage;
     }
     return kExitUsage;
@@ -153,7 +149,7 @@ int Import(const std::vector<std::string>& args, const std::string& dir, std::os
         err << kCliUsage;
         return kExitUsage;
     }
-    OpenedRegister o;
+    CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Now, o, err)) return kExitUsage;
     SystemClock clock;
     int code = kExitOk;
@@ -191,12 +187,11 @@ RegisterDay ParseIsoDay(const std::string& text) {
 bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out) {
     out << "\xEF\xBB\xBF" << kCliCsvHeader << "\r\n";
     return reg.ForEach(filter, [&](const RegisterAct& a) {
-        const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' +
-                                 CsvField(Utf8From1251(a.supplier)) + ';' + CsvField(Utf8From1251(a.contract)) + ';' +
-                                 CsvField(Utf8From1251(a.vehicle)) + ';';
+        const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' + CsvField(a.supplier) + ';' +
+                                 CsvField(a.contract) + ';' + CsvField(a.vehicle) + ';';
         for (const RegisterRow& r : a.rows) {
-            out << head << CsvField(Utf8From1251(r.grade)) << ';' << r.gross << ';' << r.tare << ';' << r.contamination
-                << ';' << r.net << "\r\n";
+            out << head << CsvField(r.grade) << ';' << r.gross << ';' << r.tare << ';' << r.contamination << ';'
+                << r.net << "\r\n";
         }
         return static_cast<bool>(out);
     });
@@ -208,11 +203,11 @@ std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s) 
     out << FillText(kCliSummaryTotal, {std::to_string(s.acts), std::to_string(s.net)}) << '\n';
     out << '\n' << kCliSummaryGrades << '\n';
     for (const RegisterTotal& t : s.grades) {
-        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)}) << '\n';
+        out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
     out << '\n' << kCliSummarySuppliers << '\n';
     for (const RegisterTotal& t : s.suppliers) {
-        out << FillText(kCliSummaryLine, {Utf8From1251(t.name), std::to_string(t.acts), std::to_string(t.net)}) << '\n';
+        out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
     return out.str();
 }

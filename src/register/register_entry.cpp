@@ -1,7 +1,5 @@
 #include "register/register_entry.h"
 
-#include <nettle/sha2.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -10,22 +8,32 @@
 #include "register/text_utf8.h"
 #include "resources/act_date_texts.h"
 
-namespace {
-
-void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+bool IsActKind(RegisterEntryKind kind) {
+    return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
+           kind == RegisterEntryKind::Imported;
 }
 
-void PutU64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+RegisterEntry RecordEntry(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                          const std::string& detail) {
+    RegisterEntry e;
+    e.kind = kind;
+    e.moment = MomentText(moment);
+    e.number = ReadU32(image, kImageActNumber);
+    if (kind == RegisterEntryKind::RestoredFromFile || kind == RegisterEntryKind::Imported)
+        e.day = DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
+    if (e.day == 0) e.day = DayOf(moment);
+    e.detail = detail;
+    return e;
 }
 
-void PutText(std::string& out, const std::string& text) {
-    PutU32(out, static_cast<std::uint32_t>(text.size()));
-    out += text;
+std::string SearchText(const RegisterEntry& e) {
+    std::string s = std::to_string(e.number);
+    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
+        s += '\x1F';
+        s += FoldedFromUtf8(*t);
+    }
+    return s;
 }
-
-}  // namespace
 
 void EntryFromImage(const ActImage& image, RegisterEntry& entry) {
     entry.number = ReadU32(image, kImageActNumber);
@@ -125,53 +133,4 @@ std::string MomentText(const LocalDateTime& t) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
     return buffer;
-}
-
-std::string CanonicalBytes(const RegisterEntry& e) {
-    std::string out = "skravel register entry 1";
-    out += '\0';
-    PutU64(out, static_cast<std::uint64_t>(e.seq));
-    out += static_cast<char>(e.kind);
-    PutText(out, e.moment);
-    PutU64(out, static_cast<std::uint64_t>(e.act));
-    PutU32(out, e.number);
-    PutU32(out, e.day);
-    PutText(out, e.dateText);
-    PutText(out, e.recipient);
-    PutText(out, e.supplier);
-    PutText(out, e.contract);
-    PutText(out, e.vehicle);
-    PutU64(out, e.totalNet);
-    PutText(out, e.detail);
-    PutU32(out, static_cast<std::uint32_t>(e.rows.size()));
-    for (const RegisterRow& r : e.rows) {
-        PutText(out, r.grade);
-        PutU32(out, r.gross);
-        PutU32(out, r.tare);
-        PutU32(out, r.contamination);
-        PutU32(out, r.net);
-    }
-    PutText(out, e.image);
-    return out;
-}
-
-EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry) {
-    const std::string bytes = CanonicalBytes(entry);
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    sha256_update(&ctx, previous.size(), previous.data());
-    sha256_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
-    EntryHash out;
-    sha256_digest(&ctx, out.size(), out.data());
-    return out;
-}
-
-std::string HexOf(const EntryHash& hash) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char b : hash) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
 }

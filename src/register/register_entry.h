@@ -25,6 +25,16 @@ struct RegisterEntry {
     std::string image;  // the act image without its trailing zero bytes; empty for none
 };
 
+// Prepared, RestoredFromFile and Imported bring an act in; the other kinds are events.
+bool IsActKind(RegisterEntryKind kind);
+// The entry of a record before it is numbered: its kind, moment, the act's number,
+// its day (a prepared act's is the moment's, another's its date text's) and the
+// detail. An act's own fields are added by EntryFromImage.
+RegisterEntry RecordEntry(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                          const std::string& detail);
+// The folded text the search runs over: number, supplier, contract, vehicle.
+std::string SearchText(const RegisterEntry& entry);
+
 // The act's fields of an image (texts converted to UTF-8); the image's texts are
 // read within the block only, so any block can be given.
 void EntryFromImage(const ActImage& image, RegisterEntry& entry);
@@ -45,9 +55,3 @@ std::string IsoDayText(RegisterDay day);
 // The days of `month` (1..12) in `year`, by the Gregorian rule.
 int DaysInMonth(int year, int month);
 std::string MomentText(const LocalDateTime& t);
-
-// The bytes the seal covers: every field of the entry in a fixed order.
-std::string CanonicalBytes(const RegisterEntry& entry);
-// SHA-256 over the previous entry's seal (zeros for the first) and the canonical bytes.
-EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry);
-std::string HexOf(const EntryHash& hash);

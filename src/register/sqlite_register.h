@@ -8,42 +8,19 @@
 #include <string>
 
 #include "program/act_register.h"
+#include "register/open_register.h"
+#include "register/register_seal.h"
 
-struct IniAccess;
 struct RegisterEntry;
 class SqliteDb;
 struct SqliteRegisterImpl;
-
-enum class RegisterOpen : std::uint8_t {
-    Opened,    // an existing register, writable
-    Created,   // there was no file: a new, empty register
-    ReadOnly,  // an existing register that cannot be written (records fail)
-    Missing,   // there is no file and none was to be made
-    Foreign,   // the file is not a register of this program (or of a later version)
-    Damaged,   // the file is a damaged database
-    Locked,    // another process holds the file locked
-    Failed,    // the file could not be opened or made (see the error text)
-    NotYet,    // there is no file yet: it is made with the first entry
-};
-
-enum class RegisterCreate : std::uint8_t {
-    Never,         // only an existing register is opened
-    Now,           // a missing one is made at once
-    OnFirstEntry,  // a missing one is made when the first entry is recorded
-};
-
-// Where the seal is kept: the settings file through the INI layer.
-struct RegisterSealStore {
-    IniAccess* ini = nullptr;  // none: no seal is written or checked
-    std::string settingsPath;
-};
 
 class SqliteRegister final : public ActRegister {
 public:
     ~SqliteRegister() override;
 
     // Opens the register at dbPath, making a missing one as `create` says. Null with
-    // *result and *error (Windows-1251) saying why; the file is then left exactly as
+    // *result and *error saying why; the file is then left exactly as
     // it was. A read-only register is opened (ReadOnly): it is read, records fail.
     static std::unique_ptr<SqliteRegister> Open(const std::string& dbPath, RegisterCreate create,
                                                 const RegisterSealStore& seal, RegisterOpen* result,
@@ -62,6 +39,7 @@ public:
     RegisterSummary Summarize(const RegisterFilter& filter) override;
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override;
+    std::uint32_t UnsealedPreparedNumber() override;
     std::string LastError() const override { return error_; }
 
     // Off: commits are not flushed to the disk (for generated registers and fuzzing;

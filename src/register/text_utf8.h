@@ -1,13 +1,15 @@
 #pragma once
-// Windows-1251 <-> UTF-8 for the register's texts (the database keeps UTF-8).
+// The register's texts: the folded form its search runs over, and the texts made
+// from patterns.
 #include <string>
 #include <string_view>
 
-std::string Utf8From1251(std::string_view cp1251);
-// A character Windows-1251 cannot hold, or a malformed sequence, becomes '?'.
-std::string Cp1251FromUtf8(std::string_view utf8);
-// The folded form the register searches: Latin and Cyrillic letters in lower case, UTF-8.
+#include "platform/cp1251_utf8.h"
+
+// The folded form the register searches: Latin and Cyrillic letters in lower case
+// (those of Windows-1251), UTF-8; from a Windows-1251 text and from a UTF-8 one.
 std::string FoldedUtf8(std::string_view cp1251);
+std::string FoldedFromUtf8(std::string_view utf8);
 
 #include <initializer_list>
 // The pattern with each "%s" replaced by the next value, in turn.

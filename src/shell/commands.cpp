@@ -53,14 +53,14 @@ void ToggleOption(Program& p, int command) {
 
 bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
-        host.SetNumber(kCurrentNumberField, p.shell.nextActNumber);
+        host.SetNumber(kCurrentNumberField, NumbersOf(p).Peek());
         return true;
     }
     if (Clicked(ev, kIdOk)) {
         bool ok = false;
         const unsigned number = host.GetNumber(kNewNumberField, &ok);
         // Empty, not a number, too large or 0: the number stays.
-        if (ok && number != 0) p.shell.nextActNumber = number;
+        if (ok) NumbersOf(p).Set(number);
         host.End(0);
         return true;
     }

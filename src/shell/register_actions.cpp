@@ -143,8 +143,7 @@ std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {
     // The acts shown may be those of a search too: it is named under the period.
     if (!filter.search.empty()) {
         const std::size_t end = text.find('\n');
-        if (end != std::string::npos)
-            text.insert(end + 1, FillText(kSummarySearch, {Utf8From1251(filter.search)}) + "\n");
+        if (end != std::string::npos) text.insert(end + 1, FillText(kSummarySearch, {filter.search}) + "\n");
     }
     return text;
 }
@@ -179,7 +178,8 @@ void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
     if (!WriteRegisterCsv(*reg, filter, csv)) {
         // Read only in part: nothing is written, and the register says why.
         if (p.platform.ui)
-            ShowDialogWithText(*p.platform.ui, "REGREAD", kRegisterReasonText, reg->LastError(), NoticeDialogProc);
+            ShowDialogWithText(*p.platform.ui, "REGREAD", kRegisterReasonText, Cp1251FromUtf8(reg->LastError()),
+                               NoticeDialogProc);
         return;
     }
     WriteChosen(p, choice, csv.str());

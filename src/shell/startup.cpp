@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include "act/act.h"
+#include "platform/cp1251_utf8.h"
 #include "platform/folder.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
@@ -10,7 +11,7 @@
 #include "program/list_saves.h"
 #include "program/program.h"
 #include "program/program_writes.h"
-#include "register/sqlite_register.h"
+#include "register/open_register.h"
 #include "render/preview.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
@@ -62,17 +63,13 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
 // The act register beside the settings file, made on its first use. Opening it reads
 // its header and schema only, so start-up does not grow with the register. A file
 // that cannot be used is left as it is and the program works without it.
-void OpenActRegister(Program& p, const std::string& prefix) {
-    RegisterSealStore seal;
-    seal.ini = &p.ini;
-    seal.settingsPath = p.shell.settingsPath;
-    RegisterOpen result = RegisterOpen::Failed;
-    std::string error;
-    std::unique_ptr<SqliteRegister> reg =
-        SqliteRegister::Open(prefix + kRegisterFileName, RegisterCreate::OnFirstEntry, seal, &result, &error);
-    if (!reg && p.platform.ui) ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, error, NoticeDialogProc);
+void OpenActRegister(Program& p) {
+    OpenedRegister opened = OpenRegister(RegisterPlace{p.shell.startDir, &p.ini}, RegisterCreate::OnFirstEntry);
+    if (!opened.reg && p.platform.ui)
+        ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(opened.error),
+                           NoticeDialogProc);
     // A read-only register still lists its acts; each act then tells that it was not recorded.
-    p.ownRegister = std::move(reg);
+    p.ownRegister = std::move(opened.reg);
     p.platform.actRegister = p.ownRegister.get();
 }
 
@@ -153,7 +150,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         return StartResult::Cancelled;
     }
 
-    s.nextActNumber = 1;
+    p.settingsNumbers.Set(1);
 
     SettingsBatch batch(p.ini.store);
     s.firstStart = !FileExists(s.settingsPath);
@@ -174,7 +171,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
             }
             batch.Begin();
         }
-        if (ReadKey(p.ini, kKeyNmb, kSecCommon) != 0) s.nextActNumber = ParseDecimal(p.ini.TextBuffer);
+        p.settingsNumbers.Load();
         // A termination request that came before the marker ends the run writing nothing.
         if (s.terminationPending && s.terminationPending()) {
             s.runLock.Release();
@@ -218,7 +215,8 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
     }
 
-    if (s.useRegister) OpenActRegister(p, prefix);
+    if (s.useRegister) OpenActRegister(p);
+    if (p.platform.actRegister) p.settingsNumbers.Recover(*p.platform.actRegister);
 
     LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);
@@ -256,7 +254,7 @@ void ShutDown(Program& p) {
 
     if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kRewrite);
 
-    WriteKeyChecked(p, kKeyNmb, FormatDecimal(p.ini, s.nextActNumber), kSecCommon);
+    ReportWriteError(p, p.settingsNumbers.Save());
     if (s.optionFlags & kModeChanged) {
         WriteKeyChecked(p, kKeyMode, FormatDecimal(p.ini, s.optionFlags & 0x7F), kSecCommon);
     }

@@ -5,6 +5,12 @@
 
 #include "platform/clock.h"
 
+namespace testutil {
+inline LocalDateTime At(int year, int month, int day, int hour = 9, int minute = 5) {
+    return LocalDateTime{year, month, day, hour, minute};
+}
+}  // namespace testutil
+
 class FixedClock final : public Clock {
 public:
     FixedClock() = default;

@@ -9,9 +9,11 @@
 
 #include "act/act_image.h"
 #include "common/act_images.h"
+#include "common/fixed_clock.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "register/entry_chain.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "storage/ini_access.h"
@@ -91,14 +93,6 @@ struct RegisterDir {
     }
 };
 
-inline LocalDateTime At(int year, int month, int day, int hour = 9, int minute = 5) {
-    LocalDateTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    return t;
-}
+using testutil::At;
 
 }  // namespace regtest

@@ -28,8 +28,6 @@ ActImage OneRow(std::uint32_t number, const char* supplier, const char* date = "
     return MakeActImage(number, date, supplier, nullptr, nullptr, {{"3А", 4870, 1320, 2}});
 }
 
-std::string W(const char* utf8) { return Cp1251FromUtf8(utf8); }
-
 std::string Hex(const unsigned char* b, std::size_t n) {
     static const char d[] = "0123456789abcdef";
     std::string s;
@@ -43,7 +41,7 @@ void RecordSix(SqliteRegister& reg) {
     for (std::uint32_t k = 1; k <= 6; ++k) {
         const std::string date = std::to_string(k) + " марта 2006 г. (9:05)";
         ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Prepared, OneRow(k, suppliers[k - 1], date.c_str()),
-                                  W("ООО \"Тальвира\""), At(2006, 3, static_cast<int>(k)), ""));
+                                  std::string("ООО \"Тальвира\""), At(2006, 3, static_cast<int>(k)), ""));
     }
 }
 
@@ -58,7 +56,8 @@ TEST(RegisterRecord, PreparedActKeepsEveryFieldInUtf8AndTheWholeImage) {
     ASSERT_TRUE(d.Open());
     EXPECT_EQ(d.result, RegisterOpen::Created);
     const ActImage image = FiveRowAct();
-    ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, image, W("ООО \"Тальвира\""), At(2006, 3, 3), ""));
+    ASSERT_TRUE(
+        d.reg->RecordAct(RegisterEntryKind::Prepared, image, std::string("ООО \"Тальвира\""), At(2006, 3, 3), ""));
     d.reg.reset();
 
     // Any SQLite tool reads the texts as UTF-8.
@@ -104,11 +103,11 @@ TEST(RegisterRecord, PreparedActKeepsEveryFieldInUtf8AndTheWholeImage) {
     std::memset(back.bytes, 0xAA, sizeof back.bytes);
     ASSERT_TRUE(d.reg->Fetch(1, &act, &back));
     EXPECT_EQ(std::memcmp(back.bytes, image.bytes, kActImageSize), 0);
-    EXPECT_EQ(act.supplier, W("ООО \"Вторчермет\""));
-    EXPECT_EQ(act.recipient, W("ООО \"Тальвира\""));
-    EXPECT_EQ(act.dateText, W("3 марта 2006 г. (9:05)"));
+    EXPECT_EQ(act.supplier, std::string("ООО \"Вторчермет\""));
+    EXPECT_EQ(act.recipient, std::string("ООО \"Тальвира\""));
+    EXPECT_EQ(act.dateText, std::string("3 марта 2006 г. (9:05)"));
     ASSERT_EQ(act.rows.size(), 5u);
-    EXPECT_EQ(act.rows[2].grade, W("12А"));
+    EXPECT_EQ(act.rows[2].grade, std::string("12А"));
 }
 
 TEST(RegisterRecord, EventsOfAnActAndActsFromFiles) {
@@ -120,10 +119,13 @@ TEST(RegisterRecord, EventsOfAnActAndActsFromFiles) {
     SqliteRegister& r = *d.reg;
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared, a, "", At(2006, 3, 3), ""));
     ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::Printed, a, At(2006, 3, 3, 9, 6), "Kyocera"));
-    ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::PrintFailed, a, At(2006, 3, 3, 9, 7), W("Kyocera: нет бумаги")));
+    ASSERT_TRUE(
+        r.RecordEvent(RegisterEntryKind::PrintFailed, a, At(2006, 3, 3, 9, 7), std::string("Kyocera: нет бумаги")));
     ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::PrintCancelled, a, At(2006, 3, 3, 9, 8), "Kyocera"));
-    ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::SavedToFile, a, At(2006, 3, 3, 9, 9), W("/home/весы/Акт1234._am")));
-    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::RestoredFromFile, a, "", At(2006, 3, 4), W("/home/весы/Акт1234._am")));
+    ASSERT_TRUE(
+        r.RecordEvent(RegisterEntryKind::SavedToFile, a, At(2006, 3, 3, 9, 9), std::string("/home/весы/Акт1234._am")));
+    ASSERT_TRUE(
+        r.RecordAct(RegisterEntryKind::RestoredFromFile, a, "", At(2006, 3, 4), std::string("/home/весы/Акт1234._am")));
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::RestoredFromFile, b, "", At(2006, 3, 6), "/tmp/b._am"));
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, c, "", At(2006, 4, 1), "/tmp/c._am"));
     ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::Printed, b, At(2006, 3, 6), "HP"));
@@ -204,10 +206,7 @@ TEST(RegisterSeal, EachEntrySealsThePreviousAndTheSettingsFileKeepsTheLast) {
         e.totalNet = std::stoull(row[10]);
         e.detail = row[11];
         e.image = row[12];
-        for (RegisterRow r : act.rows) {
-            r.grade = Utf8From1251(r.grade);
-            e.rows.push_back(r);
-        }
+        for (const RegisterRow& r : act.rows) e.rows.push_back(r);
         const std::string bytes = CanonicalBytes(e);
         sha256_ctx ctx;
         sha256_init(&ctx);
@@ -369,7 +368,7 @@ TEST(RegisterFiles, FilesThatAreNotOurRegisterAreRefusedAndLeftAlone) {
         for (RegisterCreate create : {RegisterCreate::Never, RegisterCreate::Now, RegisterCreate::OnFirstEntry}) {
             EXPECT_FALSE(d.Open(create));
             EXPECT_EQ(d.result, c.result);
-            EXPECT_NE(Utf8From1251(d.error).find(d.Db()), std::string::npos) << Utf8From1251(d.error);
+            EXPECT_NE(d.error.find(d.Db()), std::string::npos) << d.error;
         }
         if (!std::filesystem::is_directory(d.Db())) {
             EXPECT_EQ(ReadFile(d.Db()), before);
@@ -402,7 +401,7 @@ TEST(RegisterFiles, AReadOnlyRegisterIsListedAndNotWritten) {
         if (reg->Query(RegisterFilter{}, 0, 10).size() != 6) return 13;
         if (reg->Verify().result != RegisterCheck::Result::Intact) return 14;
         if (reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), "")) return 15;
-        if (Utf8From1251(reg->LastError()).find("только для чтения") == std::string::npos) return 16;
+        if (reg->LastError().find("только для чтения") == std::string::npos) return 16;
         return 0;
     });
     ASSERT_LT(status, 200) << "ended by signal " << status - 200;
@@ -419,7 +418,7 @@ TEST(RegisterFiles, ALockedRegisterIsReportedAndTakesEntriesOnceFree) {
         RawDb other(d.Db());
         ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
         EXPECT_FALSE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), ""));
-        EXPECT_NE(Utf8From1251(d.reg->LastError()).find(d.Db()), std::string::npos);
+        EXPECT_NE(d.reg->LastError().find(d.Db()), std::string::npos);
         other.Exec("ROLLBACK");
     }
     ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, FiveRowAct(7), "", At(2006, 3, 7), ""));
@@ -496,7 +495,7 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
                             At(2007, 1, 2), ""));
     RegisterAct found;
     ASSERT_TRUE(r.FindNumber(3, 2006, &found));
-    EXPECT_EQ(found.dateText, W("3 марта 2006 г. (9:05)"));
+    EXPECT_EQ(found.dateText, std::string("3 марта 2006 г. (9:05)"));
     ASSERT_TRUE(r.FindNumber(3, 2007, &found));
     EXPECT_EQ(found.day, 20070102u);
     EXPECT_FALSE(r.FindNumber(3, 2005, nullptr));
@@ -527,7 +526,7 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
             RegisterFilter f;
             f.fromDay = c.from;
             f.toDay = c.to;
-            f.search = W(c.search);
+            f.search = std::string(c.search);
             std::vector<std::uint32_t> numbers;
             for (const RegisterAct& a : r.Query(f, 0, 100)) numbers.push_back(a.number);
             EXPECT_EQ(numbers, c.numbers);
@@ -540,7 +539,7 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
         }
     }
     RegisterFilter vtor;
-    vtor.search = W("ВТОР");
+    vtor.search = std::string("ВТОР");
     EXPECT_EQ(r.Count(vtor), 3u);
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, OneRow(90, "Вторчермет", "1 января 2006 г. (8:00)"), "",
                             At(2007, 2, 1), ""));
@@ -563,7 +562,7 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
                             "", At(2006, 3, 7), ""));
     const RegisterSummary s = r.Summarize(march);
     RegisterFilter marchSearched = march;
-    marchSearched.search = W("О");
+    marchSearched.search = std::string("О");
     const RegisterSummary scanned = r.Summarize(marchSearched);
     const auto same = [](const std::vector<RegisterTotal>& a, const std::vector<RegisterTotal>& b) {
         if (a.size() != b.size()) return false;
@@ -579,12 +578,12 @@ TEST(RegisterQuery, NumbersOfTheYearSearchPeriodsAndTotals) {
     EXPECT_EQ(s.acts, 7u);
     EXPECT_EQ(s.net, 6 * net + 3300);
     ASSERT_EQ(s.grades.size(), 2u);
-    EXPECT_EQ(s.grades[0].name, W("3А"));
+    EXPECT_EQ(s.grades[0].name, std::string("3А"));
     EXPECT_EQ(s.grades[0].acts, 7u);
     EXPECT_EQ(s.grades[0].net, 6 * net + 3000);
     EXPECT_EQ(s.grades[1].acts, 1u);
     ASSERT_EQ(s.suppliers.size(), 4u);
-    EXPECT_EQ(s.suppliers[0].name, W("Вторчермет"));
+    EXPECT_EQ(s.suppliers[0].name, std::string("Вторчермет"));
     EXPECT_EQ(s.suppliers[0].acts, 2u);
     EXPECT_EQ(s.suppliers[0].net, 2 * net);
 }

@@ -2,7 +2,10 @@
 // reported once (REGOPEN), left exactly as it is, and the acts go on without it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "act/act_image.h"
 #include "common/core_run.h"
@@ -92,4 +95,168 @@ TEST(StartUpRegister, AnUnusableFileIsReportedLeftAloneAndActsGoOn) {
             EXPECT_TRUE(s.p.platform.actRegister->FindNumber(57, 2006, nullptr));
         }
     }
+}
+
+namespace {
+
+// One run in a folder that already holds its files, with the register.
+struct FolderRun : CoreRun {
+    StartResult result = StartResult::Cancelled;
+    explicit FolderRun(const std::string& dir, bool useRegister = true) {
+        clock = FixedClock{At(2006, 3, 3)};
+        p.shell.useRegister = useRegister;
+        result = Start(dir);
+    }
+    // "Подготовить для печати" on a one-row draft of the first supplier and grade.
+    bool Prepare() {
+        p.act.draft.supplier = p.shell.supplierList.At(0);
+        p.act.draft.rowCount = 1;
+        p.act.draft.rows[0] = {p.shell.gostList.At(0), 1000, 100, 1};
+        return AssembleImage(p);
+    }
+};
+
+std::int64_t EntriesIn(const std::string& db) {
+    if (!std::filesystem::exists(db)) return 0;
+    return std::stoll(regtest::RawDb(db).One("SELECT count(*) FROM entries"));
+}
+
+}  // namespace
+
+// A prepared act replaces each file it changes once: the register commits first,
+// then skravel.prm takes the number, the register's seal and a new grade in one
+// replacement, and skravel.l is replaced only when a list of it grew.
+TEST(PreparedAct, ReplacesEachFileItChangesOnceAfterTheRegisterCommits) {
+    const struct Case {
+        const char* name;
+        bool grade, supplier, useRegister;
+    } cases[] = {
+        {"nothing new typed", false, false, true},
+        {"a new grade", true, false, true},
+        {"a new supplier", false, true, true},
+        {"both, without a register", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string prm = dir.file("skravel.prm"), lists = dir.file("skravel.l"), db = dir.file("skravel.db");
+        WriteFile(prm, kSettings);
+        WriteFile(lists, kLists);
+        FolderRun run(dir.path(), c.useRegister);
+        ASSERT_EQ(run.result, StartResult::Run);
+        // What is on disk each time a replacement is in place.
+        struct Step {
+            std::string prm, lists;
+            std::int64_t entries;
+        };
+        std::vector<Step> steps;
+        run.store.SetFaultHook([&](SaveStage stage) {
+            if (stage == SaveStage::kSyncFolder) steps.push_back({ReadFile(prm), ReadFile(lists), EntriesIn(db)});
+            return 0;
+        });
+        Step before{ReadFile(prm), ReadFile(lists), EntriesIn(db)};
+        ShellState& s = run.p.shell;
+        if (c.grade) {
+            ASSERT_NE(Append(run.p.heap, s.gostList, "5A"), nullptr);
+            s.stateFlags |= kGostChanged;
+        }
+        if (c.supplier) {
+            ASSERT_NE(Append(run.p.heap, s.supplierList, "New supplier"), nullptr);
+            s.stateFlags |= kSuppliersAdded;
+        }
+        const std::uint64_t commits = run.store.counters().commits;
+        ASSERT_TRUE(run.Prepare());
+        EXPECT_EQ(ReadU32(run.p.act.image, kImageActNumber), 57u);
+
+        int prmSteps = 0, listSteps = 0;
+        for (const Step& step : steps) {
+            if (step.prm != before.prm) {
+                ++prmSteps;
+                EXPECT_NE(step.prm.find("\r\nNmb=58\r\n"), std::string::npos) << step.prm;
+                EXPECT_EQ(step.prm.find("\r\n2=5A\r\n") != std::string::npos, c.grade) << step.prm;
+                if (c.useRegister) {
+                    // The register already holds the act the seal speaks of.
+                    EXPECT_EQ(step.entries, 1);
+                    EXPECT_NE(step.prm.find("[Register]\r\nHash="), std::string::npos) << step.prm;
+                    EXPECT_NE(step.prm.find("\r\nCount=1\r\n"), std::string::npos) << step.prm;
+                }
+            }
+            if (step.lists != before.lists) {
+                ++listSteps;
+                EXPECT_NE(step.lists.find("\r\n2=New supplier\r\n"), std::string::npos) << step.lists;
+            }
+            before = step;
+        }
+        EXPECT_EQ(prmSteps, 1);
+        EXPECT_EQ(listSteps, c.supplier ? 1 : 0);
+        EXPECT_EQ(steps.size(), static_cast<std::size_t>(prmSteps + listSteps));
+        EXPECT_EQ(run.store.counters().commits - commits, steps.size());
+        EXPECT_EQ(EntriesIn(db), c.useRegister ? 1 : 0);
+        EXPECT_TRUE(run.ui.systemErrors.empty());
+        EXPECT_EQ(run.ui.Count("NMBNOTSAVED"), 0);
+    }
+}
+
+// A run that ended after the register took the act and before skravel.prm was
+// replaced leaves Nmb one behind: the next start goes past the number the act
+// took. A number the file holds after a clean end stays, even a lower one.
+TEST(PreparedAct, ARunEndedBeforeTheSettingsFileNeverGivesItsNumberAgain) {
+    TempDir dir;
+    const std::string prm = dir.file("skravel.prm");
+    WriteFile(prm, kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    std::string left;
+    {
+        FolderRun first(dir.path());
+        left = ReadFile(prm);
+        ASSERT_TRUE(first.Prepare());
+        EXPECT_EQ(ReadU32(first.p.act.image, kImageActNumber), 57u);
+    }
+    WriteFile(prm, left);
+    {
+        FolderRun second(dir.path());
+        ASSERT_EQ(second.result, StartResult::Run);
+        EXPECT_EQ(second.ui.Count("DOUBLERUN"), 1);
+        EXPECT_EQ(NumbersOf(second.p).Peek(), 58u);
+        EXPECT_EQ(second.ui.Count("REGNUMBER"), 0);
+        ASSERT_TRUE(second.Prepare());
+        EXPECT_EQ(ReadU32(second.p.act.image, kImageActNumber), 58u);
+        EXPECT_EQ(second.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);
+        EXPECT_TRUE(NumbersOf(second.p).Set(10));
+        EXPECT_FALSE(NumbersOf(second.p).Set(0));
+        ShutDown(second.p);
+    }
+    EXPECT_NE(ReadFile(prm).find("\r\nNmb=10\r\n"), std::string::npos);
+    FolderRun third(dir.path());
+    EXPECT_EQ(third.ui.Count("DOUBLERUN"), 0);
+    EXPECT_EQ(NumbersOf(third.p).Peek(), 10u);
+}
+
+// The one replacement of skravel.prm fails: the operator is told once (the system's
+// text, then NMBNOTSAVED), the act is kept in the register and shown, and a start
+// after a run that could not end normally still goes past its number.
+TEST(PreparedAct, AFailedReplacementIsToldAndItsNumberIsNotGivenAgain) {
+    TempDir dir;
+    const std::string prm = dir.file("skravel.prm");
+    WriteFile(prm, kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    {
+        FolderRun run(dir.path());
+        const std::string before = ReadFile(prm);
+        run.store.SetFaultHook([](SaveStage stage) { return stage == SaveStage::kOpen ? EIO : 0; });
+        ASSERT_TRUE(run.Prepare());
+        EXPECT_EQ(ReadU32(run.p.act.image, kImageActNumber), 57u);
+        EXPECT_EQ(ReadFile(prm), before);
+        ASSERT_EQ(run.ui.systemErrors.size(), 1u);
+        EXPECT_EQ(run.ui.systemErrors[0].first, EIO);
+        EXPECT_EQ(run.ui.Count("NMBNOTSAVED"), 1);
+        EXPECT_EQ(run.ui.Count("REGFAIL"), 0);
+        EXPECT_EQ(NumbersOf(run.p).Peek(), 58u);
+        EXPECT_EQ(EntriesIn(dir.file("skravel.db")), 1);
+    }
+    FolderRun next(dir.path());
+    EXPECT_EQ(NumbersOf(next.p).Peek(), 58u);
+    ASSERT_TRUE(next.Prepare());
+    EXPECT_EQ(next.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);
+    EXPECT_NE(ReadFile(prm).find("\r\nNmb=59\r\n"), std::string::npos);
 }

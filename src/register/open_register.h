@@ -1,0 +1,48 @@
+#pragma once
+// The one way the program opens its act register: the backend the settings file
+// chooses. Today that is the SQLite file skravel.db beside skravel.prm; a register
+// on a server would be chosen here by its own keys in section [Register] (such as
+// Server=), and without them the file stays the register. The shell and the
+// command line open the register only through this.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "program/act_register.h"
+
+struct IniAccess;
+
+enum class RegisterOpen : std::uint8_t {
+    Opened,    // an existing register, writable
+    Created,   // there was no file: a new, empty register
+    ReadOnly,  // an existing register that cannot be written (records fail)
+    Missing,   // there is no file and none was to be made
+    Foreign,   // the file is not a register of this program (or of a later version)
+    Damaged,   // the file is a damaged database
+    Locked,    // another process holds the file locked
+    Failed,    // the file could not be opened or made (see the error text)
+    NotYet,    // there is no file yet: it is made with the first entry
+};
+
+enum class RegisterCreate : std::uint8_t {
+    Never,         // only an existing register is opened
+    Now,           // a missing one is made at once
+    OnFirstEntry,  // a missing one is made when the first entry is recorded
+};
+
+// Where the register is: the start-up folder and the access to its settings file
+// (skravel.prm), which chooses the backend and keeps the register's seal.
+struct RegisterPlace {
+    std::string folder;
+    IniAccess* ini = nullptr;  // none: no seal is written or checked
+};
+
+struct OpenedRegister {
+    std::unique_ptr<ActRegister> reg;  // none when it could not be opened
+    RegisterOpen result = RegisterOpen::Failed;
+    std::string error;  // why not, or why it is read-only, for the operator
+};
+
+// Opens the register of `place`, making a missing one as `create` says. A register
+// that cannot be used is left exactly as it was.
+OpenedRegister OpenRegister(const RegisterPlace& place, RegisterCreate create);

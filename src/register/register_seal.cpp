@@ -1,0 +1,42 @@
+#include "register/register_seal.h"
+
+#include "platform/profile.h"
+#include "resources/ini_names.h"
+#include "storage/ini_access.h"
+
+ChainSeal ReadSeal(const RegisterSealStore& store) {
+    ChainSeal seal;
+    if (!store.ini) return seal;
+    IniAccess& ini = *store.ini;
+    const IniFileScope address(ini, store.settingsPath);
+    bool have = ReadKey(ini, kKeyRegHash, kSecRegister) != 0 && ParseHex(ini.TextBuffer, seal.hash);
+    if (have) have = ReadKey(ini, kKeyRegCount, kSecRegister) != 0;
+    if (have) seal.count = ParseDecimal(ini.TextBuffer);
+    seal.present = have;
+    return seal;
+}
+
+void WriteSeal(const RegisterSealStore& store, std::int64_t count, const EntryHash& hash) {
+    if (!store.ini) return;
+    IniAccess& ini = *store.ini;
+    const int lastError = ini.lastError;
+    {
+        const IniFileScope address(ini, store.settingsPath);
+        if (ini.store) ini.store->BeginBatch();
+        WriteKey(ini, kKeyRegHash, HexOf(hash).c_str(), kSecRegister);
+        WriteKey(ini, kKeyRegCount, std::to_string(count).c_str(), kSecRegister);
+        if (ini.store) ini.store->EndBatch();
+    }
+    ini.lastError = lastError;
+}
+
+void CatchUpSeal(const RegisterSealStore& store, std::int64_t last, const EntryHash& lastHash,
+                 const std::function<bool(std::int64_t seq, EntryHash* hash)>& storedHash) {
+    const ChainSeal seal = ReadSeal(store);
+    if (!seal.present || seal.count != last - 1) return;
+    EntryHash behind{};
+    // Written as one, or as hash then count by an earlier version.
+    if (seal.hash == lastHash || (storedHash(seal.count, &behind) && seal.hash == behind) ||
+        (seal.count == 0 && seal.hash == EntryHash{}))
+        WriteSeal(store, last, lastHash);
+}
