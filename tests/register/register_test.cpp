@@ -477,7 +477,7 @@ TEST(RegisterQuery, YoInEitherCase) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.search);
             RegisterFilter f;
-            f.search = W(c.search);
+            f.search = c.search;
             std::vector<std::uint32_t> numbers;
             for (const RegisterAct& a : d.reg->Query(f, 0, 100)) numbers.push_back(a.number);
             EXPECT_EQ(numbers, c.numbers);
