@@ -5,7 +5,9 @@
 // prepared in a started program with 100,000 grades paired with one with none.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 
 #include <algorithm>
@@ -26,7 +28,9 @@
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "program/program.h"
+#include "qt/dialog_qt.h"
 #include "qt/ui_qt.h"
+#include "resources/ids.h"
 #include "storage/string_list.h"
 
 namespace {
@@ -132,6 +136,30 @@ BENCHMARK(BM_OpenInputBox)
     ->ArgsProduct({{10, 100, 1000, 10000, 100000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The supplier combo's list opened (F4 or Alt+Down) in the shown dialog: the list as
+// wide as its longest entry, laid out and painted.
+void BM_OpenSupplierList(benchmark::State& state) {
+    QtUi ui;
+    Office office(state.range(0), &ui);
+    double seconds = 0;
+    ui.onDialogShown = [&](QDialog& dialog, std::string_view name) {
+        if (name != "INPUTBOX") return;
+        auto* box = dynamic_cast<TemplateDialog*>(&dialog);
+        auto* combo = qobject_cast<QComboBox*>(box->Control(kSupplierCombo));
+        const auto t0 = std::chrono::steady_clock::now();
+        combo->showPopup();
+        combo->view()->window()->grab();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        combo->hidePopup();
+        box->Deliver({DialogEventKind::Command, 2, Notify::Clicked, 0});
+    };
+    for (auto _ : state) {
+        RunInputDialog(*office.p);
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_OpenSupplierList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // With the durable write of Nmb (a temporary file, fsync, rename, fsync of the folder).
 void BM_AssembleImage(benchmark::State& state) {
