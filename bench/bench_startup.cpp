@@ -3,8 +3,8 @@
 // program; optionally the time from a key press to the first paint of the window
 // that key opens (the input dialog after F2).
 //
-//   bench_startup [--runs N] [--term] [--dir DIR --template TDIR] [--floor FLOOR]
-//                 [--key KEYSYM] -- PROGRAM [ARGS...]
+//   bench_startup [--runs N] [--term] [--dir DIR --template TDIR] [--floor FLOOR
+//                 [--floor-arg ARG]...] [--settle MS] [--key KEYSYM] -- PROGRAM [ARGS...]
 //
 // Runs under an X server ($DISPLAY, e.g. Xvfb). The tool listens for windows being
 // created on the root window and attaches an X DAMAGE object to each one at its
@@ -25,6 +25,14 @@
 // focus and the key is pressed and released through the XTEST extension, as a
 // keyboard would; the time is taken from just before the press is sent to the first
 // damage of a new top-level window mapped after it (the dialog's first paint).
+//
+// With --floor and --key, the floor gets the same key and the ratio of the two key
+// times is taken per pair too; --floor-arg gives the floor program an argument.
+//
+// With --settle, VmHWM is read again MS milliseconds after the first paint (before
+// the key, if any): the peak once the work done after the first paint (the lists'
+// loading) is over; for the floor as well. With --key, VmHWM is also read at the
+// first paint of the key's window.
 //
 // With --dir and --template, DIR is emptied and the files of TDIR copied into it
 // before every run, and the program runs in DIR.
@@ -120,6 +128,8 @@ struct RunResult {
     long hwmKb = 0, maxRssKb = 0;
     double keyMs = 0;  // key press to the new window's first paint (--key)
     bool keyOk = false;
+    long settledHwmKb = 0;  // VmHWM --settle ms after the first paint
+    long keyHwmKb = 0;      // VmHWM at the key's window's first paint
 };
 
 void PrepareDir(const std::string& dir, const std::string& templ) {
@@ -241,7 +251,7 @@ std::uint8_t KeycodeOf(xcb_connection_t* c, std::uint32_t keysym) {
 }
 
 RunResult RunOnce(xcb_connection_t* c, xcb_window_t root, char** argv, const std::string& dir, bool term,
-                  std::uint8_t keycode) {
+                  std::uint8_t keycode, int settleMs) {
     RunResult r;
     Watch watch(c, root);
     const auto t0 = Clock::now();
@@ -267,11 +277,21 @@ RunResult RunOnce(xcb_connection_t* c, xcb_window_t root, char** argv, const std
         r.mapMs = watch.MapMs();
         r.ok = true;
     }
+    if (r.ok && settleMs > 0) {
+        WaitFor(
+            c, pid, settleMs,
+            [&] {
+                watch.Poll();
+                return false;
+            },
+            &exited);
+        r.settledHwmKb = ReadStatusKb(pid, "VmHWM");
+    }
     if (r.ok && keycode) {
         // Let the start-up finish what it does after the first paint, give the
         // window the focus, then press the key.
         WaitFor(
-            c, pid, 400,
+            c, pid, settleMs >= 400 ? 0 : 400 - settleMs,
             [&] {
                 watch.Poll();
                 return false;
@@ -297,6 +317,7 @@ RunResult RunOnce(xcb_connection_t* c, xcb_window_t root, char** argv, const std
         if (WaitFor(
                 c, pid, 30000, [&] { return (w = watch.Poll()) != 0; }, &exited)) {
             r.keyMs = MsSince(tk);
+            r.keyHwmKb = ReadStatusKb(pid, "VmHWM");
             r.keyOk = w != main;
         }
     }
@@ -354,6 +375,8 @@ int main(int argc, char** argv) {
     int runs = 5;
     bool term = false;
     std::string dir, templ, floor;
+    std::vector<std::string> floorArgs;
+    int settleMs = 0;
     std::uint32_t keysym = 0;
     int i = 1;
     for (; i < argc; ++i) {
@@ -363,6 +386,8 @@ int main(int argc, char** argv) {
         else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (a == "--template" && i + 1 < argc) templ = argv[++i];
         else if (a == "--floor" && i + 1 < argc) floor = argv[++i];
+        else if (a == "--floor-arg" && i + 1 < argc) floorArgs.push_back(argv[++i]);
+        else if (a == "--settle" && i + 1 < argc) settleMs = std::atoi(argv[++i]);
         else if (a == "--key" && i + 1 < argc)
             keysym = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 16));
         else if (a == "--") {
@@ -373,7 +398,7 @@ int main(int argc, char** argv) {
     if (i >= argc) {
         std::fprintf(stderr,
                      "usage: bench_startup [--runs N] [--term] [--dir D --template T] [--floor F] "
-                     "[--key KEYSYM] -- PROGRAM\n");
+                     "[--floor-arg A]... [--settle MS] [--key KEYSYM] -- PROGRAM\n");
         return 2;
     }
     char** program = argv + i;
@@ -381,7 +406,9 @@ int main(int argc, char** argv) {
     if (program[0][0] != '/' && std::strchr(program[0], '/'))
         program[0] = strdup(std::filesystem::absolute(program[0]).c_str());
     if (!floor.empty()) floor = std::filesystem::absolute(floor).string();
-    char* floorArgv[] = {floor.data(), nullptr};
+    std::vector<char*> floorArgv = {floor.data()};
+    for (std::string& a : floorArgs) floorArgv.push_back(a.data());
+    floorArgv.push_back(nullptr);
 
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
@@ -417,19 +444,20 @@ int main(int argc, char** argv) {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
     std::vector<double> paint, hwm, maxrss, keyMs, floorPaint, floorHwm, ratio, hwmRatio;
+    std::vector<double> settledHwm, settledRatio, keyHwm, floorKeyMs, keyRatio, keyHwmRatio;
     int failures = 0;
     for (int run = 1; run <= runs; ++run) {
         RunResult f;
         if (!floor.empty()) {
-            f = RunOnce(c, root, floorArgv, std::string(), false, 0);
-            if (!f.ok) {
+            f = RunOnce(c, root, floorArgv.data(), std::string(), false, keycode, settleMs);
+            if (!f.ok || (keycode && !f.keyOk)) {
                 ++failures;
                 std::printf("run %d: floor: no paint seen\n", run);
                 continue;
             }
         }
         if (!dir.empty()) PrepareDir(dir, templ);
-        const RunResult r = RunOnce(c, root, program, dir, term, keycode);
+        const RunResult r = RunOnce(c, root, program, dir, term, keycode, settleMs);
         if (!r.ok || (keycode && !r.keyOk)) {
             ++failures;
             std::printf("run %d: %s\n", run, r.ok ? "no window painted after the key" : "no paint seen");
@@ -441,8 +469,13 @@ int main(int argc, char** argv) {
         hwm.push_back(static_cast<double>(r.hwmKb));
         maxrss.push_back(static_cast<double>(r.maxRssKb));
         if (keycode) {
-            std::printf(" key_ms=%.1f", r.keyMs);
+            std::printf(" key_ms=%.1f key_hwm_kb=%ld", r.keyMs, r.keyHwmKb);
             keyMs.push_back(r.keyMs);
+            keyHwm.push_back(static_cast<double>(r.keyHwmKb));
+        }
+        if (settleMs > 0) {
+            std::printf(" settled_hwm_kb=%ld", r.settledHwmKb);
+            settledHwm.push_back(static_cast<double>(r.settledHwmKb));
         }
         if (!floor.empty()) {
             std::printf(" floor_paint_ms=%.1f floor_hwm_kb=%ld ratio=%.3f", f.paintMs, f.hwmKb, r.paintMs / f.paintMs);
@@ -450,6 +483,16 @@ int main(int argc, char** argv) {
             floorHwm.push_back(static_cast<double>(f.hwmKb));
             ratio.push_back(r.paintMs / f.paintMs);
             hwmRatio.push_back(static_cast<double>(r.hwmKb) / static_cast<double>(f.hwmKb));
+            if (settleMs > 0) {
+                std::printf(" floor_settled_hwm_kb=%ld", f.settledHwmKb);
+                settledRatio.push_back(static_cast<double>(r.settledHwmKb) / static_cast<double>(f.settledHwmKb));
+            }
+            if (keycode) {
+                std::printf(" floor_key_ms=%.1f floor_key_hwm_kb=%ld", f.keyMs, f.keyHwmKb);
+                floorKeyMs.push_back(f.keyMs);
+                keyRatio.push_back(r.keyMs / f.keyMs);
+                keyHwmRatio.push_back(static_cast<double>(r.keyHwmKb) / static_cast<double>(f.keyHwmKb));
+            }
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -460,7 +503,16 @@ int main(int argc, char** argv) {
         std::printf(" floor_paint_ms=%.1f floor_hwm_kb=%.0f %s %s", Quantile(floorPaint, 0.5), Quantile(floorHwm, 0.5),
                     Spread("ratio", ratio, "%.3f").c_str(), Spread("hwm_ratio", hwmRatio, "%.3f").c_str());
     }
-    if (keycode) std::printf(" %s", Spread("key_ms", keyMs, "%.1f").c_str());
+    if (keycode) {
+        std::printf(" %s key_hwm_kb=%.0f", Spread("key_ms", keyMs, "%.1f").c_str(), Quantile(keyHwm, 0.5));
+        if (!floor.empty())
+            std::printf(" floor_key_ms=%.1f %s %s", Quantile(floorKeyMs, 0.5), Spread("key_ratio", keyRatio, "%.3f").c_str(),
+                        Spread("key_hwm_ratio", keyHwmRatio, "%.3f").c_str());
+    }
+    if (settleMs > 0) {
+        std::printf(" settled_hwm_kb=%.0f", Quantile(settledHwm, 0.5));
+        if (!floor.empty()) std::printf(" %s", Spread("settled_hwm_ratio", settledRatio, "%.3f").c_str());
+    }
     std::printf("\n");
     std::fflush(stdout);
     xcb_disconnect(c);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "act/act_image.h"
 #include "act/entry_checks.h"
@@ -70,17 +69,18 @@ char* CopyText(Heap& heap, const std::string& text) {
 
 }  // namespace
 
+std::size_t ListItems::Count() const { return list->count; }
+
+std::string_view ListItems::At(std::size_t i) const { return list->At(static_cast<std::uint32_t>(i)); }
+
 void FillDialog(InputSession& s, DialogHost& dialog) {
     Program& p = s.p;
     const ActDraft& draft = p.act.draft;
-    std::vector<std::string_view> texts;
+    // The combos read the lists where they lie: while the dialog runs the lists only
+    // grow (a new text is appended, and added to its combo too).
     for (const ComboBinding& b : kCombos) {
-        const StringList& list = p.shell.*b.list;
-        dialog.ClearItems(b.id);
-        texts.clear();
-        texts.reserve(list.count);
-        for (std::uint32_t i = 0; i < list.count; ++i) texts.emplace_back(list.At(i));
-        dialog.AddItems(b.id, texts);
+        s.shown[b.slot].list = &(p.shell.*b.list);
+        dialog.ShowItems(b.id, s.shown[b.slot]);
     }
     if (draft.supplier != nullptr) dialog.SetText(kSupplierCombo, draft.supplier);
     if (draft.vehicle != nullptr) dialog.SetText(kVehicleCombo, draft.vehicle);

@@ -9,6 +9,15 @@
 #include "resources/ids.h"
 
 struct Program;
+struct StringList;
+
+// A list as a combo's entries, read where the list holds them.
+class ListItems final : public ItemTexts {
+public:
+    const StringList* list = nullptr;
+    std::size_t Count() const override;
+    std::string_view At(std::size_t i) const override;
+};
 
 // Longest text taken from a combo or the contract field; texts of the table cells
 // and the number fields are carried over in their first 19 characters.
@@ -17,6 +26,7 @@ constexpr std::size_t kMaxCellText = 19;
 
 // One opening of the dialog.
 struct InputSession {
+    explicit InputSession(Program& program) : p(program) {}
     Program& p;
     // Per combo (supplier, vehicle, grade): the operator changed the edit field's text
     // since its value was last taken.
@@ -24,6 +34,8 @@ struct InputSession {
     // Set while a handler runs that may open a notice; focus losses caused by the
     // notice itself are not taken as the operator's.
     int busy = 0;
+    // What the three combos show (supplier, vehicle, grade).
+    ListItems shown[3];
 };
 
 // The dialog procedure (returns true for a handled event).

@@ -18,12 +18,25 @@ constexpr char16_t kHigh[128] = {
 };
 // clang-format on
 
-}  // namespace
-
-char32_t Cp1251ToUnicode(unsigned char c) {
+constexpr char32_t ToUnicode(unsigned char c) {
     if (c < 0x80) return c;
     if (c >= 0xC0) return 0x0410 + (c - 0xC0);
     return kHigh[c - 0x80];
+}
+
+constexpr std::array<char16_t, 256> MakeUtf16() {
+    std::array<char16_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = static_cast<char16_t>(ToUnicode(static_cast<unsigned char>(c)));
+    return t;
+}
+constexpr std::array<char16_t, 256> kUtf16 = MakeUtf16();
+
+}  // namespace
+
+char32_t Cp1251ToUnicode(unsigned char c) { return ToUnicode(c); }
+
+void Cp1251ToUtf16(std::string_view text, char16_t* out) {
+    for (const char c : text) *out++ = kUtf16[static_cast<unsigned char>(c)];
 }
 
 int UnicodeToCp1251(char32_t u) {

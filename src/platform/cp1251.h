@@ -10,6 +10,9 @@
 char32_t Cp1251ToUnicode(unsigned char c);
 // The Windows-1251 byte of a character, or -1 when Windows-1251 cannot hold it.
 int UnicodeToCp1251(char32_t u);
+// Windows-1251 text as UTF-16, by table: one unit per byte (every character of the
+// code page is a single unit), text.size() units written to out.
+void Cp1251ToUtf16(std::string_view text, char16_t* out);
 
 namespace cp1251_detail {
 constexpr std::array<unsigned char, 256> MakeFold() {

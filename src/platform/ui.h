@@ -37,6 +37,15 @@ struct DialogEvent {
 
 class Ui;
 
+// Entries a combo box shows where they lie, without a copy: read as they are shown
+// or searched. The first Count() entries stay as they are while a dialog shows them.
+class ItemTexts {
+public:
+    virtual ~ItemTexts() = default;
+    virtual std::size_t Count() const = 0;
+    virtual std::string_view At(std::size_t i) const = 0;
+};
+
 // The running dialog, as its procedure sees it. Control ids are those of the template.
 class DialogHost {
 public:
@@ -56,6 +65,16 @@ public:
     // The entries added in order, as AddItem one by one adds them, in one go.
     virtual void AddItems(int id, const std::vector<std::string_view>& texts) {
         for (const std::string_view text : texts) AddItem(id, text);
+    }
+    // A combo's entries become those of `items`, as ClearItems and AddItems of all of
+    // them would leave them (the edit field's text kept, no entry selected); `items`
+    // lives as long as the dialog. Entries added later come after them.
+    virtual void ShowItems(int id, const ItemTexts& items) {
+        ClearItems(id);
+        std::vector<std::string_view> texts;
+        texts.reserve(items.Count());
+        for (std::size_t i = 0; i < items.Count(); ++i) texts.push_back(items.At(i));
+        AddItems(id, texts);
     }
     virtual int ItemCount(int id) = 0;
     virtual std::string ItemText(int id, int index) = 0;

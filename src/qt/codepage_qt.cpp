@@ -8,11 +8,8 @@
 // Windows-1251, maps to U+0098 both ways so that every byte survives a round trip.
 
 QString ToUnicode(std::string_view cp1251) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(cp1251.size()));
-    for (char c : cp1251) {
-        out.append(QChar(static_cast<char16_t>(Cp1251ToUnicode(static_cast<unsigned char>(c)))));
-    }
+    QString out(static_cast<qsizetype>(cp1251.size()), Qt::Uninitialized);
+    Cp1251ToUtf16(cp1251, reinterpret_cast<char16_t*>(out.data()));
     return out;
 }
 

@@ -10,7 +10,105 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-DialogComboBox::DialogComboBox(QWidget* parent) : QComboBox(parent) {}
+#include "platform/cp1251.h"
+#include "qt/codepage_qt.h"
+
+void ComboItems::Show(const ItemTexts* items) {
+    beginResetModel();
+    items_ = items;
+    shown_ = items ? items->Count() : 0;
+    added_.clear();
+    endResetModel();
+}
+
+void ComboItems::Append(std::string_view text) {
+    beginInsertRows(QModelIndex(), Count(), Count());
+    added_.emplace_back(text);
+    endInsertRows();
+}
+
+void ComboItems::Append(const std::vector<std::string_view>& texts) {
+    if (texts.empty()) return;
+    beginInsertRows(QModelIndex(), Count(), Count() + static_cast<int>(texts.size()) - 1);
+    added_.insert(added_.end(), texts.begin(), texts.end());
+    endInsertRows();
+}
+
+std::string_view ComboItems::Text(int row) const {
+    if (row < 0) return {};
+    const auto r = static_cast<std::size_t>(row);
+    if (r < shown_) return items_->At(r);
+    if (r - shown_ < added_.size()) return added_[r - shown_];
+    return {};
+}
+
+int ComboItems::Find(std::string_view text, bool prefix, bool ignoreCase, int from) const {
+    for (int row = std::max(from, 0), n = Count(); row < n; ++row) {
+        std::string_view entry = Text(row);
+        if (prefix && entry.size() > text.size()) entry = entry.substr(0, text.size());
+        if (ignoreCase ? EqualIgnoringCase1251(entry, text) : entry == text) return row;
+    }
+    return -1;
+}
+
+int ComboItems::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+
+QVariant ComboItems::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.column() != 0 || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return ToUnicode(Text(index.row()));
+}
+
+Qt::ItemFlags ComboItems::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+bool ComboItems::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count < 0 || row + count > Count()) return false;
+    if (count == 0) return true;
+    if (row == 0 && count == Count()) {
+        Clear();
+        return true;
+    }
+    // The entries read where they lie stay; of the added ones any may go.
+    if (static_cast<std::size_t>(row) < shown_) return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    const auto first = added_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) - shown_);
+    added_.erase(first, first + count);
+    endRemoveRows();
+    return true;
+}
+
+QModelIndexList ComboItems::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                  Qt::MatchFlags flags) const {
+    const int type = (flags & Qt::MatchTypeMask).toInt();
+    bool lossless = false;
+    std::string text;
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && start.isValid() && start.model() == this &&
+        (type == Qt::MatchExactly || type == Qt::MatchFixedString || type == Qt::MatchStartsWith) &&
+        value.metaType() == QMetaType::fromType<QString>())
+        text = FromUnicode(value.toString(), &lossless);
+    // A text the code page cannot hold may still equal an entry with its letter case
+    // ignored (U+03BC and the micro sign): the base model's search decides.
+    if (!lossless) return QAbstractListModel::match(start, role, value, hits, flags);
+    const bool prefix = type == Qt::MatchStartsWith;
+    const bool ignoreCase = type != Qt::MatchExactly && !(flags & Qt::MatchCaseSensitive);
+    QModelIndexList found;
+    const int first = start.row();
+    auto take = [&](int from, int to) {
+        for (int row = from; row < to && (hits < 0 || found.size() < hits); ++row) {
+            row = Find(text, prefix, ignoreCase, row);
+            if (row < 0 || row >= to) return;
+            found.push_back(index(row));
+        }
+    };
+    take(first, Count());
+    if (flags & Qt::MatchWrap) take(0, first);
+    return found;
+}
+
+DialogComboBox::DialogComboBox(QWidget* parent) : QComboBox(parent), items_(new ComboItems(this)) {
+    setModel(items_);
+}
 
 int DialogComboBox::EntryShown() const {
     const int current = currentIndex();

@@ -114,6 +114,23 @@ bool ReadUnsigned(const QString& text, unsigned* value) {
     return true;
 }
 
+// Changes a combo's entries as the Windows combo does: the edit field's text stays
+// and, with none selected before (or the entries replaced), none is selected after
+// (QComboBox selects the first entry of a list that was empty).
+template <class Change>
+void ChangeEntries(DialogComboBox& cb, bool replaced, Change change) {
+    const QString edit = cb.currentText();
+    const int current = cb.currentIndex();
+    {
+        const QSignalBlocker quiet(&cb);
+        change(cb.Items());
+    }
+    if (replaced || current < 0) {
+        cb.setCurrentIndex(-1);
+        cb.setEditText(edit);
+    }
+}
+
 }  // namespace
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
@@ -535,10 +552,8 @@ void TemplateDialog::SetNumber(int id, unsigned value) { SetText(id, std::to_str
 
 void TemplateDialog::ClearItems(int id) {
     QWidget* w = Control(id);
-    if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        QString text = cb->currentText();
-        cb->clear();
-        cb->setEditText(text);
+    if (auto* cb = qobject_cast<DialogComboBox*>(w)) {
+        ChangeEntries(*cb, true, [](ComboItems& items) { items.Clear(); });
     } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
         lb->clear();
     }
@@ -546,15 +561,8 @@ void TemplateDialog::ClearItems(int id) {
 
 void TemplateDialog::AddItem(int id, std::string_view text) {
     QWidget* w = Control(id);
-    if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        QString edit = cb->currentText();
-        int current = cb->currentIndex();
-        cb->addItem(ToUnicode(text));
-        // Adding an entry neither selects it nor changes the edit field.
-        if (current < 0) {
-            cb->setCurrentIndex(-1);
-            cb->setEditText(edit);
-        }
+    if (auto* cb = qobject_cast<DialogComboBox*>(w)) {
+        ChangeEntries(*cb, false, [text](ComboItems& items) { items.Append(text); });
     } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
         lb->addItem(ToUnicode(text));
     }
@@ -562,24 +570,22 @@ void TemplateDialog::AddItem(int id, std::string_view text) {
 
 void TemplateDialog::AddItems(int id, const std::vector<std::string_view>& texts) {
     QWidget* w = Control(id);
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(texts.size()));
-    for (const std::string_view text : texts) items.push_back(ToUnicode(text));
-    if (auto* cb = qobject_cast<QComboBox*>(w)) {
-        // One insertion for the whole list, the selection and edit text restored once.
-        const QString edit = cb->currentText();
-        const int current = cb->currentIndex();
-        {
-            const QSignalBlocker quiet(cb);
-            cb->addItems(items);
-        }
-        if (current < 0) {
-            cb->setCurrentIndex(-1);
-            cb->setEditText(edit);
-        }
+    if (auto* cb = qobject_cast<DialogComboBox*>(w)) {
+        ChangeEntries(*cb, false, [&texts](ComboItems& items) { items.Append(texts); });
     } else if (auto* lb = qobject_cast<QListWidget*>(w)) {
+        QStringList items;
+        items.reserve(static_cast<qsizetype>(texts.size()));
+        for (const std::string_view text : texts) items.push_back(ToUnicode(text));
         lb->addItems(items);
     }
+}
+
+void TemplateDialog::ShowItems(int id, const ItemTexts& texts) {
+    if (auto* cb = qobject_cast<DialogComboBox*>(Control(id))) {
+        ChangeEntries(*cb, true, [&texts](ComboItems& items) { items.Show(&texts); });
+        return;
+    }
+    DialogHost::ShowItems(id, texts);
 }
 
 int TemplateDialog::ItemCount(int id) {
@@ -591,26 +597,25 @@ int TemplateDialog::ItemCount(int id) {
 
 std::string TemplateDialog::ItemText(int id, int index) {
     QWidget* w = Control(id);
-    if (auto* cb = qobject_cast<QComboBox*>(w)) return FromUnicode(cb->itemText(index));
+    if (auto* cb = qobject_cast<DialogComboBox*>(w)) return std::string(cb->Items().Text(index));
     if (auto* lb = qobject_cast<QListWidget*>(w); lb && lb->item(index)) return FromUnicode(lb->item(index)->text());
     return {};
 }
 
-int TemplateDialog::FindItemExact(int id, std::string_view text) {
+int TemplateDialog::FindItem(int id, std::string_view text, bool prefix) {
+    // A combo compares its entries' bytes; the code page's letters fold as QString folds them.
+    if (auto* cb = qobject_cast<DialogComboBox*>(Control(id))) return cb->Items().Find(text, prefix, true);
     const QString t = ToUnicode(text);
     for (int i = 0, n = ItemCount(id); i < n; ++i) {
-        if (ToUnicode(ItemText(id, i)).compare(t, Qt::CaseInsensitive) == 0) return i;
+        const QString item = ToUnicode(ItemText(id, i));
+        if (prefix ? item.startsWith(t, Qt::CaseInsensitive) : item.compare(t, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
 
-int TemplateDialog::FindItemPrefix(int id, std::string_view text) {
-    const QString t = ToUnicode(text);
-    for (int i = 0, n = ItemCount(id); i < n; ++i) {
-        if (ToUnicode(ItemText(id, i)).startsWith(t, Qt::CaseInsensitive)) return i;
-    }
-    return -1;
-}
+int TemplateDialog::FindItemExact(int id, std::string_view text) { return FindItem(id, text, false); }
+
+int TemplateDialog::FindItemPrefix(int id, std::string_view text) { return FindItem(id, text, true); }
 
 void TemplateDialog::SetCurrentItem(int id, int index) {
     QWidget* w = Control(id);

@@ -46,6 +46,7 @@ public:
     void ClearItems(int id) override;
     void AddItem(int id, std::string_view text) override;
     void AddItems(int id, const std::vector<std::string_view>& texts) override;
+    void ShowItems(int id, const ItemTexts& items) override;
     int ItemCount(int id) override;
     std::string ItemText(int id, int index) override;
     int FindItemExact(int id, std::string_view text) override;
@@ -70,6 +71,7 @@ private:
     void WatchKeys(QWidget* w, int id);
     void OnKillFocus(int id);
     int StepperFor(int id) const;
+    int FindItem(int id, std::string_view text, bool prefix);
     QRect ToPixels(int x, int y, int cx, int cy) const;
 
     const DialogTemplate& tmpl_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cp1251.h"
+
 TEST(Codepage, EveryByteSurvivesARoundTrip) {
     std::string all;
     for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
@@ -28,4 +30,16 @@ TEST(Codepage, KnownLettersAndUnrepresentableCharacters) {
     }
     EXPECT_EQ(ToUnicode("\xE0\xFF"), QString::fromUtf8("ая"));
     EXPECT_EQ(KeepRepresentable(QString::fromUtf8("a中b😀")), QStringLiteral("ab"));
+}
+
+// The combo's searches fold letter case by the code page's table; for every pair of
+// characters of the code page that is what QString's case-insensitive comparison does.
+TEST(Codepage, TableFoldAgreesWithQtCaseInsensitiveComparison) {
+    for (int a = 1; a < 256; ++a) {
+        for (int b = 1; b < 256; ++b) {
+            const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
+            ASSERT_EQ(EqualIgnoringCase1251(x, y), ToUnicode(x).compare(ToUnicode(y), Qt::CaseInsensitive) == 0)
+                << a << " " << b;
+        }
+    }
 }

@@ -404,6 +404,110 @@ TEST(DialogLayer, ComboListAsWideAsItsEntriesOpensOnTheFieldsEntry) {
     });
 }
 
+// Entries given by ShowItems are read where they lie: showing the dialog reads only
+// the rows it shows or measures, however long the list. They behave as entries added
+// one by one: none selected, the field's text kept, later entries after them, found
+// ignoring letter case, replaced by the next ShowItems.
+TEST(DialogLayer, ComboEntriesShownWhereTheyLie) {
+    struct Texts final : ItemTexts {
+        std::vector<std::string> texts;
+        mutable std::size_t reads = 0;
+        std::size_t Count() const override { return texts.size(); }
+        std::string_view At(std::size_t i) const override {
+            ++reads;
+            return texts[i];
+        }
+    };
+    Texts many, few;
+    for (int i = 0; i < 50000; ++i) many.texts.push_back("\xCF\xEE\xF1\xF2\xE0\xE2\xF9\xE8\xEA " + std::to_string(i));
+    few.texts = {"3A", "5A"};
+    QtUi ui;
+    Recorded rec;
+    RunForm(ui, rec, [&](QDialog& d) {
+        auto& host = dynamic_cast<DialogHost&>(d);
+        auto* combo = qobject_cast<QComboBox*>(FindControl(d, 102));
+        host.SetText(102, "abc");
+        host.ShowItems(102, many);
+        d.grab();
+        EXPECT_LT(many.reads, 100u) << "showing the dialog read the whole list";
+        EXPECT_EQ(host.ItemCount(102), 50000);
+        EXPECT_EQ(host.CurrentItem(102), -1);
+        EXPECT_EQ(host.GetText(102), "abc");
+        EXPECT_EQ(host.ItemText(102, 49999), many.texts[49999]);
+        EXPECT_EQ(combo->itemText(7), ToUnicode(many.texts[7]));
+        EXPECT_EQ(host.FindItemPrefix(102, "\xEF\xCE\xF1\xF2\xE0\xE2\xF9\xE8\xEA 4999"), 4999);  // "пОставщик 4999"
+        EXPECT_EQ(host.FindItemExact(102, "\xCF\xEE\xF1\xF2\xE0\xE2\xF9\xE8\xEA 49998"), 49998);
+
+        host.AddItem(102, "\xCD\xEE\xE2\xFB\xE9");  // "Новый"
+        EXPECT_EQ(host.ItemCount(102), 50001);
+        EXPECT_EQ(host.CurrentItem(102), -1);
+        EXPECT_EQ(host.GetText(102), "abc");
+        EXPECT_EQ(host.FindItemExact(102, "\xED\xEE\xE2\xFB\xE9"), 50000);
+        host.SetCurrentItem(102, 50000);
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8("Новый"));
+        EXPECT_EQ(host.CurrentItem(102), 50000);
+
+        host.ShowItems(102, few);
+        EXPECT_EQ(host.ItemCount(102), 2);
+        EXPECT_EQ(host.CurrentItem(102), -1);
+        EXPECT_EQ(host.GetText(102), "\xCD\xEE\xE2\xFB\xE9");
+        EXPECT_EQ(host.FindItemExact(102, "\xED\xEE\xE2\xFB\xE9"), -1);
+        host.AddItem(102, "12A");
+        EXPECT_EQ(host.ItemText(102, 2), "12A");
+        EXPECT_EQ(host.ItemText(102, 3), "");
+        host.ClearItems(102);
+        EXPECT_EQ(host.ItemCount(102), 0);
+        EXPECT_EQ(host.GetText(102), "\xCD\xEE\xE2\xFB\xE9");
+        EXPECT_EQ(rec.Count(DialogEventKind::Command, 102, Notify::SelChange), 0);
+        QTest::keyClick(combo, Qt::Key_Escape);
+    });
+}
+
+// QComboBox's own searches (findText, and the model's match with its flags) find in
+// the shown entries what they find among the items of a plain QComboBox.
+TEST(DialogLayer, ComboSearchesAsAPlainComboBox) {
+    struct Texts final : ItemTexts {
+        std::vector<std::string> texts;
+        std::size_t Count() const override { return texts.size(); }
+        std::string_view At(std::size_t i) const override { return texts[i]; }
+    } shown;
+    // "лом", "ЛОМ стальной", "µ", "Alpha", "лом"
+    shown.texts = {"\xEB\xEE\xEC", "\xCB\xCE\xCC \xF1\xF2\xE0\xEB\xFC\xED\xEE\xE9", "\xB5", "Alpha", "\xEB\xEE\xEC"};
+    QtUi ui;
+    Recorded rec;
+    RunForm(ui, rec, [&](QDialog& d) {
+        auto& host = dynamic_cast<DialogHost&>(d);
+        auto* combo = qobject_cast<QComboBox*>(FindControl(d, 102));
+        host.ShowItems(102, shown);
+        host.AddItem(102, "alpha");
+        QComboBox plain;
+        for (const std::string& t : shown.texts) plain.addItem(ToUnicode(t));
+        plain.addItem(QStringLiteral("alpha"));
+        const char* queries[] = {"лом", "ЛоМ", "лом с", "μ", "µ", "", "alp", "ALPHA", "zz", "ом"};
+        const Qt::MatchFlags flags[] = {
+            Qt::MatchExactly,   Qt::MatchFixedString, Qt::MatchFixedString | Qt::MatchCaseSensitive,
+            Qt::MatchStartsWith, Qt::MatchStartsWith | Qt::MatchCaseSensitive, Qt::MatchContains,
+        };
+        for (const char* q : queries) {
+            for (const Qt::MatchFlags f : flags) {
+                SCOPED_TRACE(std::string(q) + " flags " + std::to_string(f.toInt()));
+                const QString text = QString::fromUtf8(q);
+                EXPECT_EQ(combo->findText(text, f), plain.findText(text, f));
+                for (const Qt::MatchFlags g : {f | Qt::MatchWrap, f}) {
+                    const auto rows = [&](QAbstractItemModel* m) {
+                        std::vector<int> out;
+                        for (const QModelIndex& i : m->match(m->index(2, 0), Qt::DisplayRole, text, -1, g))
+                            out.push_back(i.row());
+                        return out;
+                    };
+                    EXPECT_EQ(rows(combo->model()), rows(plain.model()));
+                }
+            }
+        }
+        QTest::keyClick(combo, Qt::Key_Escape);
+    });
+}
+
 // PSELECT's list box shows whole lines only: its height is rounded down to whole
 // items, whatever the number of printers.
 TEST(DialogLayer, PrinterListShowsWholeLinesOnly) {
