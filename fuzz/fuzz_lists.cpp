@@ -40,11 +40,11 @@ void WriteWhole(const std::string& path, std::string_view bytes) {
 }
 
 // What reading back a list entry written as `s` gives: as any value, but a text in
-// UTF-8 is stored as Windows-1251.
+// UTF-8 (by the strict rule) is read as Windows-1251.
 std::string EntryReadRule(std::string_view s) {
     s = Trim(s);
     std::string converted;
-    if (Utf8ToCp1251(s, converted)) s = converted;
+    if (TypedUtf8ToCp1251(s, converted)) s = converted;
     return ReadTrimmed(s);
 }
 

@@ -97,6 +97,40 @@ bool Utf8ToCp1251(std::string_view text, std::string& out) {
     return true;
 }
 
+namespace {
+
+bool IsCyrillicLetter(char32_t u) { return (u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451; }
+
+}  // namespace
+
+bool TypedUtf8ToCp1251(std::string_view text, std::string& out) {
+    bool word = false;       // two two-byte Cyrillic letters in a row seen
+    bool lastLetter = false;  // the previous character was one
+    char32_t u = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); i += n) {
+        if (!DecodeUtf8(text, i, u, n) || UnicodeToCp1251(u) < 0) return false;
+        const bool letter = n == 2 && IsCyrillicLetter(u);
+        word = word || (letter && lastLetter);
+        lastLetter = letter;
+    }
+    if (!word) return false;
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); i += n) {
+        DecodeUtf8(text, i, u, n);
+        out += static_cast<char>(UnicodeToCp1251(u));
+    }
+    return true;
+}
+
+std::string Cp1251ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) PutUtf8(Cp1251ToUnicode(static_cast<unsigned char>(c)), out);
+    return out;
+}
+
 void PutUtf8(char32_t u, std::string& out) {
     if (u < 0x80) {
         out += static_cast<char>(u);

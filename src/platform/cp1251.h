@@ -45,9 +45,22 @@ void PutUtf8(char32_t u, std::string& out);
 // When text is valid UTF-8 holding at least one multi-byte sequence, puts its
 // Windows-1251 form in out (a character Windows-1251 cannot hold becomes '?', as
 // the Windows conversion's default character) and returns true; any other text
-// (plain ASCII, or Windows-1251 text, which is practically never valid UTF-8) is
-// left alone and false returned.
+// (plain ASCII, invalid UTF-8) is left alone and false returned. For a file known
+// to be UTF-8 (it begins with a byte-order mark) and for texts given in UTF-8.
 bool Utf8ToCp1251(std::string_view text, std::string& out);
+// A value of a Windows-1251 file that someone typed in a UTF-8 editor: taken as
+// UTF-8 only where the Windows-1251 reading cannot be meant. Much Windows-1251 text
+// is valid UTF-8 (the capitals В..Я are lead bytes, and №, «, », Ё, the dash and
+// the no-break space continuation bytes: "Д№12", "Р№5"), so the text must be valid
+// UTF-8, every character must be one Windows-1251 holds, and it must hold two
+// Cyrillic letters (А..я, Ё, ё) in a row, each a two-byte sequence, as any typed
+// Cyrillic word has. In Windows-1251 those four bytes read as "Р" or "С" followed by
+// punctuation or a rare letter, twice in a row, in a text with no Cyrillic letter
+// but Р, С, В, Т and в: no name, code or plate an office writes. Then its
+// Windows-1251 form is put in out and true returned; otherwise false (read as is).
+bool TypedUtf8ToCp1251(std::string_view text, std::string& out);
+// Windows-1251 text in UTF-8; 0x98 becomes U+0098, so that it comes back.
+std::string Cp1251ToUtf8(std::string_view text);
 
 enum class Utf16Order { kLittle, kBig };
 // A UTF-16 file is held as Windows-1251 text in which a character Windows-1251 has

@@ -63,18 +63,32 @@ struct ProfileStore::File {
     // escapes for the characters Windows-1251 has not (platform/cp1251.h), and is
     // written back in UTF-16 with its mark: untouched lines lose no character.
     std::optional<Utf16Order> utf16;  // none: the file's own bytes
-    // A Windows-1251 name or value as the text holds it.
+    // A file that begins with a UTF-8 byte-order mark is held as its UTF-8 bytes;
+    // what is written into it goes in as UTF-8 too, so that it stays one encoding.
+    bool utf8 = false;
+    // A Windows-1251 name as the text holds it (names are matched by their
+    // Windows-1251 bytes, letter case aside, in every form of file).
     std::string_view Held(std::string_view given, std::string& buffer) const {
         if (!utf16 || given.find(kUnitEscape) == std::string_view::npos) return given;
         buffer = ToHeld(given);
         return buffer;
     }
+    // A Windows-1251 value as the text holds it: in UTF-8 in a UTF-8 file.
+    std::string_view HeldValue(std::string_view given, std::string& buffer) const {
+        if (!utf8) return Held(given, buffer);
+        if (std::all_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return given;
+        buffer = Cp1251ToUtf8(given);
+        return buffer;
+    }
     // A value as a program of Windows-1251 reads it: escapes as '?' in a UTF-16
-    // file; elsewhere a value someone wrote in UTF-8 (Windows-1251 text is
-    // practically never valid UTF-8) as its Windows-1251 form, while the file keeps
+    // file, UTF-8 as Windows-1251 in a UTF-8 file; elsewhere the raw bytes, as the
+    // Windows functions read them, except a value someone typed in UTF-8 by the
+    // strict rule of TypedUtf8ToCp1251 (platform/cp1251.h), while the file keeps
     // the value as it is until the key is written.
     bool Converted(std::string_view value, std::string& out) const {
-        return utf16 ? HeldToCp1251(value, out) : Utf8ToCp1251(value, out);
+        if (utf16) return HeldToCp1251(value, out);
+        return utf8 ? Utf8ToCp1251(value, out) : TypedUtf8ToCp1251(value, out);
     }
     IniText text;
 
@@ -84,6 +98,7 @@ struct ProfileStore::File {
         dirty = false;
         contentSize = contentHash = 0;
         utf16.reset();
+        utf8 = false;
         text.Clear();
     }
     // The file is there but cannot be read: nothing of it is held, and every write
@@ -206,6 +221,8 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
         f.utf16 = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
         bytes = Utf16ToHeld(std::string_view(bytes).substr(2), *f.utf16);
+    } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        f.utf8 = true;
     }
     f.text.Load(std::move(bytes));
 }
@@ -302,7 +319,7 @@ int ProfileStore::Write(const std::string& path, std::string_view section, std::
     File& f = Access(path);
     if (f.loadError) return f.loadError;
     std::string s, k, v;
-    if (!f.text.Set(f.Held(section, s), f.Held(key, k), f.Held(value, v))) return 0;
+    if (!f.text.Set(f.Held(section, s), f.Held(key, k), f.HeldValue(value, v))) return 0;
     return Changed(f, path);
 }
 

@@ -4,10 +4,12 @@
 // shared with the Windows version of the program. The text rules are IniText's
 // (platform/ini_text.h); this is the store that reads and writes the files.
 //
-// Reading: a value in a matching pair of quotes loses them; a value in UTF-8 (valid
-// UTF-8 with a multi-byte sequence) reads as its Windows-1251 form. A file in UTF-16
-// with a byte-order mark is read, and written back, in UTF-16. Writing: a missing file
-// is created; nothing is written when nothing changes.
+// Reading: a value in a matching pair of quotes loses them; a value reads as its raw
+// bytes, as the Windows functions read them, except a value typed in UTF-8 by the
+// strict rule of TypedUtf8ToCp1251 (platform/cp1251.h), which reads as its
+// Windows-1251 form. A file in UTF-16 or UTF-8 with a byte-order mark is read, and
+// written back (every value), in its encoding. Writing: a missing file is created;
+// nothing is written when nothing changes.
 //
 // The store keeps a parsed copy of each file and refreshes it when the file changes
 // on disk. Files are written through SaveFile (platform/save_file.h), with its rules.

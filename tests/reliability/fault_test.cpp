@@ -403,9 +403,12 @@ std::vector<HostileCase> HostileCases() {
                  NotepadUnicode(Crlf("[Common]\nGCnt=1\nExec=0\nNmb=12\nDst=\xC0\xCE\n[GOST]\n1=3\xC0\n")),
                  NotepadUnicode(Crlf("[Common]\npCount=1\n[Postav]\n1=" + kCp1251Lom + "\n")),
                  {"3\xC0"}, {kCp1251Lom}, {}, 12, 0, 40});
-    v.push_back({"utf8_values", Crlf("[Common]\nGCnt=1\nExec=0\nNmb=9\n[GOST]\n1=3\xD0\x90\n"),
+    // A UTF-8 word reads as Windows-1251; a lone UTF-8 letter ("3А") is no proof
+    // of UTF-8 and reads as its bytes, as the Windows functions read it.
+    v.push_back({"utf8_values",
+                 Crlf("[Common]\nGCnt=2\nExec=0\nNmb=9\n[GOST]\n1=3\xD0\x90\n2=\xD0\xA1\xD1\x82 3\n"),
                  Crlf("[Common]\npCount=2\n[Postav]\n1=" + kUtf8Lom + "\n2=" + kCp1251Lom + "\n"),
-                 {"3\xC0"}, {kCp1251Lom, kCp1251Lom}, {}, 9, 0, 40});
+                 {"3\xD0\x90", "\xD1\xF2 3"}, {kCp1251Lom, kCp1251Lom}, {}, 9, 0, 40});
     v.push_back({"garbage_bytes", "\xFF\xFE\x00\x01[Com"s + "\r\n=\r\n[]\r\n[[x]]=\r\n;;\r\n",
                  std::string(300, '\0'), {}, {}, {}, 1, 0, 40});
     // clang-format on
