@@ -146,6 +146,32 @@ TEST(CodePage, Utf8Values) {
     EXPECT_EQ(back, all);
 }
 
+// A value of a Windows-1251 file is taken as typed UTF-8 only when it holds two
+// Cyrillic letters in a row as two-byte sequences and every character is one
+// Windows-1251 has; office codes that happen to be valid UTF-8 stay as they are.
+TEST(CodePage, TypedUtf8IsTakenOnlyForAWord) {
+    // clang-format off
+    const struct { std::string text; const char* cp1251; } cases[] = {
+        {"\xC4\xB9" "12", nullptr},                                 // Д№12 (U+0139, not in Windows-1251)
+        {"\xD0\xB9" "5", nullptr},                                  // Р№5 (one letter й)
+        {"\xC2\xA8", nullptr},                                      // ВЁ
+        {"\xCA\xA0" "123", nullptr},                                // К, no-break space
+        {"\xAB\xC2\xD7\xCC\xBB", nullptr},                          // «ВЧМ»
+        {"3\xD0\x90", nullptr},                                     // 3А in UTF-8: one letter is no proof
+        {"\xD0\x90\xD0\x9E \xC2\xAB\xD0\x9B\xD0\xBE\xD0\xBC\xC2\xBB", "\xC0\xCE \xAB\xCB\xEE\xEC\xBB"},  // АО «Лом»
+        {"\xD0\xA1\xD1\x82 3 \xE2\x84\x96" "5", "\xD1\xF2 3 \xB9" "5"},   // Ст 3 №5
+        {"\xD0\x81\xD1\x91", "\xA8\xB8"},                           // Ёё
+        {"\xD0\x9B\xD0\xBE\xD0\xBC \xE4\xB8\xAD", nullptr},         // a character Windows-1251 has not
+        {"\xD0\x9B\xD0\xBE\xD0\xBC\xCE", nullptr},                  // not UTF-8 to the end
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(TypedUtf8ToCp1251(c.text, out), c.cp1251 != nullptr) << c.text;
+        if (c.cp1251) EXPECT_EQ(out, c.cp1251) << c.text;
+    }
+}
+
 // UTF-16 in either order held as Windows-1251 and back, every unit kept: what
 // Windows-1251 has not is escaped (pairs, a surrogate half without its partner,
 // U+0098 itself) and reads as '?'; a last odd byte is dropped.
