@@ -168,7 +168,9 @@ TEST(CodePage, TypedUtf8IsTakenOnlyForAWord) {
     for (const auto& c : cases) {
         std::string out;
         EXPECT_EQ(TypedUtf8ToCp1251(c.text, out), c.cp1251 != nullptr) << c.text;
-        if (c.cp1251) EXPECT_EQ(out, c.cp1251) << c.text;
+        if (c.cp1251) {
+            EXPECT_EQ(out, c.cp1251) << c.text;
+        }
     }
 }
 
