@@ -10,6 +10,7 @@
 #include "print/progress.h"
 #include "print/spooler.h"
 #include "program/program.h"
+#include "program/program_writes.h"
 #include "render/device.h"
 #include "render/draw_act.h"
 #include "render/geometry.h"
@@ -210,6 +211,13 @@ void ChoosePrinter(Program& p) {
         s.learnCount = kLearnPrints;
         s.printFlags |= kSaveUsed;
     }
+    // Written at once in one replacement, as the recipient is, so that a crash keeps
+    // the choice (the exit writes the print settings again, as before).
+    if (p.shell.settingsPath.empty()) return;
+    IniFileScope address(p.ini, p.shell.settingsPath);
+    IniBatch batch(p.ini.store);
+    WritePrintSettings(p);
+    TellWriteError(p, batch.End());
 }
 
 void WritePrintSettings(Program& p) {

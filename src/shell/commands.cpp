@@ -5,13 +5,16 @@
 #include "platform/ui.h"
 #include "print/print.h"
 #include "program/program.h"
+#include "program/program_writes.h"
 #include "register/text_utf8.h"
 #include "render/preview.h"
+#include "resources/ini_names.h"
 #include "resources/window_texts.h"
 #include "shell/office_dialogs.h"
 #include "shell/register_actions.h"
 #include "shell/shell_window.h"
 #include "shell/startup.h"
+#include "storage/ini_access.h"
 
 std::uint8_t OptionBit(int command) {
     if (command < kCmdOptionFirst || command > kCmdOptionLast) return 0;
@@ -49,6 +52,11 @@ void ToggleOption(Program& p, int command) {
     p.shell.optionFlags ^= bit;
     if (ui) ui->CheckCommand(command, (p.shell.optionFlags & bit) != 0);
     p.shell.optionFlags |= kModeChanged;
+    // Written at once, as the recipient is, so that a crash keeps the choice (the
+    // exit writes it again, as before).
+    if (p.shell.settingsPath.empty()) return;
+    IniFileScope address(p.ini, p.shell.settingsPath);
+    TellWriteError(p, WriteKey(p.ini, kKeyMode, FormatDecimal(p.ini, p.shell.optionFlags & 0x7F), kSecCommon));
 }
 
 bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {

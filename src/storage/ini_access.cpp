@@ -7,30 +7,22 @@
 #include "platform/profile.h"
 #include "resources/ini_names.h"
 
+IniBatch::IniBatch(ProfileStore* store) : store_(store) {
+    if (store_) store_->BeginBatch();
+}
+
+int IniBatch::End() {
+    if (!store_) return 0;
+    const int e = store_->EndBatch();
+    store_ = nullptr;
+    return e;
+}
+
 namespace {
 
 constexpr std::uint32_t kReadBufferSize = 256;
 
-// Keeps the whole operation in one batch of the profile layer: one check of the
-// file on disk, one replacement at the end.
-class Batch {
-public:
-    explicit Batch(ProfileStore* store) : store_(store) {
-        if (store_) store_->BeginBatch();
-    }
-    ~Batch() { End(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    int End() {
-        if (!store_) return 0;
-        const int e = store_->EndBatch();
-        store_ = nullptr;
-        return e;
-    }
-
-private:
-    ProfileStore* store_;
-};
+using Batch = IniBatch;
 
 }  // namespace
 

@@ -38,6 +38,21 @@ private:
     std::string file_, section_;
 };
 
+// Keeps what is written in its scope in one batch of the profile layer: one check
+// of the file on disk, one replacement at the end (End, or the scope's end).
+class IniBatch {
+public:
+    explicit IniBatch(ProfileStore* store);
+    ~IniBatch() { End(); }
+    IniBatch(const IniBatch&) = delete;
+    IniBatch& operator=(const IniBatch&) = delete;
+    // 0 or the errno of the first failed write.
+    int End();
+
+private:
+    ProfileStore* store_;
+};
+
 // SaveList modes.
 enum SaveMode : std::uint8_t { kRepair = 1, kAppendNew = 2, kRewrite = 3 };
 
