@@ -34,7 +34,7 @@ CupsServer::~CupsServer() { Stop(); }
 
 int CupsServer::Tool(const std::string& command, std::string* out) const {
     return testutil::RunCommand(
-        "CUPS_SERVER=" + Quote(socket_) + " CUPS_SERVERROOT=" + Quote(dir_ + "/etc") + " " + command, out);
+        "LC_ALL=C CUPS_SERVER=" + Quote(socket_) + " CUPS_SERVERROOT=" + Quote(dir_ + "/etc") + " " + command, out);
 }
 
 bool CupsServer::Start(const std::string& dir, std::string& reason, const std::vector<std::string>& seeded,

@@ -46,7 +46,8 @@ public:
     bool WaitForOutput(const std::string& queue, int timeoutMs) const;
 
 private:
-    // Runs a CUPS command-line tool against this daemon.
+    // Runs a CUPS command-line tool against this daemon, in the C locale (its answers
+    // are read as text).
     int Tool(const std::string& command, std::string* out = nullptr) const;
 
     pid_t pid_ = -1;

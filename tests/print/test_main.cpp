@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@ testutil::TempDir* gDir = nullptr;
 
 CupsServer* TestCups() { return gServer; }
 const std::string& TestCupsSkipReason() { return gSkipReason; }
+bool TestCupsInstalled() { return access("/usr/sbin/cupsd", X_OK) == 0; }
 std::string TestHome() { return gDir->path() + "/home"; }
 
 std::string QueueOption(const char* queue, const char* name) {
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     if (server.Start(dir.path() + "/cups", gSkipReason)) {
         gServer = &server;
     } else {
-        fprintf(stderr, "cupsd cannot start, the CUPS tests skip: %s\n", gSkipReason.c_str());
+        fprintf(stderr, "cupsd cannot start, the CUPS tests fail (skip when not installed): %s\n", gSkipReason.c_str());
         // Point libcups at nothing, so that no test reaches the system's server.
         setenv("CUPS_SERVER", (dir.path() + "/none.sock").c_str(), 1);
         setenv("CUPS_SERVERROOT", (dir.path() + "/cups").c_str(), 1);
