@@ -13,6 +13,7 @@
 #include "program/program.h"
 #include "qt/app_qt.h"
 #include "qt/services_qt.h"
+#include "qt/session_qt.h"
 #include "register/register_cli.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + 2, argv + argc);
         return RunRegisterCommand(args, dir, std::cout, std::cerr);
     }
+    EnsureUtf8CharacterType();
+    InstallDisplayMessages();
     QApplication app(argc, argv);
     // The desktop entry the window belongs to (its name and icon in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("skravel"));

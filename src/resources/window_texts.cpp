@@ -28,3 +28,10 @@ const char kSummaryFilePrefix[] = "svodka_";
 const char kExportFilePrefix[] = "akty_";
 const char kSummarySearch[] = "Поиск: «%s»";
 const char kSummarySheet[] = "Лист %s";
+
+const char kNoDisplayText[] =
+    "skravel: не задан дисплей (переменная DISPLAY пуста): программе нужен графический сеанс X11. "
+    "Запустите её из графического сеанса или через ssh -X.";
+const char kDisplayUnreachable[] =
+    "skravel: не удалось подключиться к X-серверу «%s» (переменная DISPLAY): он не запущен "
+    "или недоступен этому пользователю.";

@@ -41,3 +41,8 @@ extern const char kExportFilePrefix[];   // akty_
 extern const char kSummarySearch[];
 // The summary page's running foot: "Лист %s".
 extern const char kSummarySheet[];
+
+// Said on stderr when the program cannot reach a display, instead of Qt's English
+// advice: no DISPLAY at all; a DISPLAY (its value for the %s) where nothing answers.
+extern const char kNoDisplayText[];       // не задан дисплей (переменная DISPLAY пуста) ...
+extern const char kDisplayUnreachable[];  // не удалось подключиться к X-серверу «%s» ...
