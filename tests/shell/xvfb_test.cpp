@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/test_util.h"
 #include "common/x_display.h"
+#include "print/cups_server.h"
 
 using testutil::Capture;
 using testutil::Have;
@@ -43,7 +45,8 @@ std::string ProgramPath() { return testutil::BinaryPath("skravel"); }
 // Starts the program in dir on the display, with `beforeExec` run in the child just
 // before it (a limit, the folder removed) and, when asked, as the unprivileged user.
 pid_t StartProgram(const std::string& dir, const std::string& display, const std::string& runtime,
-                   void (*beforeExec)(const std::string& dir) = nullptr, bool asNobody = false) {
+                   void (*beforeExec)(const std::string& dir) = nullptr, bool asNobody = false,
+                   bool cLocale = false) {
     const std::string program = ProgramPath();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -56,6 +59,10 @@ pid_t StartProgram(const std::string& dir, const std::string& display, const std
         if (asNobody) {
             ::execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program.c_str(),
                      static_cast<char*>(nullptr));
+        } else if (cLocale) {
+            // No LANG and LC_ALL=C, as on a fresh system (set by env: no allocation here).
+            ::execl("/usr/bin/env", "env", "-u", "LANG", "-u", "LANGUAGE", "-u", "LC_CTYPE", "-u", "LC_MESSAGES",
+                    "LC_ALL=C", program.c_str(), static_cast<char*>(nullptr));
         } else {
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         }
@@ -111,11 +118,34 @@ std::string FindWindow(const std::string& display, std::chrono::milliseconds lim
     return ids.empty() ? std::string() : ids[0];
 }
 
+// A window's title properties as xprop prints them.
+std::string TitlesOf(const std::string& display, const std::string& window) {
+    return Capture("DISPLAY=" + display + " xprop -id " + window + " WM_NAME _NET_WM_NAME 2>&1");
+}
+
+// Whether the legacy title property (WM_NAME) in xprop's answer is `title`.
+bool LegacyTitleIs(const std::string& titles, const std::string& title) {
+    const std::size_t at = titles.find("WM_NAME(");
+    if (at == std::string::npos) return false;
+    const std::size_t end = titles.find('\n', at);
+    const std::string line = titles.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const std::string tail = ") = \"" + title + "\"";
+    return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// What a failed search for the main window looked for and which windows it saw.
+std::string gNoMainWindow;
+
 // The main window of the program started as pid; empty, and the program stopped,
-// when none appeared within 30 s.
+// when none appeared within 30 s (gNoMainWindow then tells what was seen).
 std::string MainWindowOf(pid_t pid, const std::string& display) {
     const std::string window = FindWindow(display, std::chrono::seconds(30));
-    if (window.empty()) Stop(pid);
+    if (window.empty()) {
+        gNoMainWindow = std::string("no main window titled \"") + kMainTitle + "\" appeared; windows seen:";
+        for (const std::string& w : Windows(display, "."))
+            gNoMainWindow += "\n  " + w + ": " + TitlesOf(display, w);
+        Stop(pid);
+    }
     return window;
 }
 
@@ -137,7 +167,7 @@ TEST_F(RealProgram, FirstStartThenF10) {
     const auto started = Clock::now();
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
     const std::string window = MainWindowOf(pid, x_.Display());
-    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    ASSERT_FALSE(window.empty()) << gNoMainWindow;
     std::printf(
         "main window after %lld ms\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()));
@@ -156,7 +186,7 @@ TEST_F(RealProgram, EndedBySigterm) {
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
     const std::string window = MainWindowOf(pid, x_.Display());
-    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    ASSERT_FALSE(window.empty()) << gNoMainWindow;
     ::kill(pid, SIGTERM);
     EXPECT_EQ(EndCode(pid), 0);
     EXPECT_EQ(ReadFile(dir.file("skravel.prm")), prm);
@@ -169,7 +199,7 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
     TempDir dir;
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
     const std::string window = MainWindowOf(pid, x_.Display());
-    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    ASSERT_FALSE(window.empty()) << gNoMainWindow;
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
     Press(x_.Display(), window, "F2");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the dialog opens and takes the focus
@@ -238,7 +268,7 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
 
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
     const std::string window = MainWindowOf(pid, x_.Display());
-    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    ASSERT_FALSE(window.empty()) << gNoMainWindow;
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
     Press(x_.Display(), window, "F4");
     const std::vector<std::string> list = WaitForWindows(x_.Display(), "^Журнал актов$", 1, std::chrono::seconds(20));
@@ -286,7 +316,7 @@ TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
         WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
         const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
         const std::string window = MainWindowOf(pid, x_.Display());
-        ASSERT_FALSE(window.empty()) << "no main window appeared";
+        ASSERT_FALSE(window.empty()) << gNoMainWindow;
         const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
         Press(x_.Display(), window, "F2");
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -413,4 +443,101 @@ TEST_F(RealProgram, UnusableStartFolderStops) {
         EXPECT_FALSE(testutil::FileExists("/skravel.prm"));
         EXPECT_FALSE(testutil::FileExists("/skravel.lck"));
     }
+}
+
+// With no LANG and LC_ALL=C (a fresh system, an ssh session) the program's windows
+// carry their Russian titles, the legacy WM_NAME included.
+TEST_F(RealProgram, RussianTitlesInTheCLocale) {
+    TempDir dir;
+    const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"), nullptr, false, true);
+    const std::string window = MainWindowOf(pid, x_.Display());
+    ASSERT_FALSE(window.empty()) << gNoMainWindow;
+    const std::string title = std::string(kMainTitle) + " металлолома";
+    EXPECT_TRUE(LegacyTitleIs(TitlesOf(x_.Display(), window), title)) << TitlesOf(x_.Display(), window);
+    Press(x_.Display(), window, "F2");
+    const std::vector<std::string> dialog =
+        WaitForWindows(x_.Display(), "^Подготовка документа$", 1, std::chrono::seconds(20));
+    if (dialog.empty()) Stop(pid);
+    ASSERT_FALSE(dialog.empty()) << "the input dialog did not open";
+    EXPECT_TRUE(LegacyTitleIs(TitlesOf(x_.Display(), dialog[0]), "Подготовка документа"))
+        << TitlesOf(x_.Display(), dialog[0]);
+    Press(x_.Display(), dialog[0], "Escape");
+    Press(x_.Display(), window, "F10");
+    EXPECT_EQ(EndCode(pid), 0);
+}
+
+// A toggled option and the chosen printer are in the settings file as soon as they
+// are chosen: killed with SIGKILL right after, the program has them at the restart.
+TEST_F(RealProgram, KilledAfterChoosingLosesNoChoice) {
+    TempDir cups;
+    CupsServer server;
+    std::string reason;
+    ASSERT_TRUE(server.Start(cups.path(), reason, {"Alpha", "Beta"})) << reason;
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
+                                       "[Print]\r\nPrinter=Alpha\r\nUsed=30\r\nTime=60000\r\n");
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=1\r\n[Postav]\r\n1=OOO Metall\r\n");
+    const auto run = [&](const std::function<void(const std::string& window)>& steps) {
+        const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+        const std::string window = MainWindowOf(pid, x_.Display());
+        if (window.empty()) return;
+        steps(window);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    };
+    const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
+    const auto waitFor = [&](const std::string& text) {
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (ReadFile(dir.file("skravel.prm")).find(text) == std::string::npos && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return ReadFile(dir.file("skravel.prm")).find(text) != std::string::npos;
+    };
+    bool toggled = false, chosen = false;
+    run([&](const std::string& window) {
+        // "Настройки", down to "Автоматическая очистка ...", toggled.
+        Press(x_.Display(), window, "alt+Cyrillic_en");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Capture(x + "key Down Down Return 2>&1");
+        toggled = waitFor("\r\nMode=2\r\n");
+        // An act, so that "Выбор принтера" is available; then the second printer.
+        Press(x_.Display(), window, "F2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x + "key Tab && " + x +
+                "type B777 && " + x + "key Tab Tab && " + x + "type 3A && " + x + "key Tab && " + x + "type 10000 && " +
+                x + "key Tab Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+        waitFor("\r\nNmb=2\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Press(x_.Display(), window, "alt+Cyrillic_o");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Capture(x + "key Cyrillic_be 2>&1");
+        const std::vector<std::string> chooser =
+            WaitForWindows(x_.Display(), "^Выбирайте принтер для распечатки акта$", 1, std::chrono::seconds(20));
+        if (chooser.empty()) return;
+        Press(x_.Display(), chooser[0], "Down Return");
+        chosen = waitFor("\r\nPrinter=Beta\r\n");
+    });
+    const std::string prm = ReadFile(dir.file("skravel.prm"));
+    EXPECT_TRUE(toggled) << prm;
+    EXPECT_TRUE(chosen) << prm;
+    EXPECT_NE(prm.find("[Print]\r\nPrinter=Beta\r\n"), std::string::npos) << prm;
+    // The restart, asked DOUBLERUN after the kill ("Продолжить"), has the option on:
+    // toggled once more it is off.
+    const auto restart = [&](const std::function<void(const std::string& window)>& steps) {
+        const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+        const std::vector<std::string> question =
+            WaitForWindows(x_.Display(), "^Попытка повторного запуска программы$", 1, std::chrono::seconds(30));
+        if (!question.empty()) Press(x_.Display(), question[0], "Return");
+        const std::string window = MainWindowOf(pid, x_.Display());
+        if (window.empty()) return;
+        steps(window);
+        Press(x_.Display(), window, "F10");
+        EXPECT_EQ(EndCode(pid), 0);
+    };
+    restart([&](const std::string& window) {
+        Press(x_.Display(), window, "alt+Cyrillic_en");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Capture(x + "key Down Down Return 2>&1");
+        EXPECT_TRUE(waitFor("\r\nMode=0\r\n")) << ReadFile(dir.file("skravel.prm"));
+    });
+    EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Printer=Beta\r\n"), std::string::npos);
 }
