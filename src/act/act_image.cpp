@@ -66,7 +66,28 @@ void ShowTooLong(Ui& ui, const IllegibleText& text) {
     ShowDialogWithText(ui, "TOOLONG", kTooLongField, field, NoticeDialogProc);
 }
 
+// A refused supplier, vehicle or grade typed in this run leaves its list again.
+void ForgetRefusedEntry(Program& p, const IllegibleText& bad) {
+    const ActDraft& d = p.act.draft;
+    if (bad.label == kLabelSupplier) {
+        ForgetUnwrittenEntry(p, ListKind::kSuppliers, d.supplier);
+    } else if (bad.label == kLabelVehicle) {
+        ForgetUnwrittenEntry(p, ListKind::kVehicles, d.vehicle);
+    } else if (bad.label == kHeaderGradeName && bad.row >= 1 && bad.row <= d.rowCount) {
+        ForgetUnwrittenEntry(p, ListKind::kGrades, d.rows[bad.row - 1].grade);
+    }
+}
+
 }  // namespace
+
+bool RecipientPrintable(Program& p, const std::string& recipient) {
+    TextJudge* judge = p.platform.textJudge;
+    if (judge == nullptr) return true;
+    const IllegibleText bad = judge->Judge(p, ActImage{}, recipient);  // no act: the recipient alone
+    if (bad.label == nullptr) return true;
+    if (p.platform.ui) ShowTooLong(*p.platform.ui, bad);
+    return false;
+}
 
 std::string ReadRecipient(Program& p) {
     const IniFileScope address(p.ini, p.shell.settingsPath);
@@ -135,6 +156,7 @@ bool AssembleImage(Program& p) {
     if (TextJudge* judge = p.platform.textJudge) {
         const IllegibleText bad = judge->Judge(p, image, recipient);
         if (bad.label != nullptr) {
+            ForgetRefusedEntry(p, bad);
             ShowTooLong(ui, bad);
             return false;
         }

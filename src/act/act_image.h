@@ -91,5 +91,11 @@ std::string ReadRecipient(Program& p);
 // even condensed; otherwise stamps the clock's date and time, copies every text
 // into the pool and gives the act its number with its register entry in one step
 // (GiveNumberAndRecord), which replaces the image whole. On failure nothing has
-// changed.
+// changed, except that a supplier, vehicle or grade refused by TOOLONG is taken
+// out of its list again when it was typed in this run and is not yet in its file:
+// it never reaches the file.
 bool AssembleImage(Program& p);
+
+// Whether the recipient can be printed legibly on the chosen printer's page (the
+// rule of AssembleImage); when not, TOOLONG names it and false is returned.
+bool RecipientPrintable(Program& p, const std::string& recipient);

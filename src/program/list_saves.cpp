@@ -1,6 +1,7 @@
 #include "program/list_saves.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "program/program.h"
@@ -94,4 +95,16 @@ int SaveEditedList(Program& p, ListKind kind, const StringList& list, std::uint3
         p.shell.writtenCount[static_cast<int>(kind)] = list.count;
     }
     return error;
+}
+
+void ForgetUnwrittenEntry(Program& p, ListKind kind, const char* text) {
+    if (text == nullptr) return;
+    StringList& list = ListOf(p, kind);
+    const std::uint32_t written = p.shell.writtenCount[static_cast<int>(kind)];
+    for (std::uint32_t i = list.count; i-- > written;) {
+        if (std::strcmp(list.At(i), text) == 0) {
+            Remove(list, i);
+            return;
+        }
+    }
 }

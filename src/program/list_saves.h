@@ -36,3 +36,8 @@ void SaveAddedEntries(Program& p, ListFile file);
 // removed, in one replacement of the list's file. Returns 0 or the errno of the
 // failure, which has been told.
 int SaveEditedList(Program& p, ListKind kind, const StringList& contents, std::uint32_t previousCount);
+
+// Takes `text` out of its list when it is one of the entries typed in this run that
+// its file does not hold yet (a text refused for the act); the body stays, so the
+// draft keeps its text.
+void ForgetUnwrittenEntry(Program& p, ListKind kind, const char* text);

@@ -139,6 +139,11 @@ bool RecipientProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     }
     if (Clicked(ev, kIdOk)) {
         const std::string text = host.GetText(kRecipientField, kMaxValue);
+        // A name that cannot be printed legibly is refused before it is written.
+        if (!RecipientPrintable(p, text)) {
+            host.SetFocus(kRecipientField);
+            return true;
+        }
         int error = 0;
         {
             IniFileScope address(p.ini, p.shell.settingsPath);

@@ -397,6 +397,51 @@ TEST(AssembleImage, TooLongTextRefusedNamingTheField) {
     }
 }
 
+// A supplier, vehicle or grade typed for the act and refused as too long leaves its
+// list again (the draft keeps its text), so no later save writes it; an entry its
+// file already holds stays.
+TEST(AssembleImage, RefusedTypedEntryLeavesItsList) {
+    const std::string name = W(longtexts::kLegalName);
+    const std::string grade = W("Лом и отходы цветных металлов и их сплавов, стружка");
+    const struct {
+        const char* field;
+        DraftSpec draft;
+    } cases[] = {
+        {"Поставщик", {"", longtexts::kLegalName, "", "", {{"3А", 100, 0, 1}}}},
+        {"Гос. № автомашины", {"", "Лом", "", longtexts::kLegalName, {{"3А", 100, 0, 1}}}},
+        {"Наименование лома, строка 2",
+         {"", "Лом", "", "", {{"3А", 100, 0, 1}, {"Лом и отходы цветных металлов и их сплавов, стружка", 100, 0, 1}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        JudgedAct j;
+        Program& p = *j.a.p;
+        FillDraft(j.a, c.draft);
+        EXPECT_FALSE(AssembleImage(p));
+        EXPECT_EQ(j.field, c.field);
+        const auto holds = [](const StringList& l, const std::string& t) {
+            std::uint32_t found = 0;
+            return Find(l, t.c_str(), found) != nullptr;
+        };
+        EXPECT_FALSE(holds(p.shell.supplierList, name));
+        EXPECT_FALSE(holds(p.shell.vehicleList, name));
+        EXPECT_FALSE(holds(p.shell.gostList, grade));
+        EXPECT_TRUE(holds(p.shell.gostList, W("3А"))) << "the other typed entries stay";
+        // The draft still shows the text for the operator to shorten.
+        const bool inTable = std::string(c.field).find("строка") != std::string::npos;
+        const char* kept = inTable ? p.act.draft.rows[1].grade
+                           : c.draft.vehicle.empty() ? p.act.draft.supplier
+                                                     : p.act.draft.vehicle;
+        EXPECT_EQ(std::string(kept), inTable ? grade : name);
+        // A shorter text is accepted; the files never hold the refused one.
+        FillDraft(j.a, {"", "Лом", "", "", {{"3А", 100, 0, 1}}});
+        p.shell.stateFlags |= kSuppliersAdded | kVehiclesAdded | kGostChanged;
+        ASSERT_TRUE(AssembleImage(p));
+        EXPECT_EQ(j.a.Settings().find(grade), std::string::npos);
+        EXPECT_EQ(testutil::ReadFile(p.shell.listsPath).find(name), std::string::npos);
+    }
+}
+
 // The edge is half the width: the longest beginning of the legal name that can be
 // printed at half its width or wider is accepted, one character more is refused.
 TEST(AssembleImage, TextCondensedToHalfItsWidthIsStillAccepted) {

@@ -2,10 +2,12 @@
 // a running program: what each key does and what is in the files at once.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
 #include "act/act_image.h"
+#include "common/long_texts.h"
 #include "harness.h"
 #include "render/draw_act.h"
 #include "render/recording_device.h"
@@ -111,6 +113,46 @@ TEST(Recipient, WrittenAtOnceByGotovoOnly) {
         EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Dst=" + (c.written ? typed : old) + "\r\n"),
                   std::string::npos);
     }
+}
+
+// A recipient that cannot be printed legibly on the chosen printer's page (below
+// half its width) is refused with the notice of "Подготовить для печати", naming
+// the field; the dialog stays with the text for a shorter one, and Dst is unchanged.
+TEST(Recipient, UnprintableNameRefused) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    Harness h;
+    int opened = 0;
+    std::string field;
+    h.answer = [&](QDialog& d, std::string_view name) {
+        if (name == "TOOLONG") {
+            if (auto* label = qobject_cast<QLabel*>(FindControl(d, kTooLongField))) field = label->text().toStdString();
+            Click(d, kIdOk);
+            return true;
+        }
+        if (name != "RECIPIENT") return false;
+        auto* edit = qobject_cast<QLineEdit*>(FindControl(d, kRecipientField));
+        if (!edit) return false;
+        ++opened;
+        edit->setFocus();
+        edit->selectAll();
+        shelltest::Type(edit, QString::fromUtf8(longtexts::kLegalName));
+        Click(d, kIdOk);  // refused: the dialog stays
+        EXPECT_EQ(edit->text(), QString::fromUtf8(longtexts::kLegalName));
+        edit->selectAll();
+        shelltest::Type(edit, QStringLiteral("АО \"Лом\""));
+        Click(d, kIdOk);
+        return true;
+    };
+    h.Run(dir.path(), [&](MainWindow& w) {
+        w.Action(kCmdRecipient)->trigger();
+        EXPECT_EQ(h.Count("TOOLONG"), 1);
+        EXPECT_EQ(field, "Ломополучатель");
+        EXPECT_EQ(ReadFile(dir.file("skravel.prm")), Settings("\xC0\xCE \"\xCB\xEE\xEC\""));
+        PressF10(w);
+    });
+    EXPECT_EQ(opened, 1);
 }
 
 // The list editor driven by the keyboard alone: arrows choose, F2 or Enter edits,
