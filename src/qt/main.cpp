@@ -28,6 +28,13 @@ int main(int argc, char** argv) {
     }
     EnsureUtf8CharacterType();
     InstallDisplayMessages();
+    if (argc == 3 && std::string(argv[1]) == "--data-folder-error") {
+        // The menu launcher could not make its data folder: told in a message box,
+        // as a menu start has no terminal.
+        QApplication app(argc, argv);
+        ShowDataFolderError(argv[2]);
+        return 1;
+    }
     QApplication app(argc, argv);
     // The desktop entry the window belongs to (its name and icon in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("skravel"));

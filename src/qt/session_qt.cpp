@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QMessageBox>
 #include <QString>
 #include <QtGlobal>
 #include <clocale>
@@ -55,3 +56,10 @@ void DisplayMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 void InstallDisplayMessages() { gQtHandler = qInstallMessageHandler(DisplayMessages); }
+
+void ShowDataFolderError(const char* folder) {
+    const QString text = QString::fromUtf8(kDataFolderErrorText) + QStringLiteral("\n") + QString::fromLocal8Bit(folder);
+    std::fprintf(stderr, "skravel: %s\n", text.toUtf8().constData());
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kMainWindowTitle), text, QMessageBox::Ok);
+    box.exec();
+}

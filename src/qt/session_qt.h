@@ -11,3 +11,7 @@ void EnsureUtf8CharacterType();
 // When Qt cannot reach the X server (no DISPLAY, or nothing answers there), says so
 // in Russian on stderr and ends with exit code 1, instead of Qt's English advice.
 void InstallDisplayMessages();
+
+// The menu launcher's data folder `folder` could not be made: a message box says so
+// (and stderr); returns when it is closed. Needs the QApplication.
+void ShowDataFolderError(const char* folder);

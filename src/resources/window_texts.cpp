@@ -35,3 +35,4 @@ const char kNoDisplayText[] =
 const char kDisplayUnreachable[] =
     "skravel: не удалось подключиться к X-серверу «%s» (переменная DISPLAY): он не запущен "
     "или недоступен этому пользователю.";
+const char kDataFolderErrorText[] = "Не удалось создать папку данных программы:";

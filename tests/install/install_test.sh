@@ -194,6 +194,10 @@ EOF
     }
     local default="$home/.local/share/skravel"
     run_case "default" "$default" "$bin/skravel-launcher"
+    # The data directory and the parents it made are private.
+    for d in "$home/.local" "$home/.local/share" "$default"; do
+        [ "$(stat -c %a "$d")" = 700 ] || fail "$d has mode $(stat -c %a "$d"), not 700"
+    done
     run_case "empty XDG_DATA_HOME" "$default" "$bin/skravel-launcher" XDG_DATA_HOME=
     run_case "relative XDG_DATA_HOME" "$default" "$bin/skravel-launcher" XDG_DATA_HOME=data
     run_case "XDG_DATA_HOME" "$tmp/xdg/skravel" "$bin/skravel-launcher" XDG_DATA_HOME="$tmp/xdg"
@@ -218,11 +222,14 @@ EOF
     printf 'x' >"$tmp/plainfile"
     rm -f "$REPORT"
     rc=0
-    (cd "$tmp/cwd" && XDG_DATA_HOME="$tmp/plainfile" "$bin/skravel-launcher" 2>"$tmp/err") || rc=$?
+    (cd "$tmp/cwd" && XDG_DATA_HOME="$tmp/plainfile" EXIT_CODE=1 "$bin/skravel-launcher" 2>"$tmp/err") || rc=$?
     [ "$rc" != 0 ] || fail "launcher succeeded without a data directory"
-    grep -q "skravel-launcher: cannot use the data directory $tmp/plainfile/skravel" "$tmp/err" ||
+    grep -q "skravel-launcher: не удалось создать папку данных $tmp/plainfile/skravel" "$tmp/err" ||
         fail "no clear message for an unusable data directory: $(cat "$tmp/err")"
-    [ ! -e "$REPORT" ] || fail "the program was started without its data directory"
+    # The program is started only to show the message box: with the folder, in the
+    # launcher's directory.
+    [ "$(head -n 1 "$REPORT" 2>/dev/null)" = "$tmp/cwd" ] && [ "$(sed -n 2p "$REPORT")" = 2 ] ||
+        fail "the message box was not asked for: $(cat "$REPORT" 2>/dev/null)"
 
     # No HOME and no XDG_DATA_HOME: refused with a message.
     rc=0
@@ -273,6 +280,24 @@ case_run() {
     rm -rf "$data"
     run_until_started "$cwd" "$tmp/usr/bin/skravel"
     [ ! -e "$data" ] || fail "the program started from a terminal made $data"
+
+    # A data folder that cannot be made: the installed program shows the message box
+    # (it waits for the operator) and starts nothing else.
+    printf 'x' >"$tmp/plainfile"
+    rm -f "$cwd"/*
+    (cd "$cwd" && exec env HOME="$home" XDG_DATA_HOME="$tmp/plainfile" XDG_RUNTIME_DIR="$tmp/runtime" \
+        QT_QPA_PLATFORM=offscreen "$tmp/usr/bin/skravel-launcher" >"$tmp/out" 2>&1) &
+    local box=$! waited=0
+    until grep -q "Не удалось создать папку данных программы:" "$tmp/out" 2>/dev/null || [ "$waited" -ge 400 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    kill -0 "$box" 2>/dev/null || fail "the message box did not wait for the operator: $(cat "$tmp/out")"
+    kill -TERM "$box" 2>/dev/null || true
+    wait "$box" || true
+    grep -q "Не удалось создать папку данных программы:" "$tmp/out" ||
+        fail "no message box for the data folder: $(cat "$tmp/out")"
+    [ -z "$(ls -A "$cwd")" ] || fail "files were made without the data folder: $(ls -A "$cwd")"
     finish
 }
 
