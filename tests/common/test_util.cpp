@@ -10,19 +10,69 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace testutil {
+
+namespace {
+
+std::mutex gUndoLock;
+std::map<int, std::function<void()>>& Undos() {
+    static auto* undos = new std::map<int, std::function<void()>>;  // outlives every static
+    return *undos;
+}
+
+void Watchdog(int seconds) {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::fprintf(stderr, "test ran out of time (%d s): removing its scratch folders and servers\n", seconds);
+    std::map<int, std::function<void()>> undos;
+    {
+        std::lock_guard<std::mutex> hold(gUndoLock);
+        undos = Undos();
+    }
+    for (auto it = undos.rbegin(); it != undos.rend(); ++it) it->second();
+    std::fflush(stderr);
+    ::_exit(1);
+}
+
+}  // namespace
+
+int AtTimeout(std::function<void()> undo) {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        const char* limit = std::getenv("SKRAVEL_TEST_TIMEOUT");
+        const int seconds = limit ? std::atoi(limit) : 0;
+        // Ahead of ctest's kill by a tenth of the limit, at least 5 s.
+        if (seconds > 10) std::thread(Watchdog, seconds - std::max(5, seconds / 10)).detach();
+    });
+    std::lock_guard<std::mutex> hold(gUndoLock);
+    static int next = 0;
+    Undos()[++next] = std::move(undo);
+    return next;
+}
+
+void Forget(int id) {
+    std::lock_guard<std::mutex> hold(gUndoLock);
+    Undos().erase(id);
+}
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "skravel-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     chmod(tmpl.c_str(), 0755);
     path_ = tmpl;
+    undo_ = AtTimeout([path = path_] {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    });
 }
 
 TempDir::~TempDir() {
+    Forget(undo_);
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

@@ -10,6 +10,14 @@
 
 namespace testutil {
 
+// What a test leaves on the machine while it runs (a scratch folder, a private
+// server's lock file and socket) is undone by the given step when the test runs
+// out of time: with SKRAVEL_TEST_TIMEOUT (seconds, set by ctest from the test's
+// limit) a watchdog ends the test a little before ctest would kill it, runs every
+// step still held and exits with a failure. The id is for Forget.
+int AtTimeout(std::function<void()> undo);
+void Forget(int id);
+
 // A fresh directory under the system's temporary folder, removed with its contents
 // when the object goes. Mode 0755, so that helper processes of other users can reach it.
 class TempDir {
@@ -23,6 +31,7 @@ public:
 
 private:
     std::string path_;
+    int undo_ = 0;
 };
 
 std::string ReadFile(const std::string& path);  // empty when missing

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +50,17 @@ XDisplay::XDisplay() {
                           static_cast<unsigned>(Clock::now().time_since_epoch().count() % 1000);
     for (unsigned attempt = 0; attempt < 8 && display_.empty(); ++attempt) {
         const unsigned n = 200 + (seed + attempt * 131u) % 700;
-        if (FileExists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-        const std::string display = ":" + std::to_string(n);
+        // Formatted into buffers: GCC 12 at -O3 takes a literal + std::to_string
+        // concatenation for an overlapping copy (a false -Wrestrict).
+        char lock[32], name[16];
+        std::snprintf(lock, sizeof lock, "/tmp/.X%u-lock", n);
+        std::snprintf(name, sizeof name, ":%u", n);
+        if (FileExists(lock)) continue;
+        const std::string display = name;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The server ends with the test, even a killed one.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             Quiet();
             ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                      static_cast<char*>(nullptr));
@@ -60,6 +68,8 @@ XDisplay::XDisplay() {
         }
         if (Answers(display)) {
             display_ = display;
+            // A test out of time still lets the server remove its lock file and socket.
+            undo_ = AtTimeout([this] { Shut(); });
         } else {
             Stop(pid_);
             pid_ = -1;
@@ -68,14 +78,21 @@ XDisplay::XDisplay() {
 }
 
 XDisplay::~XDisplay() {
+    Forget(undo_);
+    Shut();
+}
+
+void XDisplay::Shut() {
     if (wm_ > 0) {
         ::kill(wm_, SIGTERM);
         if (WaitFor(wm_, std::chrono::seconds(5)) == -1) Stop(wm_);
+        wm_ = -1;
     }
     if (pid_ <= 0) return;
     // SIGTERM lets the server remove its lock file and socket.
     ::kill(pid_, SIGTERM);
     if (WaitFor(pid_, std::chrono::seconds(5)) == -1) Stop(pid_);
+    pid_ = -1;
 }
 
 bool XDisplay::Answers(const std::string& display) {
@@ -98,6 +115,7 @@ bool XDisplay::StartWindowManager() {
     wm_ = ::fork();
     if (wm_ == 0) {
         Quiet();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
         ::_exit(127);

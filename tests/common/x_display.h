@@ -34,8 +34,11 @@ public:
 private:
     bool Answers(const std::string& display);
 
+    void Shut();
+
     pid_t pid_ = -1;
     pid_t wm_ = -1;
+    int undo_ = 0;
     std::string display_;
 };
 

@@ -541,3 +541,35 @@ TEST_F(RealProgram, KilledAfterChoosingLosesNoChoice) {
     });
     EXPECT_NE(ReadFile(dir.file("skravel.prm")).find("Printer=Beta\r\n"), std::string::npos);
 }
+
+// Run only by the next test: holds a scratch folder and a private X server and waits
+// past its time limit.
+TEST(Watchdog, DISABLED_HoldsAndWaits) {
+    TempDir dir;
+    WriteFile(dir.file("kept"), "x");
+    testutil::XDisplay x;
+    std::printf("scratch=%s display=%s\n", dir.path().c_str(), x.Display().c_str());
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+// A test that runs out of time ends a little before ctest would kill it and leaves
+// no scratch folder, X lock file or socket behind.
+TEST(Watchdog, ATestOutOfTimeLeavesNothingBehind) {
+    if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    std::string out;
+    const int rc = testutil::RunCommand("SKRAVEL_TEST_TIMEOUT=12 /proc/" + std::to_string(::getpid()) +
+                                            "/exe --gtest_also_run_disabled_tests "
+                                            "--gtest_filter=Watchdog.DISABLED_HoldsAndWaits 2>&1",
+                                        &out);
+    EXPECT_NE(rc, 0) << out;
+    EXPECT_NE(out.find("ran out of time"), std::string::npos) << out;
+    const std::size_t s = out.find("scratch="), d = out.find(" display=:");
+    ASSERT_TRUE(s != std::string::npos && d != std::string::npos) << out;
+    const std::string scratch = out.substr(s + 8, d - s - 8);
+    const std::string number = out.substr(d + 10, out.find('\n', d) - d - 10);
+    ASSERT_FALSE(number.empty()) << out;
+    EXPECT_FALSE(testutil::FileExists(scratch)) << scratch;
+    EXPECT_FALSE(testutil::FileExists("/tmp/.X" + number + "-lock")) << number;
+    EXPECT_FALSE(testutil::FileExists("/tmp/.X11-unix/X" + number)) << number;
+}
