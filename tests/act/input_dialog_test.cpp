@@ -411,6 +411,29 @@ TEST_F(InputBox, ClearRow) {
     EXPECT_TRUE(notices.empty());
 }
 
+// Office codes whose Windows-1251 bytes happen to be valid UTF-8 are shown in the
+// three combos as the Windows-1251 text they are.
+TEST_F(InputBox, OfficeCodesShownAsTheirWindows1251Text) {
+    const char* const codes[] = {"Д№12", "Т№5", "Ж№1", "ВЁ", "Р№5", "OOO Д№1", "К\u00A0123", "«ВЧМ»", "Лом 3А — сталь"};
+    for (const char* c : codes) {
+        a.Add(p.shell.supplierList, W(c));
+        a.Add(p.shell.vehicleList, W(c));
+        a.Add(p.shell.gostList, W(c));
+    }
+    Draft({{"3А", 100, 0, 1}});
+    Run([&] {
+        for (const int id : {kSupplierCombo, kVehicleCombo, kGradeCombo}) {
+            auto* combo = qobject_cast<QComboBox*>(FindControl(*box, id));
+            ASSERT_NE(combo, nullptr);
+            const int n = static_cast<int>(std::size(codes));
+            ASSERT_GE(combo->count(), n);
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(combo->itemText(combo->count() - n + i), QString::fromUtf8(codes[i])) << id;
+        }
+        Click(kIdCancel);
+    });
+}
+
 TEST_F(InputBox, TypedTextsAndTheLists) {
     Draft({{"3А", 100, 0, 1}}, nullptr);
     const std::uint32_t suppliers = p.shell.supplierList.count;
