@@ -471,7 +471,10 @@ TEST(FullPrint, BothCopiesOnTheSheetAtAnyResolution) {
         ppd.replace(ppd.find("*Resolution 300dpi/300 DPI: \"<</HWResolution[300 300]>>setpagedevice\""), 68,
                     "*Resolution " + dpi + "/" + std::to_string(c.queueDpi) + " DPI: \"<</HWResolution[" +
                         std::to_string(c.queueDpi) + " " + std::to_string(c.queueDpi) + "]>>setpagedevice\"");
-        const std::string queue = "R" + std::to_string(c.queueDpi);
+        // Appended, not "R" + std::to_string(...): GCC 12 at -O3 takes that for an
+        // overlapping copy (a false -Wrestrict).
+        std::string queue = "R";
+        queue += std::to_string(c.queueDpi);
         testutil::WriteFile(ppds.file(queue + ".ppd"), ppd);
         RunCommand("chmod 0644 '" + ppds.file(queue + ".ppd") + "'");
         ASSERT_TRUE(TestCups()->AddQueue(queue, ppds.file(queue + ".ppd")));
