@@ -18,6 +18,7 @@
 #include "render/draw_act.h"
 #include "render/preview.h"
 #include "render/recording_device.h"
+#include "resources/ini_names.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ struct Settings {
     std::string path = dir.file("skravel.prm");
     ProfileStore store;
     IniAccess ini;
+    // Dst as the drawing's callers read it, anew for every drawing.
+    std::string Recipient() { return ReadValue(ini, kKeyDst, kSecCommon); }
 };
 
 // A five-row act laid out as the act preparation does.
@@ -85,7 +88,7 @@ void BM_DrawActOnto600DpiPage(benchmark::State& state) {
     ComputePrinterPage(page, 600, 600, 4760, 6814);  // A4 less 5 mm margins
     RasterDeviceQt device(static_cast<std::uint32_t>(page.pageWidth), static_cast<std::uint32_t>(page.pageHeight));
     for (auto _ : state)
-        DrawAct(device, settings.ini, image, page.firstCopyTop, page.layout, page.fonts,
+        DrawAct(device, DecodeAct(image), settings.Recipient(), page.firstCopyTop, page.layout, page.fonts,
                 static_cast<std::uint32_t>(page.pageWidth));
 }
 BENCHMARK(BM_DrawActOnto600DpiPage)->Unit(benchmark::kMillisecond);
@@ -97,7 +100,7 @@ void BM_DrawActRecording(benchmark::State& state) {
     ComputeScreenGeometry(screen, 96, 96);
     for (auto _ : state) {
         RecordingDevice device;
-        DrawAct(device, settings.ini, image, 0, screen.layout, screen.fonts, screen.previewWidth);
+        DrawAct(device, DecodeAct(image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
         benchmark::DoNotOptimize(device.Calls().data());
     }
 }

@@ -73,6 +73,34 @@ bool ImageText(const ActImage& image, std::uint32_t ref, std::string_view& text)
 // The same, empty for a missing reference.
 std::string_view TextOrEmpty(const ActImage& image, std::uint32_t ref);
 
+// One text field of an act: its reference as stored and the text it points at.
+struct ActText {
+    std::uint32_t ref = 0;
+    bool present = false;   // ImageText found it: ref != 0 and inside the block
+    std::string_view text;  // empty when not present
+};
+
+struct ActRecordRow {
+    ActText grade;
+    std::uint32_t gross = 0, tare = 0, contamination = 0;
+    std::uint32_t net = 0;  // NetWeight of the three
+};
+
+// An act image decoded once, for everything that reads an act: the drawing, the
+// register, the act-file check and the register window. The texts are views into
+// the image (Windows-1251), valid while the image lives. The image itself stays the
+// act-file format.
+struct ActRecord {
+    std::uint32_t freePos = 0;
+    std::uint32_t number = 0;
+    ActText date, supplier, contract, vehicle;
+    std::uint32_t storedRowCount = 0;  // rowCount as stored, unchecked
+    std::uint32_t rowCount = 0;        // the rows decoded: storedRowCount, at most kImageMaxRows
+    ActRecordRow rows[kImageMaxRows];
+    std::uint64_t totalNet = 0;  // the rows' net weights added up
+};
+ActRecord DecodeAct(const ActImage& image);
+
 // Net weight of a row: d = gross - tare; net = d - (d * contamination + 50) / 100,
 // all unsigned 32-bit with wrap-around.
 std::uint32_t NetWeight(std::uint32_t gross, std::uint32_t tare, std::uint32_t contamination);

@@ -280,14 +280,17 @@ void RunProgress(Program& p, std::uint32_t start) {
 void DrawPrintedSheet(Program& p, const ActImage& image, Device& dev, const PrinterPage& page) {
     const auto width = static_cast<std::uint32_t>(page.pageWidth);
     dev.Rectangle(0, 0, page.pageWidth, page.pageHeight);
-    DrawAct(dev, p.ini, image, page.firstCopyTop, page.layout, page.fonts, width);
+    // Both copies from one reading of the recipient, made just before drawing.
+    const ActRecord act = DecodeAct(image);
+    const std::string recipient = ReadRecipient(p);
+    DrawAct(dev, act, recipient, page.firstCopyTop, page.layout, page.fonts, width);
     const PenId pen = dev.CreatePen(0);
     const PenId previous = dev.SelectPen(pen);
     dev.MoveTo(page.layout.tableLeft, static_cast<std::int32_t>(page.cutLineY));
     dev.LineTo(page.layout.tableRight, static_cast<std::int32_t>(page.cutLineY));
     dev.SelectPen(previous);
     dev.DeletePen(pen);
-    DrawAct(dev, p.ini, image, page.secondCopyTop, page.layout, page.fonts, width);
+    DrawAct(dev, act, recipient, page.secondCopyTop, page.layout, page.fonts, width);
 }
 
 namespace {

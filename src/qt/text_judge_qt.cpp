@@ -36,5 +36,5 @@ IllegibleText TextJudgeQt::Judge(Program& p, const ActImage& image, std::string_
     if (!doc) return {};
     PrinterPage page;
     ComputePrinterPage(page, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
-    return FindIllegibleText(doc->Surface(), image, recipient, page.layout, page.fonts);
+    return FindIllegibleText(doc->Surface(), DecodeAct(image), recipient, page.layout, page.fonts);
 }

@@ -5,8 +5,6 @@
 #include "act/act_image.h"
 #include "render/text_fit.h"
 #include "resources/act_texts.h"
-#include "resources/ini_names.h"
-#include "storage/ini_access.h"
 
 namespace {
 
@@ -14,18 +12,12 @@ namespace {
 // layout shifted left of the printable area.
 std::int32_t Half(std::int64_t a) { return static_cast<std::int32_t>(a >= 0 ? a / 2 : -((-a + 1) / 2)); }
 
-struct RowValues {
-    std::string_view grade;
-    std::uint32_t gross = 0, tare = 0, contamination = 0;
-};
-
-void DrawRow(Device& device, IniAccess& ini, std::int32_t y, const RowValues& row, const PageLayout& l) {
-    DrawCentred(device, l.tableLeft, l.gradeRight, y, row.grade);
-    DrawCentred(device, l.gradeRight, l.grossRight, y, FormatDecimal(ini, row.gross));
-    DrawCentred(device, l.grossRight, l.tareRight, y, FormatDecimal(ini, row.tare));
-    DrawCentred(device, l.tareRight, l.contamRight, y, FormatDecimal(ini, row.contamination));
-    DrawCentred(device, l.contamRight, l.tableRight, y,
-                FormatDecimal(ini, NetWeight(row.gross, row.tare, row.contamination)));
+void DrawRow(Device& device, std::int32_t y, const ActRecordRow& row, const PageLayout& l) {
+    DrawCentred(device, l.tableLeft, l.gradeRight, y, row.grade.text);
+    DrawCentred(device, l.gradeRight, l.grossRight, y, std::to_string(row.gross));
+    DrawCentred(device, l.grossRight, l.tareRight, y, std::to_string(row.tare));
+    DrawCentred(device, l.tareRight, l.contamRight, y, std::to_string(row.contamination));
+    DrawCentred(device, l.contamRight, l.tableRight, y, std::to_string(row.net));
 }
 
 }  // namespace
@@ -113,8 +105,8 @@ void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::stri
     device.TextOut(x, y, joined);
 }
 
-void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset, const PageLayout& layout,
-             const FontSet& fonts, std::uint32_t centringWidth) {
+void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, std::uint32_t offset,
+             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth) {
     // The layout in use: the copy's offset added to the eleven y values.
     PageLayout l = layout;
     for (int i = kLayoutXValues; i < kLayoutXValues + kLayoutYValues; ++i)
@@ -122,11 +114,10 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
 
     device.SetTextAlign(TextAlign::CentreTop);
     const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kTitleFont]);
-    DrawHeadingLine(device, l.titleTop, centringWidth, kActTitle, FormatDecimal(ini, ReadU32(image, kImageActNumber)));
+    DrawHeadingLine(device, l.titleTop, centringWidth, kActTitle, std::to_string(act.number));
 
     device.SelectFont(&fonts.fonts[kDateFont]);
-    DrawHeadingLine(device, l.dateTop, centringWidth, kActDatePrefix,
-                    TextOrEmpty(image, ReadU32(image, kImageDateText)));
+    DrawHeadingLine(device, l.dateTop, centringWidth, kActDatePrefix, act.date.text);
 
     device.SelectFont(&fonts.fonts[kTableFont]);
     const std::int32_t h = device.TextHeight();
@@ -134,39 +125,23 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     DrawTableGrid(device, l, headerOffset);
 
     const std::int32_t rowOffset = Half(static_cast<std::int64_t>(l.rowHeight) - h + 1);
-    const std::uint32_t rowCount = ImageRowCount(image);
     std::int32_t y = l.headerBottom + rowOffset;
-    if (rowCount != kImageMaxRows) y += l.rowHeight;
-    for (std::uint32_t r = 0; r < rowCount; ++r) {
-        RowValues row;
-        row.grade = TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
-        row.gross = ReadU32(image, ImageRowField(r, kRowGross));
-        row.tare = ReadU32(image, ImageRowField(r, kRowTare));
-        row.contamination = ReadU32(image, ImageRowField(r, kRowContamination));
-        DrawRow(device, ini, y, row, l);
+    if (act.rowCount != kImageMaxRows) y += l.rowHeight;
+    for (std::uint32_t r = 0; r < act.rowCount; ++r) {
+        DrawRow(device, y, act.rows[r], l);
         y += l.rowHeight;
     }
 
     device.SetTextAlign(TextAlign::LeftTop);
     device.SelectFont(&fonts.fonts[kLabelFont]);
 
-    const std::string recipient = ReadValue(ini, kKeyDst, kSecCommon);
-    const std::string_view recipientView(recipient);
-    DrawLabelledLine(device, l.tableLeft, l.recipientTop, kLabelRecipient, &recipientView, l.valueLeft, ValueRoom(l));
-
-    std::string_view text;
-    const bool hasSupplier = ImageText(image, ReadU32(image, kImageSupplier), text);
-    const std::string_view supplier = text;
-    DrawLabelledLine(device, l.tableLeft, l.supplierTop, kLabelSupplier, hasSupplier ? &supplier : nullptr, l.valueLeft,
+    DrawLabelledLine(device, l.tableLeft, l.recipientTop, kLabelRecipient, &recipient, l.valueLeft, ValueRoom(l));
+    const auto value = [](const ActText& t) { return t.present ? &t.text : nullptr; };
+    DrawLabelledLine(device, l.tableLeft, l.supplierTop, kLabelSupplier, value(act.supplier), l.valueLeft,
                      ValueRoom(l));
-    const bool hasContract = ImageText(image, ReadU32(image, kImageContract), text);
-    const std::string_view contract = text;
-    DrawLabelledLine(device, l.tableLeft, l.contractTop, kLabelContract, hasContract ? &contract : nullptr, l.valueLeft,
+    DrawLabelledLine(device, l.tableLeft, l.contractTop, kLabelContract, value(act.contract), l.valueLeft,
                      ValueRoom(l));
-    const bool hasVehicle = ImageText(image, ReadU32(image, kImageVehicle), text);
-    const std::string_view vehicle = text;
-    DrawLabelledLine(device, l.tableLeft, l.vehicleTop, kLabelVehicle, hasVehicle ? &vehicle : nullptr, l.valueLeft,
-                     ValueRoom(l));
+    DrawLabelledLine(device, l.tableLeft, l.vehicleTop, kLabelVehicle, value(act.vehicle), l.valueLeft, ValueRoom(l));
 
     device.SelectFont(&fonts.fonts[kSignFont]);
     DrawSignatureLine(device, l.tableLeft, l.signTop, kSignReceived);
@@ -175,8 +150,8 @@ void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_
     device.SelectFont(keptFont);
 }
 
-IllegibleText FindIllegibleText(Device& device, const ActImage& image, std::string_view recipient, const PageLayout& l,
-                                const FontSet& fonts) {
+IllegibleText FindIllegibleText(Device& device, const ActRecord& act, std::string_view recipient,
+                                const PageLayout& l, const FontSet& fonts) {
     IllegibleText found;
     const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kLabelFont]);
     const auto tooLong = [&device](std::string_view text, std::int32_t room) {
@@ -188,12 +163,10 @@ IllegibleText FindIllegibleText(Device& device, const ActImage& image, std::stri
         bool present;
         std::string_view value;
     };
-    Line lines[4] = {{kLabelRecipient, true, recipient},
-                     {kLabelSupplier, false, {}},
-                     {kLabelContract, false, {}},
-                     {kLabelVehicle, false, {}}};
-    const std::uint32_t refs[3] = {kImageSupplier, kImageContract, kImageVehicle};
-    for (int i = 0; i < 3; ++i) lines[i + 1].present = ImageText(image, ReadU32(image, refs[i]), lines[i + 1].value);
+    const Line lines[4] = {{kLabelRecipient, true, recipient},
+                           {kLabelSupplier, act.supplier.present, act.supplier.text},
+                           {kLabelContract, act.contract.present, act.contract.text},
+                           {kLabelVehicle, act.vehicle.present, act.vehicle.text}};
     for (const Line& line : lines) {
         if (tooLong(ValueText(line.present ? &line.value : nullptr), ValueRoom(l))) {
             found.label = line.label;
@@ -203,10 +176,8 @@ IllegibleText FindIllegibleText(Device& device, const ActImage& image, std::stri
 
     if (!found.label) {
         device.SelectFont(&fonts.fonts[kTableFont]);
-        const std::uint32_t rowCount = ImageRowCount(image);
-        for (std::uint32_t r = 0; r < rowCount; ++r) {
-            const std::string_view grade = TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade)));
-            if (tooLong(grade, CellRoom(l.tableLeft, l.gradeRight))) {
+        for (std::uint32_t r = 0; r < act.rowCount; ++r) {
+            if (tooLong(act.rows[r].grade.text, CellRoom(l.tableLeft, l.gradeRight))) {
                 found.label = kHeaderGradeName;
                 found.row = r + 1;
                 break;

@@ -5,20 +5,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "program/act_state.h"
+#include "act/act_image.h"
 #include "program/text_judge.h"
 #include "render/device.h"
 #include "render/geometry.h"
 
-struct IniAccess;
-
 // The caller has cleared the surface to white. A text wider than its room (a labelled
 // line's value up to tableRight, a table text between its column lines) is drawn
-// condensed just enough to fit; the others are drawn as they are. The recipient name is read anew from
-// key Dst of section Common of the current settings file. At most five rows are
-// drawn, and no reference of the image is followed outside the image.
-void DrawAct(Device& device, IniAccess& ini, const ActImage& image, std::uint32_t offset, const PageLayout& layout,
-             const FontSet& fonts, std::uint32_t centringWidth);
+// condensed just enough to fit; the others are drawn as they are. `recipient` is
+// the Dst value the caller has read just before drawing (ReadRecipient). At most
+// five rows are drawn, and no reference of the image is followed outside the image.
+void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, std::uint32_t offset,
+             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth);
 
 // The steps of DrawAct, for the tests. `layout` is the layout in use: the copy's
 // offset already added to its y values.
@@ -36,5 +34,5 @@ void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::stri
 // contract and vehicle numbers, each row's grade) in the room and font the drawing
 // gives it with this layout and font set, and gives the first one that could not be
 // printed legibly. `recipient` is the Dst value the drawing would show.
-IllegibleText FindIllegibleText(Device& device, const ActImage& image, std::string_view recipient,
+IllegibleText FindIllegibleText(Device& device, const ActRecord& act, std::string_view recipient,
                                 const PageLayout& layout, const FontSet& fonts);

@@ -1,5 +1,6 @@
 #include "render/preview.h"
 
+#include "act/act_image.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "render/draw_act.h"
@@ -37,7 +38,9 @@ void BuildPreview(Program& p) {
             // White inside, a one-pixel black border on the outermost rows and columns.
             device->Rectangle(0, 0, static_cast<std::int32_t>(screen.previewWidth),
                               static_cast<std::int32_t>(screen.previewHeight));
-            DrawAct(*device, p.ini, p.act.image, 0, screen.layout, screen.fonts, screen.previewWidth);
+            // The recipient read anew for every drawing: a change in "Ломополучатель" shows at once.
+            DrawAct(*device, DecodeAct(p.act.image), ReadRecipient(p), 0, screen.layout, screen.fonts,
+                    screen.previewWidth);
             device->CopyMonoBits(bits, stride);
             bitmap.bits = bits;
             bitmap.width = screen.previewWidth;

@@ -11,6 +11,7 @@
 #include "common/test_util.h"
 #include "platform/profile.h"
 #include "qt/codepage_qt.h"
+#include "resources/ini_names.h"
 #include "storage/ini_access.h"
 
 namespace renderfixture {
@@ -42,6 +43,8 @@ public:
         if (dstUtf8) text += "Dst=" + FromUnicode(QString::fromUtf8(dstUtf8)) + "\r\n";
         testutil::WriteFile(ini.currentFile, text);
     }
+    // Dst as a caller reads it just before drawing.
+    std::string Recipient() { return ReadValue(ini, kKeyDst, kSecCommon); }
 
     testutil::TempDir dir;
     ProfileStore store;

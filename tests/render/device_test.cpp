@@ -232,7 +232,7 @@ TEST(PrinterDevice, TwoCopiesAndCutLineOnOnePage) {
     renderfixture::Settings settings;
     const auto image = renderfixture::FiveRowAct();
     dev.Rectangle(0, 0, page.pageWidth, page.pageHeight);
-    DrawAct(dev, settings.ini, *image, page.firstCopyTop, page.layout, page.fonts,
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), page.firstCopyTop, page.layout, page.fonts,
             static_cast<std::uint32_t>(page.pageWidth));
     const PenId thin = dev.CreatePen(0);
     const PenId kept = dev.SelectPen(thin);
@@ -240,7 +240,7 @@ TEST(PrinterDevice, TwoCopiesAndCutLineOnOnePage) {
     dev.LineTo(page.layout.tableRight, static_cast<std::int32_t>(page.cutLineY));
     dev.SelectPen(kept);
     dev.DeletePen(thin);
-    DrawAct(dev, settings.ini, *image, page.secondCopyTop, page.layout, page.fonts,
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), page.secondCopyTop, page.layout, page.fonts,
             static_cast<std::uint32_t>(page.pageWidth));
     ASSERT_TRUE(dev.Finish());
     const QByteArray pdf = out.data();

@@ -18,7 +18,7 @@ std::string Record(IniAccess& ini, const ActImage& image, std::uint32_t offset, 
                    const FontSet& fonts, std::uint32_t width, RecordingDevice* keep = nullptr) {
     RecordingDevice local;
     RecordingDevice& dev = keep ? *keep : local;
-    DrawAct(dev, ini, image, offset, layout, fonts, width);
+    DrawAct(dev, DecodeAct(image), ReadValue(ini, kKeyDst, kSecCommon), offset, layout, fonts, width);
     return dev.ToText(Utf8);
 }
 
@@ -100,7 +100,7 @@ TEST_F(DrawActTest, RowsFillTableRowsByCount) {
         std::vector<Row> rows(count, Row{"3А", 100, 10, 1});
         const auto image = MakeImage(1, "d", "s", nullptr, nullptr, rows);
         RecordingDevice dev;
-        DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+        DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
         std::vector<std::int32_t> ys;
         for (const RecordedCall& c : dev.Calls())
             if (c.op == RecordedCall::Op::TextOut && Utf8(c.text) == "3А") ys.push_back(c.points[0].y);
@@ -126,7 +126,7 @@ TEST_F(DrawActTest, RowCountOutsideOneToFiveDrawsAtMostFiveRowsInsideTheImage) {
         image->bytes[kActImageSize - 1] = 'C';
         WriteU32(*image, kImageVehicle, 0xFFFFFFF0u);
         RecordingDevice dev;
-        DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+        DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
         // Title, date, 8 header texts, 5 per row, 8 label texts, 2 signatures.
         EXPECT_EQ(Texts(dev).size(), 2 + 8 + 5 * drawn[i] + 8 + 2);
         if (drawn[i] == 5) {
@@ -143,7 +143,7 @@ TEST_F(DrawActTest, RowCountOutsideOneToFiveDrawsAtMostFiveRowsInsideTheImage) {
 TEST_F(DrawActTest, LabelledLinesAndRecipient) {
     const auto image = OneRowAct();
     RecordingDevice dev;
-    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
     auto t = Texts(dev);
     ASSERT_EQ(t.size(), 25u);
     EXPECT_EQ(t[0], "ПРИЕМО-СДАТОЧНЫЙ АКТ № 7");
@@ -160,18 +160,18 @@ TEST_F(DrawActTest, LabelledLinesAndRecipient) {
     // Dst is read anew at every drawing; a missing key gives an empty recipient.
     settings.SetDst("АО \"Металлург\" — филиал №2");
     dev.Clear();
-    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
     EXPECT_EQ(Texts(dev)[16], "-   АО \"Металлург\" — филиал №2");
     settings.SetDst(nullptr);
     dev.Clear();
-    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
     EXPECT_EQ(Texts(dev)[16], "-   ");
 }
 
 TEST_F(DrawActTest, NumbersAsPlainDecimals) {
     auto image = MakeImage(0, "d", "s", "", "v", {{"g", 0, 0, 0}});
     RecordingDevice dev;
-    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
     auto t = Texts(dev);
     EXPECT_EQ(t[0], "ПРИЕМО-СДАТОЧНЫЙ АКТ № 0");
     EXPECT_EQ(t[10], "g");
@@ -179,7 +179,7 @@ TEST_F(DrawActTest, NumbersAsPlainDecimals) {
     EXPECT_EQ(t[20], "-   ");  // a present but empty contract
     WriteU32(*image, kImageActNumber, 4294967295u);
     dev.Clear();
-    DrawAct(dev, settings.ini, *image, 0, screen.layout, screen.fonts, screen.previewWidth);
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, screen.layout, screen.fonts, screen.previewWidth);
     EXPECT_EQ(Texts(dev)[0], "ПРИЕМО-СДАТОЧНЫЙ АКТ № 4294967295");
 }
 
@@ -188,7 +188,7 @@ TEST_F(DrawActTest, NarrowPrinterLayoutStaysSigned) {
     ComputePrinterPage(page, 600, 600, 3000, 6814);
     const auto image = OneRowAct();
     RecordingDevice dev;
-    DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, 3000);
+    DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, page.layout, page.fonts, 3000);
     bool sawLeft = false;
     for (const RecordedCall& c : dev.Calls())
         if (c.op == RecordedCall::Op::MoveTo && c.points[0].x == -63) sawLeft = true;
@@ -229,7 +229,7 @@ TEST_F(DrawActTest, FittingTextsAreDrawnWithoutStretch) {
         SCOPED_TRACE(page.name);
         for (const auto& image : {FiveRowAct(), OneRowAct()}) {
             RecordingDevice dev;
-            DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, page.width);
+            DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, page.layout, page.fonts, page.width);
             EXPECT_FALSE(HasStretch(dev)) << dev.ToText(Utf8);
         }
     }
@@ -261,11 +261,11 @@ TEST_F(DrawActTest, LongTextsAreCondensedJustEnoughAndDrawnWhole) {
             settings.SetDst(c.dst);
             const auto image = MakeImage(7, "d", c.supplier.c_str(), "1", "2", rows);
             RecordingDevice dev;
-            DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, page.width);
+            DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, page.layout, page.fonts, page.width);
             settings.SetDst("ООО \"Тальвира\"");
             const auto shortImage = MakeImage(7, "d", "ИП Петров", "1", "2", shortRows);
             RecordingDevice plain;
-            DrawAct(plain, settings.ini, *shortImage, 0, page.layout, page.fonts, page.width);
+            DrawAct(plain, DecodeAct(*shortImage), settings.Recipient(), 0, page.layout, page.fonts, page.width);
             ASSERT_FALSE(HasStretch(plain));
 
             const std::vector<RecordedCall>& calls = dev.Calls();
@@ -333,7 +333,7 @@ TEST_F(DrawActTest, TextAsWideAsItsRoomIsNotCondensed) {
                 for (char ch : t) width += ch == 'w' ? 50 : 1;
                 return width;
             };
-            DrawAct(dev, settings.ini, *image, 0, page.layout, page.fonts, page.width);
+            DrawAct(dev, DecodeAct(*image), settings.Recipient(), 0, page.layout, page.fonts, page.width);
             std::vector<std::pair<std::string, std::int32_t>> stretched;  // text, stretch
             const auto& calls = dev.Calls();
             for (std::size_t i = 0; i + 1 < calls.size(); ++i)
