@@ -33,12 +33,13 @@ void SaveActFile(Program& p) {
     FillFileDialog(p, record);
     record.title = kSaveActTitle;
     record.flags |= kFdOverwritePrompt;
-    record.fileName = std::string(kActFileNamePrefix) + FormatDecimal(p.ini, ReadU32(image, kImageActNumber));
+    const ActRecord act = DecodeAct(image);
+    record.fileName = std::string(kActFileNamePrefix) + std::to_string(act.number);
     if (!chooser->ChooseSaveFile(record)) return;
 
     // The act image keeps freePos + 4 within its block; an image that broke
     // that rule is not written past its end.
-    const std::uint32_t freePos = ReadU32(image, kImageFreePos);
+    const std::uint32_t freePos = act.freePos;
     if (freePos > kActImageSize - kImageTrailerSize) return;
     std::memcpy(image.bytes + freePos, kActFileTrailer, sizeof kActFileTrailer);
 

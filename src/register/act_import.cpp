@@ -12,7 +12,7 @@ ActImportResult ImportActFile(ActRegister& reg, const std::string& path, const s
         *message = FillText(kCliImportBadFile, {name});
         return ActImportResult::BadFile;
     }
-    const std::string number = std::to_string(ReadU32(image, kImageActNumber));
+    const std::string number = std::to_string(DecodeAct(image).number);
     if (reg.ContainsImage(image)) {
         *message = FillText(kCliImportKnown, {name, number});
         return ActImportResult::Known;

@@ -18,9 +18,10 @@ RegisterEntry RecordEntry(RegisterEntryKind kind, const ActImage& image, const L
     RegisterEntry e;
     e.kind = kind;
     e.moment = MomentText(moment);
-    e.number = ReadU32(image, kImageActNumber);
+    const ActRecord act = DecodeAct(image);
+    e.number = act.number;
     if (kind == RegisterEntryKind::RestoredFromFile || kind == RegisterEntryKind::Imported)
-        e.day = DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
+        e.day = DayFromDateText(std::string(act.date.text));
     if (e.day == 0) e.day = DayOf(moment);
     e.detail = detail;
     return e;
@@ -36,22 +37,22 @@ std::string SearchText(const RegisterEntry& e) {
 }
 
 void EntryFromImage(const ActImage& image, RegisterEntry& entry) {
-    entry.number = ReadU32(image, kImageActNumber);
-    entry.dateText = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageDateText)));
-    entry.supplier = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageSupplier)));
-    entry.contract = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageContract)));
-    entry.vehicle = Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageVehicle)));
-    const std::uint32_t rowCount = ImageRowCount(image);
+    const ActRecord act = DecodeAct(image);
+    entry.number = act.number;
+    entry.dateText = Utf8From1251(act.date.text);
+    entry.supplier = Utf8From1251(act.supplier.text);
+    entry.contract = Utf8From1251(act.contract.text);
+    entry.vehicle = Utf8From1251(act.vehicle.text);
     entry.rows.clear();
-    entry.totalNet = 0;
-    for (std::uint32_t r = 0; r < rowCount; ++r) {
+    entry.totalNet = act.totalNet;
+    for (std::uint32_t r = 0; r < act.rowCount; ++r) {
+        const ActRecordRow& from = act.rows[r];
         RegisterRow row;
-        row.grade = Utf8From1251(TextOrEmpty(image, ReadU32(image, ImageRowField(r, kRowGrade))));
-        row.gross = ReadU32(image, ImageRowField(r, kRowGross));
-        row.tare = ReadU32(image, ImageRowField(r, kRowTare));
-        row.contamination = ReadU32(image, ImageRowField(r, kRowContamination));
-        row.net = NetWeight(row.gross, row.tare, row.contamination);
-        entry.totalNet += row.net;
+        row.grade = Utf8From1251(from.grade.text);
+        row.gross = from.gross;
+        row.tare = from.tare;
+        row.contamination = from.contamination;
+        row.net = from.net;
         entry.rows.push_back(std::move(row));
     }
     entry.image = TrimmedImage(image);

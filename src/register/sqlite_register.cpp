@@ -66,7 +66,7 @@ bool StoredHash(SqliteDb& db, std::int64_t seq, EntryHash* hash) {
 // The act entry holding this image, 0 when none.
 std::int64_t FindImage(SqliteDb& db, const ActImage& image) {
     Statement s(db, "SELECT seq, image FROM entries WHERE search IS NOT NULL AND number = ?1 ORDER BY seq DESC");
-    s.Bind(1, static_cast<std::int64_t>(ReadU32(image, kImageActNumber)));
+    s.Bind(1, static_cast<std::int64_t>(DecodeAct(image).number));
     while (s.Step() == SQLITE_ROW) {
         if (SameAct(image, ExpandImage(s.Blob(1)))) return s.Int(0);
     }

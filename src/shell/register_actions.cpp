@@ -132,7 +132,7 @@ bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf) {
 }
 
 void SaveActPdf(Program& p, const ActImage& image) {
-    const std::string proposed = std::string(kActFileNamePrefix) + std::to_string(ReadU32(image, kImageActNumber));
+    const std::string proposed = std::string(kActFileNamePrefix) + std::to_string(DecodeAct(image).number);
     SavePdf(p, kActPdfTitle, proposed, [&](std::string& pdf) { return MakeActPdf(p, image, pdf); });
 }
 
