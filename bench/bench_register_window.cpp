@@ -1,5 +1,5 @@
 // The register window on the generated register of 1,000,000 acts (big_register.h):
-// opening it (the template built, the month counted, the rows on screen read and
+// opening it (the window built, the month counted, the rows on screen read and
 // painted) and each keystroke of its search or a change of its period (the list
 // counted again and its visible rows read and painted). Runs offscreen. See
 // bench/README.md.
@@ -37,8 +37,19 @@ struct Rig {
     }
 };
 
-// Paints the window now, as the screen would show it: the view reads its rows.
-void Paint(RegisterWindow& w) { benchmark::DoNotOptimize(w.Dialog()->grab()); }
+// Until the list's answers from the register's thread have arrived.
+void Settle(RegisterWindow& w) {
+    while (!w.Model()->Idle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Paints the window once the list has arrived, as the screen would show it: the view
+// asks for its rows, and is painted again when they are read.
+void Paint(RegisterWindow& w) {
+    Settle(w);
+    benchmark::DoNotOptimize(w.View()->grab());
+    Settle(w);
+    benchmark::DoNotOptimize(w.View()->grab());
+}
 
 void TypeKey(QWidget* w, const QString& text, int key = 0) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -71,10 +82,10 @@ void BM_WindowKeystroke(benchmark::State& state) {
     RegisterWindow w(rig.p, rig.ui, nullptr, nullptr);
     w.Open();
     if (state.range(0) != 0) {
-        auto* from = qobject_cast<QDateEdit*>(w.Dialog()->Control(kRegFromDate));
+        auto* from = qobject_cast<QDateEdit*>(w.View()->Control(kRegFromDate));
         from->setDate(state.range(0) == 1 ? QDate(2026, 1, 1) : QDate(kFirstYear, 1, 1));
     }
-    QWidget* edit = w.Dialog()->Control(kRegSearchField);
+    QWidget* edit = w.View()->Control(kRegSearchField);
     const QString word = QStringLiteral("втормет-1");
     // The register reads the acts' texts into memory at the first long search, once
     // per run (bench_register's BM_SearchFirst): done before the measurement.
@@ -102,7 +113,7 @@ void BM_WindowPeriodChange(benchmark::State& state) {
     Rig rig;
     RegisterWindow w(rig.p, rig.ui, nullptr, nullptr);
     w.Open();
-    auto* from = qobject_cast<QDateEdit*>(w.Dialog()->Control(kRegFromDate));
+    auto* from = qobject_cast<QDateEdit*>(w.View()->Control(kRegFromDate));
     const QDate first = state.range(0) == 0   ? QDate(2026, 12, 1)
                         : state.range(0) == 1 ? QDate(2026, 1, 1)
                                               : QDate(kFirstYear, 1, 1);

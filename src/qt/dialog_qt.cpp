@@ -335,7 +335,8 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         auto* e = new QPlainTextEdit(text, this);
         e->setReadOnly(true);
         e->setTabChangesFocus(true);
-        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Long lines wrap at the box's width: nothing of a report is cut off.
+        e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         e->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
         if (!(c.style & kBorder)) e->setFrameStyle(QFrame::NoFrame);
         w = e;

@@ -1,9 +1,16 @@
 #include "qt/register_window_qt.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <cstdio>
 
@@ -12,6 +19,7 @@
 #include "program/program.h"
 #include "qt/codepage_qt.h"
 #include "qt/dialog_qt.h"
+#include "qt/register_worker_qt.h"
 #include "qt/ui_qt.h"
 #include "register/register_entry.h"
 #include "register/text_utf8.h"
@@ -24,16 +32,18 @@ namespace {
 constexpr int kColumns = 7;
 enum Column : int { kColNumber, kColDate, kColSupplier, kColContract, kColVehicle, kColNet, kColPrinted };
 
+constexpr char kDateFormat[] = "dd.MM.yyyy";
+// The window's font, and its first size in dialog units (it may be resized and
+// maximized from there).
+constexpr char kWindowFont[] = "Arial Cyr";
+constexpr int kWindowPointSize = 10;
+constexpr int kFirstWidthDu = 460, kFirstHeightDu = 260;
+
 // "DD.MM.YYYY" as a date field gives it; 0 when it is not a day.
 RegisterDay DayOfText(const std::string& text) {
     unsigned d = 0, m = 0, y = 0;
     if (std::sscanf(text.c_str(), "%2u.%2u.%4u", &d, &m, &y) != 3 || d == 0 || m == 0 || m > 12) return 0;
     return y * 10000 + m * 100 + d;
-}
-
-// The day of a date field.
-std::string DayField(int year, int month, int day) {
-    return DayText(static_cast<RegisterDay>(year * 10000 + month * 100 + day));
 }
 
 QString PrintedText(std::uint32_t prints) {
@@ -42,43 +52,127 @@ QString PrintedText(std::uint32_t prints) {
     return QString::fromUtf8(FillText(kRegisterPrintedTimes, {std::to_string(prints)}).c_str());
 }
 
-}  // namespace
-
-void RegisterListModel::SetFilter(const RegisterFilter& filter) {
-    beginResetModel();
-    filter_ = filter;
-    pages_.clear();
-    recent_.clear();
-    pagesRead_ = 0;
-    const std::uint64_t n = reg_ ? reg_->Count(filter) : 0;
-    rows_ = n > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(n);
-    endResetModel();
+QString TextOf(int id) {
+    for (const RegisterWindowText& t : kRegisterWindowTexts) {
+        if (t.id == id) return QString::fromUtf8(t.text);
+    }
+    return {};
 }
 
-const std::vector<RegisterAct>& RegisterListModel::Page(std::uint32_t page) const {
-    auto it = pages_.find(page);
-    if (it != pages_.end()) {
-        recent_.remove(page);
-        recent_.push_front(page);
-        return it->second;
+QDateEdit* MakeDateField(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setDisplayFormat(QString::fromLatin1(kDateFormat));
+    d->setCalendarPopup(true);
+    d->setMinimumDate(QDate(1, 1, 1));
+    d->setMaximumDate(QDate(9999, 12, 31));
+    return d;
+}
+
+QTableView* MakeList(QWidget* parent) {
+    auto* t = new QTableView(parent);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setTabKeyNavigation(false);
+    t->setWordWrap(false);
+    t->setAlternatingRowColors(true);
+    t->verticalHeader()->hide();
+    // Rows of one height: the view asks only for the rows it shows.
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    t->verticalHeader()->setDefaultSectionSize(QFontMetrics(t->font()).height() + 4);
+    t->horizontalHeader()->setHighlightSections(false);
+    return t;
+}
+
+}  // namespace
+
+RegisterListModel::RegisterListModel(RegisterWorker* worker, QObject* parent)
+    : QAbstractTableModel(parent), worker_(worker) {}
+
+void RegisterListModel::SetFilter(const RegisterFilter& filter, std::function<void()> shown) {
+    if (!worker_) {
+        beginResetModel();
+        filter_ = filter;
+        endResetModel();
+        if (shown) shown();
+        return;
     }
+    const std::uint64_t generation = latest_->load() + 1;
+    latest_->store(generation);
+    filterAsked_ = true;
+    struct Answer {
+        std::uint64_t count = 0;
+        std::vector<RegisterAct> first;
+    };
+    auto answer = std::make_shared<Answer>();
+    QPointer<RegisterListModel> self(this);
+    worker_->Post(
+        [filter, answer](ActRegister& reg) {
+            answer->count = reg.Count(filter);
+            if (answer->count > 0) answer->first = reg.Query(filter, 0, kPageRows);
+        },
+        [self, generation, filter, answer, shown = std::move(shown)] {
+            // An answer to a filter that a newer one has replaced is dropped.
+            if (!self || self->latest_->load() != generation) return;
+            RegisterListModel& m = *self;
+            m.beginResetModel();
+            m.filterAsked_ = false;
+            m.filter_ = filter;
+            m.shownGeneration_ = generation;
+            m.pages_.clear();
+            m.recent_.clear();
+            m.pagesAsked_.clear();
+            m.pagesRead_ = 0;
+            m.rows_ = answer->count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(answer->count);
+            if (m.rows_ > 0) m.Keep(0, std::move(answer->first));
+            m.endResetModel();
+            if (shown) shown();
+        },
+        [latest = latest_, generation] { return latest->load() == generation; });
+}
+
+void RegisterListModel::Keep(std::uint32_t page, std::vector<RegisterAct> acts) const {
     if (pages_.size() >= kPagesKept && !recent_.empty()) {
         pages_.erase(recent_.back());
         recent_.pop_back();
     }
     ++pagesRead_;
-    std::vector<RegisterAct> acts =
-        reg_ ? reg_->Query(filter_, page * kPageRows, kPageRows) : std::vector<RegisterAct>();
     recent_.push_front(page);
-    return pages_[page] = std::move(acts);
+    pages_[page] = std::move(acts);
+}
+
+const std::vector<RegisterAct>* RegisterListModel::Page(std::uint32_t page) const {
+    auto it = pages_.find(page);
+    if (it != pages_.end()) {
+        recent_.remove(page);
+        recent_.push_front(page);
+        return &it->second;
+    }
+    if (!worker_ || !pagesAsked_.insert(page).second) return nullptr;
+    const std::uint64_t generation = shownGeneration_;
+    auto acts = std::make_shared<std::vector<RegisterAct>>();
+    QPointer<RegisterListModel> self(const_cast<RegisterListModel*>(this));
+    worker_->Post([filter = filter_, page, acts](
+                      ActRegister& reg) { *acts = reg.Query(filter, page * kPageRows, kPageRows); },
+                  [self, generation, page, acts] {
+                      if (!self || self->shownGeneration_ != generation) return;
+                      RegisterListModel& m = *self;
+                      m.pagesAsked_.erase(page);
+                      m.Keep(page, std::move(*acts));
+                      const int first = static_cast<int>(page * kPageRows);
+                      const int last = std::min(m.rows_, first + static_cast<int>(kPageRows)) - 1;
+                      if (last >= first) emit m.dataChanged(m.index(first, 0), m.index(last, kColumns - 1));
+                  },
+                  [latest = latest_, generation] { return latest->load() == generation; });
+    return nullptr;
 }
 
 const RegisterAct* RegisterListModel::Row(int row) const {
     if (row < 0 || row >= rows_) return nullptr;
     const auto r = static_cast<std::uint32_t>(row);
-    const std::vector<RegisterAct>& page = Page(r / kPageRows);
+    const std::vector<RegisterAct>* page = Page(r / kPageRows);
     const std::uint32_t i = r % kPageRows;
-    return i < page.size() ? &page[i] : nullptr;
+    return page && i < page->size() ? &(*page)[i] : nullptr;
 }
 
 RegisterAct RegisterListModel::ActAt(int row) const {
@@ -117,23 +211,130 @@ QVariant RegisterListModel::headerData(int section, Qt::Orientation orientation,
     return QString::fromUtf8(kRegisterColumns[section]);
 }
 
+RegisterView::RegisterView(QWidget* owner) : QWidget(owner, Qt::Window) {}
+
+QWidget* RegisterView::Control(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+std::string RegisterView::Text(int id) const {
+    QWidget* w = Control(id);
+    QString text;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+    else if (auto* d = qobject_cast<QDateEdit*>(w)) text = d->date().toString(QString::fromLatin1(kDateFormat));
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) text = box->toPlainText();
+    else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    return text.toStdString();
+}
+
+void RegisterView::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (onClose) onClose();
+}
+
 RegisterWindow::RegisterWindow(Program& p, QtUi& ui, QWidget* owner,
                                std::function<void(const std::function<void()>&)> run)
     : p_(p), ui_(ui), owner_(owner), run_(std::move(run)) {}
 
-RegisterWindow::~RegisterWindow() = default;
+RegisterWindow::~RegisterWindow() {
+    if (workerRegister_ && p_.platform.actRegister == workerRegister_.get()) p_.platform.actRegister = own_;
+    // The worker first: the answers still under way go with it.
+    worker_.reset();
+    view_.reset();
+}
 
 QTableView* RegisterWindow::List() const {
-    return dialog_ ? qobject_cast<QTableView*>(dialog_->Control(kRegActList)) : nullptr;
+    return view_ ? qobject_cast<QTableView*>(view_->Control(kRegActList)) : nullptr;
 }
 
 void RegisterWindow::Build() {
-    dialog_ = ui_.BuildDialog(
-        "REGWINDOW", [this](DialogHost& host, const DialogEvent& ev) { return Proc(host, ev); }, owner_);
-    if (!dialog_) return;
-    dialog_->setModal(false);
-    model_ = new RegisterListModel(p_.platform.actRegister, dialog_.get());
-    QTableView* list = List();
+    // From here every call to the register, the program's own too, runs on the worker.
+    own_ = p_.platform.actRegister;
+    if (own_) {
+        worker_ = std::make_unique<RegisterWorker>(*own_);
+        workerRegister_ = std::make_unique<WorkerRegister>(*worker_);
+        p_.platform.actRegister = workerRegister_.get();
+    }
+
+    view_ = std::make_unique<RegisterView>(owner_);
+    RegisterView& v = *view_;
+    v.setWindowTitle(QString::fromUtf8(kRegisterWindowTitle));
+    v.setFont(DialogFont(kWindowFont, kWindowPointSize));
+    v.onClose = [this] { Close(); };
+
+    // The controls in tab order: period, search, the list, the buttons, the summary.
+    auto* from = MakeDateField(&v);
+    auto* to = MakeDateField(&v);
+    auto* search = new QLineEdit(&v);
+    auto* count = new QLabel(&v);
+    QTableView* list = MakeList(&v);
+    v.Add(kRegFromDate, from);
+    v.Add(kRegToDate, to);
+    v.Add(kRegSearchField, search);
+    v.Add(kRegCountText, count);
+    v.Add(kRegActList, list);
+    std::vector<QWidget*> order = {from, to, search, list};
+    auto button = [&](int id) {
+        auto* b = new QPushButton(TextOf(id), &v);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, id] { Clicked(id); });
+        v.Add(id, b);
+        order.push_back(b);
+        return b;
+    };
+    auto* buttons = new QHBoxLayout;
+    for (int id : {int{kIdOk}, int{kRegPdfButton}, int{kRegSummaryButton}, int{kRegExportButton}, int{kRegImportButton}}) {
+        buttons->addWidget(button(id));
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(button(kIdCancel));
+    auto* summary = new QPlainTextEdit(&v);
+    summary->setReadOnly(true);
+    summary->setTabChangesFocus(true);
+    summary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    summary->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    v.Add(kRegSummaryText, summary);
+    order.push_back(summary);
+    auto* summaryButtons = new QVBoxLayout;
+    summaryButtons->addWidget(button(kRegPrintSummaryButton));
+    summaryButtons->addWidget(button(kRegSummaryPdfButton));
+    summaryButtons->addStretch(1);
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+    for (QWidget* w : order) {
+        w->setFocusPolicy(Qt::StrongFocus);
+        if (w != summary) w->installEventFilter(this);
+    }
+    v.installEventFilter(this);
+
+    auto* filterLine = new QHBoxLayout;
+    auto label = [&](int id, QWidget* buddy) {
+        auto* l = new QLabel(TextOf(id), &v);
+        l->setBuddy(buddy);
+        filterLine->addWidget(l);
+        filterLine->addWidget(buddy);
+    };
+    label(kRegFromDate, from);
+    label(kRegToDate, to);
+    label(kRegSearchField, search);
+    filterLine->setStretchFactor(search, 1);
+    filterLine->addSpacing(8);
+    filterLine->addWidget(count);
+    auto* summaryLine = new QHBoxLayout;
+    summaryLine->addWidget(summary, 1);
+    summaryLine->addLayout(summaryButtons);
+    auto* waiting = new QLabel(QString::fromUtf8(kRegisterWaiting), &v);
+    waiting->setObjectName(QStringLiteral("RegisterWaiting"));
+    waiting->hide();
+    v.SetWaitingLine(waiting);
+    auto* all = new QVBoxLayout(&v);
+    all->addLayout(filterLine);
+    all->addWidget(list, 3);
+    all->addLayout(buttons);
+    all->addLayout(summaryLine, 1);
+    all->addWidget(waiting);
+
+    model_ = new RegisterListModel(worker_.get(), &v);
     list->setModel(model_);
     // Column widths by their headings and typical contents; the supplier takes the rest.
     const QFontMetrics fm(list->font());
@@ -149,50 +350,61 @@ void RegisterWindow::Build() {
             list->setColumnWidth(c, fm.horizontalAdvance(samples[c]));
         }
     }
-    if (QWidget* search = dialog_->Control(kRegSearchField)) search->installEventFilter(this);
-    list->installEventFilter(this);
-    dialog_->Deliver({DialogEventKind::Init, 0, Notify::Clicked, 0});
+    if (worker_) {
+        worker_->onWaiting = [this](bool awaited) {
+            if (view_ && view_->WaitingLine()) view_->WaitingLine()->setVisible(awaited);
+        };
+    }
 
     // The period: the current month.
     const LocalDateTime now = p_.platform.clock ? p_.platform.clock->Now() : LocalDateTime{};
-    dialog_->SetText(kRegFromDate, DayField(now.year, now.month, 1));
-    dialog_->SetText(kRegToDate, DayField(now.year, now.month, DaysInMonth(now.year, now.month)));
+    const QDate first(now.year, now.month < 1 ? 1 : now.month, 1);
+    from->setDate(first);
+    to->setDate(first.addMonths(1).addDays(-1));
+    connect(from, &QDateEdit::dateChanged, this, [this] { Refresh(); });
+    connect(to, &QDateEdit::dateChanged, this, [this] { Refresh(); });
+    connect(search, &QLineEdit::textEdited, this, [this] { Refresh(); });
+
+    const DialogBaseUnits base = BaseUnitsOf(v.font());
+    v.resize(kFirstWidthDu * base.x / 4, kFirstHeightDu * base.y / 8);
 }
 
 void RegisterWindow::Open() {
-    if (!dialog_) Build();
-    if (!dialog_) return;
+    if (!view_) Build();
     Refresh();
-    dialog_->show();
-    dialog_->raise();
-    dialog_->activateWindow();
-    dialog_->SetFocus(kRegSearchField);
+    view_->show();
+    view_->raise();
+    view_->activateWindow();
+    if (QWidget* search = view_->Control(kRegSearchField)) search->setFocus(Qt::OtherFocusReason);
 }
 
 void RegisterWindow::Close() {
-    if (dialog_) dialog_->hide();
+    if (view_) view_->hide();
 }
 
-bool RegisterWindow::IsOpen() const { return dialog_ && dialog_->isVisible(); }
+bool RegisterWindow::IsOpen() const { return view_ && view_->isVisible(); }
 
-RegisterFilter RegisterWindow::CurrentFilter() {
+RegisterFilter RegisterWindow::CurrentFilter() const {
     RegisterFilter f;
-    if (!dialog_) return f;
-    f.fromDay = DayOfText(dialog_->GetText(kRegFromDate));
-    f.toDay = DayOfText(dialog_->GetText(kRegToDate));
-    f.search = Utf8From1251(dialog_->GetText(kRegSearchField));
+    if (!view_) return f;
+    f.fromDay = DayOfText(view_->Text(kRegFromDate));
+    f.toDay = DayOfText(view_->Text(kRegToDate));
+    if (auto* search = qobject_cast<QLineEdit*>(view_->Control(kRegSearchField))) f.search = Utf8From1251(FromUnicode(search->text()));
     return f;
 }
 
 void RegisterWindow::Refresh(int select) {
-    if (!dialog_) return;
-    model_->SetFilter(CurrentFilter());
-    dialog_->SetText(kRegCountText, Cp1251FromUtf8(FillText(kRegisterCount, {std::to_string(model_->rowCount())})));
-    if (QTableView* list = List(); list && model_->rowCount() > 0) {
-        const int row = qBound(0, select, model_->rowCount() - 1);
-        list->setCurrentIndex(model_->index(row, 0));
-        list->selectRow(row);
-    }
+    if (!view_) return;
+    model_->SetFilter(CurrentFilter(), [this, select] {
+        if (auto* count = qobject_cast<QLabel*>(view_->Control(kRegCountText))) {
+            count->setText(QString::fromUtf8(FillText(kRegisterCount, {std::to_string(model_->rowCount())})));
+        }
+        if (QTableView* list = List(); list && model_->rowCount() > 0) {
+            const int row = qBound(0, select, model_->rowCount() - 1);
+            list->setCurrentIndex(model_->index(row, 0));
+            list->selectRow(row);
+        }
+    });
 }
 
 void RegisterWindow::Reload() {
@@ -221,32 +433,29 @@ void RegisterWindow::TakeSelected() {
     }
 }
 
-bool RegisterWindow::Proc(DialogHost& host, const DialogEvent& ev) {
-    if (ev.kind == DialogEventKind::Init) return true;
-    if (ev.kind != DialogEventKind::Command) return false;
-    if (ev.code == Notify::EditChange) {
-        if (ev.id == kRegSearchField || ev.id == kRegFromDate || ev.id == kRegToDate) Refresh();
-        return true;
-    }
-    if (ev.code != Notify::Clicked) return false;
+void RegisterWindow::Clicked(int id) {
     const RegisterFilter filter = CurrentFilter();
     auto run = [this](const std::function<void()>& fn) {
         if (run_) run_(fn);
         else fn();
     };
-    switch (ev.id) {
-    case kIdOk: run([this] { TakeSelected(); }); return true;
-    case kIdCancel: Close(); return true;
-    case kRegSummaryButton: host.SetText(kRegSummaryText, Cp1251FromUtf8(RegisterSummaryText(p_, filter))); return true;
-    case kRegPrintSummaryButton: run([this, filter] { PrintRegisterSummary(p_, filter); }); return true;
-    case kRegSummaryPdfButton: run([this, filter] { SaveSummaryPdf(p_, filter); }); return true;
-    case kRegExportButton: run([this, filter] { ExportRegisterCsv(p_, filter); }); return true;
+    switch (id) {
+    case kIdOk: run([this] { TakeSelected(); }); return;
+    case kIdCancel: Close(); return;
+    case kRegSummaryButton:
+        if (auto* box = qobject_cast<QPlainTextEdit*>(view_->Control(kRegSummaryText))) {
+            box->setPlainText(QString::fromStdString(RegisterSummaryText(p_, filter)));
+        }
+        return;
+    case kRegPrintSummaryButton: run([this, filter] { PrintRegisterSummary(p_, filter); }); return;
+    case kRegSummaryPdfButton: run([this, filter] { SaveSummaryPdf(p_, filter); }); return;
+    case kRegExportButton: run([this, filter] { ExportRegisterCsv(p_, filter); }); return;
     case kRegPdfButton:
         run([this] {
             ActImage image;
             if (SelectedImage(image)) SaveActPdf(p_, image);
         });
-        return true;
+        return;
     case kRegImportButton:
         run([this] {
             const std::string report = ImportActFiles(p_);
@@ -254,34 +463,46 @@ bool RegisterWindow::Proc(DialogHost& host, const DialogEvent& ev) {
             Refresh();
             ShowDialogWithText(ui_, "REGIMPORT", kRegImportReport, report, NoticeDialogProc);
         });
-        return true;
-    default: return false;
+        return;
+    default: return;
     }
 }
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !view_ || QApplication::activePopupWidget()) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    QWidget* search = view_->Control(kRegSearchField);
     // From the search field the arrow and page keys move through the list, so that
     // one can type, pick and press Enter without leaving it.
-    if (event->type() == QEvent::KeyPress && dialog_ && watched == dialog_->Control(kRegSearchField)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+    if (watched == search) {
+        const int k = key->key();
+        if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown) {
             if (QTableView* list = List()) QApplication::sendEvent(list, event);
             return true;
         }
     }
     // Typing in the list goes on in the search field.
-    if (event->type() == QEvent::KeyPress && dialog_ && watched == List()) {
-        auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == List()) {
         const QString text = key->text();
         const bool printable =
             !text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (printable || key->key() == Qt::Key_Backspace) {
-            if (QWidget* search = dialog_->Control(kRegSearchField)) {
-                search->setFocus(Qt::OtherFocusReason);
-                QApplication::sendEvent(search, event);
-            }
+        if ((printable || key->key() == Qt::Key_Backspace) && search) {
+            search->setFocus(Qt::OtherFocusReason);
+            QApplication::sendEvent(search, event);
             return true;
         }
     }
-    return QObject::eventFilter(watched, event);
+    // Enter on a button presses it, anywhere else makes the selected act the current
+    // one; Esc closes the window.
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* b = qobject_cast<QPushButton*>(watched)) b->click();
+        else Clicked(kIdOk);
+        return true;
+    case Qt::Key_Escape: Close(); return true;
+    default: return QObject::eventFilter(watched, event);
+    }
 }

@@ -1,26 +1,32 @@
 #pragma once
-// The register window "Журнал актов": a modeless window from the template REGWINDOW
-// listing the register's acts newest first, filtered by a period and by a search
-// that follows every keystroke. The list's model reads only the rows the view shows,
-// a page at a time, through the register's interface.
+// The register window "Журнал актов": an ordinary Qt window with layouts (it resizes
+// and maximizes) listing the register's acts newest first, filtered by a period and
+// by a search that follows every keystroke. The list's model reads only the rows the
+// view shows, a page at a time. Every call to the register runs on the worker thread
+// (qt/register_worker_qt.h): the list is filled when the answer arrives, an answer to
+// an older filter is dropped, and an answer awaited for more than about a second is
+// shown as awaited.
 #include <QAbstractTableModel>
 #include <QObject>
+#include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "program/act_register.h"
 
 struct Program;
 class QtUi;
-class QWidget;
+class QLabel;
 class QTableView;
-class TemplateDialog;
-class DialogHost;
-struct DialogEvent;
+class RegisterWorker;
+class WorkerRegister;
 
 class RegisterListModel final : public QAbstractTableModel {
 public:
@@ -28,15 +34,21 @@ public:
     static constexpr std::uint32_t kPageRows = 32;
     static constexpr std::size_t kPagesKept = 16;
 
-    explicit RegisterListModel(ActRegister* reg, QObject* parent = nullptr) : QAbstractTableModel(parent), reg_(reg) {}
+    // Without a worker the list stays empty.
+    explicit RegisterListModel(RegisterWorker* worker, QObject* parent = nullptr);
 
-    // Shows the acts of the filter (counted now; their rows read when shown).
-    void SetFilter(const RegisterFilter& filter);
+    // Asks for the acts of the filter: counted, and their first page read, on the
+    // worker thread. They are shown when the answer arrives, and `shown` is called
+    // then; a newer filter set meanwhile supersedes this one (its answer is dropped).
+    void SetFilter(const RegisterFilter& filter, std::function<void()> shown = nullptr);
+    // The filter of the acts shown.
     const RegisterFilter& Filter() const { return filter_; }
-    // The act of a row (entry 0 when the row does not exist).
+    // The act of a row (entry 0 when the row does not exist or is not read yet).
     RegisterAct ActAt(int row) const;
-    // Pages read from the register since the filter was set (tests).
+    // Pages read from the register since the filter shown was set (tests).
     std::uint32_t PagesRead() const { return pagesRead_; }
+    // No answer is awaited for the list.
+    bool Idle() const { return !filterAsked_ && pagesAsked_.empty(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,17 +56,45 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const std::vector<RegisterAct>& Page(std::uint32_t page) const;
-    // The act of a row in its page, null when the row does not exist; valid until the
-    // next page is read.
+    // The page if it has been read; otherwise null, and it is asked for.
+    const std::vector<RegisterAct>* Page(std::uint32_t page) const;
+    void Keep(std::uint32_t page, std::vector<RegisterAct> acts) const;
+    // The act of a row in its page, null when the row does not exist or is not read
+    // yet; valid until the next page arrives.
     const RegisterAct* Row(int row) const;
 
-    ActRegister* reg_;
+    RegisterWorker* worker_;
     RegisterFilter filter_;
     int rows_ = 0;
+    // The filter last asked for; the worker skips a query of an older one.
+    std::shared_ptr<std::atomic<std::uint64_t>> latest_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::uint64_t shownGeneration_ = 0;
+    bool filterAsked_ = false;
+    mutable std::set<std::uint32_t> pagesAsked_;
     mutable std::map<std::uint32_t, std::vector<RegisterAct>> pages_;
     mutable std::list<std::uint32_t> recent_;  // most recently used first
     mutable std::uint32_t pagesRead_ = 0;
+};
+
+// The window's widget: its controls by their ids (resources/ids.h).
+class RegisterView final : public QWidget {
+public:
+    explicit RegisterView(QWidget* owner);
+    QWidget* Control(int id) const;
+    // A field's, label's or text box's text (UTF-8); a date field as DD.MM.YYYY.
+    std::string Text(int id) const;
+    void Add(int id, QWidget* control) { controls_[id] = control; }
+    // The line that says an answer of the register is awaited (tests).
+    QLabel* WaitingLine() const { return waiting_; }
+    void SetWaitingLine(QLabel* line) { waiting_ = line; }
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::map<int, QWidget*> controls_;
+    QLabel* waiting_ = nullptr;
 };
 
 class RegisterWindow final : public QObject {
@@ -62,6 +102,7 @@ public:
     // `run` runs one of the window's operations as a command of the main window runs
     // (nothing while a print runs; an exit asked meanwhile follows it).
     RegisterWindow(Program& p, QtUi& ui, QWidget* owner, std::function<void(const std::function<void()>&)> run);
+    // Puts the program's register back as it was before the window was built.
     ~RegisterWindow() override;
 
     // Shows the window (built on first use, with the current month as its period)
@@ -72,19 +113,20 @@ public:
     // Reads the list again (acts recorded meanwhile), keeping the selected row.
     void Reload();
 
-    TemplateDialog* Dialog() const { return dialog_.get(); }
+    RegisterView* View() const { return view_.get(); }
     RegisterListModel* Model() const { return model_; }
     QTableView* List() const;
     // The period and search now in the window's fields.
-    RegisterFilter CurrentFilter();
+    RegisterFilter CurrentFilter() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Proc(DialogHost& host, const DialogEvent& ev);
     void Build();
-    // Reads the fields and shows the acts they give, row `select` selected (held to the list).
+    void Clicked(int id);
+    // Reads the fields and asks for the acts they give, row `select` selected (held to
+    // the list) when they arrive.
     void Refresh(int select = 0);
     // The act of the selected row, with its image; false when none is selected.
     bool SelectedImage(struct ActImage& image);
@@ -94,6 +136,9 @@ private:
     QtUi& ui_;
     QWidget* owner_;
     std::function<void(const std::function<void()>&)> run_;
-    std::unique_ptr<TemplateDialog> dialog_;
+    ActRegister* own_ = nullptr;  // the program's register before the window was built
+    std::unique_ptr<RegisterWorker> worker_;
+    std::unique_ptr<WorkerRegister> workerRegister_;
+    std::unique_ptr<RegisterView> view_;
     RegisterListModel* model_ = nullptr;
 };

@@ -101,7 +101,7 @@ enum ListEditControl : int {
     kDeleteButton = 106,
 };
 
-// REGWINDOW, the register window "Журнал актов" (modeless). Its confirm key (Enter)
+// The register window "Журнал актов" (modeless, laid out by Qt). Its Enter key
 // makes the selected act the current one; the cancel key (Esc) closes it.
 enum RegisterWindowControl : int {
     kRegFromDate = 100,     // the period's first day

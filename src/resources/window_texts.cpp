@@ -1,5 +1,7 @@
 #include "resources/window_texts.h"
 
+#include "resources/ids.h"
+
 const char kMainWindowTitle[] = "Подготовка акта сдачи-приема металлолома";
 const char kHelpWindowTitle[] = "Справка: подготовка акта сдачи-приема металлолома";
 const char kHelpContentsButton[] = "&Содержание";
@@ -13,6 +15,17 @@ const char kRegisterPrintedNo[] = "нет";
 const char kRegisterPrintedOnce[] = "да";
 const char kRegisterPrintedTimes[] = "да (%s)";
 const char kRegisterCount[] = "Актов: %s";
+const char kRegisterWindowTitle[] = "Журнал актов";
+// clang-format off
+const RegisterWindowText kRegisterWindowTexts[13] = {
+    {kRegFromDate, "Период с"},   {kRegToDate, "по"},    {kRegSearchField, "Поиск"},
+    {kIdOk, "&Открыть акт"},        {kRegPdfButton, "Акт в &PDF"},        {kRegSummaryButton, "&Сводка"},
+    {kRegExportButton, "&Экспорт"}, {kRegImportButton, "&Импорт актов"},  {kIdCancel, "&Закрыть"},
+    {kRegPrintSummaryButton, "Пе&чать сводки"}, {kRegSummaryPdfButton, "Сводка в PD&F"},
+    {kRegCountText, ""},            {kRegSummaryText, ""},
+};
+// clang-format on
+const char kRegisterWaiting[] = "Журнал актов: ожидание ответа…";
 const char kRegisterNotOpen[] = "Журнал актов не открыт.";
 const char kActPdfTitle[] = "Сохранение акта в PDF";
 const char kSummaryPdfTitle[] = "Сохранение сводки в PDF";

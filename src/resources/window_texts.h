@@ -21,6 +21,16 @@ extern const char kRegisterPrintedNo[];     // нет
 extern const char kRegisterPrintedOnce[];   // да
 extern const char kRegisterPrintedTimes[];  // да (%s): printed %s times
 extern const char kRegisterCount[];         // Актов: %s
+// The window's caption, its labels and buttons (& marks the access key), and what it
+// shows while an answer of the register is awaited for more than about a second.
+extern const char kRegisterWindowTitle[];  // Журнал актов
+// A control's text: a button's own, or the label before a field.
+struct RegisterWindowText {
+    int id;  // the control (ids.h)
+    const char* text;
+};
+extern const RegisterWindowText kRegisterWindowTexts[13];
+extern const char kRegisterWaiting[];  // Журнал актов: ожидание ответа…
 // The register cannot be used this run (REGOPEN's reason).
 extern const char kRegisterNotOpen[];
 // The file dialogs of the register window and of "Сохранение акта в PDF"; the

@@ -162,39 +162,50 @@ QWidget* Focus() { return QApplication::focusWidget(); }
 using shelltest::Type;
 
 // F4 in the main window; the register window, active.
-TemplateDialog* OpenRegister(MainWindow& w) {
+RegisterView* OpenRegister(MainWindow& w) {
     shelltest::PressKey(w, Qt::Key_F4);
-    TemplateDialog* d = w.Register() ? w.Register()->Dialog() : nullptr;
+    RegisterView* d = w.Register() ? w.Register()->View() : nullptr;
     shelltest::Activate(d);
     return d;
 }
 
 // Moves the keyboard focus with Tab until it is on control `id`.
-bool TabTo(TemplateDialog& d, int id) {
+bool TabTo(RegisterView& d, int id) {
     if (!Focus() || Focus()->window() != &d) shelltest::Activate(&d);
     for (int i = 0; i < 40 && Focus() != d.Control(id); ++i) QTest::keyClick(Focus() ? Focus() : &d, Qt::Key_Tab);
     return Focus() == d.Control(id);
 }
 
 // Presses a push button of the window from the keyboard: Tab to it, Enter.
-void Press(TemplateDialog& d, int id) {
+void Press(RegisterView& d, int id) {
     ASSERT_TRUE(TabTo(d, id)) << id;
     QTest::keyClick(Focus(), Qt::Key_Return);
 }
 
+// Waits until the list's answers have arrived.
+void Settle(MainWindow& w) {
+    RegisterListModel* m = w.Register()->Model();
+    EXPECT_TRUE(QTest::qWaitFor([m] { return m->Idle(); }, 10000));
+}
+
+// A cell once its page has been read.
+std::string Cell(MainWindow& w, int row, int column) {
+    const QModelIndex index = w.Register()->Model()->index(row, column);
+    index.data();
+    Settle(w);
+    return index.data().toString().toStdString();
+}
+
 // The act numbers the window lists, top to bottom.
 std::vector<std::uint32_t> Listed(MainWindow& w) {
+    Settle(w);
     std::vector<std::uint32_t> out;
     RegisterListModel* m = w.Register()->Model();
-    for (int r = 0; r < m->rowCount(); ++r) out.push_back(m->index(r, 0).data().toString().toUInt());
+    for (int r = 0; r < m->rowCount(); ++r) out.push_back(std::stoul("0" + Cell(w, r, 0)));
     return out;
 }
 
-std::string Cell(MainWindow& w, int row, int column) {
-    return w.Register()->Model()->index(row, column).data().toString().toStdString();
-}
-
-void TypeSearch(TemplateDialog& d, const QString& text) {
+void TypeSearch(RegisterView& d, const QString& text) {
     ASSERT_TRUE(TabTo(d, kRegSearchField));
     auto* edit = qobject_cast<QLineEdit*>(d.Control(kRegSearchField));
     edit->selectAll();
@@ -207,7 +218,7 @@ void TypeSearch(TemplateDialog& d, const QString& text) {
 TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
     Session s;
     s.Run([&](MainWindow& w) {
-        TemplateDialog* d = OpenRegister(w);
+        RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d) << ::testing::PrintToString(s.h.shown);
         EXPECT_TRUE(d->isVisible());
         EXPECT_FALSE(d->isModal());
@@ -226,7 +237,7 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         for (int c = 0; c < 7; ++c) EXPECT_EQ(Cell(w, 2, c), row101[static_cast<std::size_t>(c)]) << c;
         EXPECT_EQ(Cell(w, 0, 6), "нет");
         EXPECT_EQ(Cell(w, 1, 3), "");
-        EXPECT_EQ(d->GetText(kRegCountText), Cp1251FromUtf8("Актов: 3"));
+        EXPECT_EQ(d->Text(kRegCountText), "Актов: 3");
 
         // Each keystroke filters; Cyrillic and Latin letters in either case.
         struct Case {
@@ -271,9 +282,9 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
         QTest::keyClick(Focus(), Qt::Key_Home);
         QTest::keyClicks(Focus(), QString::fromLatin1(from));
-        EXPECT_EQ(d->GetText(kRegFromDate), from);
+        EXPECT_EQ(d->Text(kRegFromDate), from);
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101, 90}));
-        EXPECT_EQ(d->GetText(kRegCountText), Cp1251FromUtf8("Актов: 4"));
+        EXPECT_EQ(d->Text(kRegCountText), "Актов: 4");
 
         // An act recorded meanwhile (here by another connection) shows after the next
         // command of the main window, the selected row kept.
@@ -310,7 +321,7 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
     Session s;
     std::string printed, summaryPrinted;
     s.Run([&](MainWindow& w) {
-        TemplateDialog* d = OpenRegister(w);
+        RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d);
         TypeSearch(*d, QStringLiteral("вторч"));
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{101}));
@@ -357,7 +368,7 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     Session s;
     std::string summary, searched;
     s.Run([&](MainWindow& w) {
-        TemplateDialog* d = OpenRegister(w);
+        RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d);
         Press(*d, kRegSummaryButton);
         summary = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText))->toPlainText().toStdString();
@@ -459,7 +470,7 @@ TEST(RegisterWindow, AFailedWriteIsReportedAndLeavesNoFile) {
         return false;
     };
     s.Run([&](MainWindow& w) {
-        TemplateDialog* d = OpenRegister(w);
+        RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d);
         s.nextFile = "akty.csv";
         s.h.store.SetFaultHook([](SaveStage stage) { return stage == SaveStage::kWrite ? ENOSPC : 0; });
@@ -490,7 +501,7 @@ TEST(RegisterWindow, ImportOfSeveralActFiles) {
     };
     std::vector<std::uint32_t> listed;
     s.Run([&](MainWindow& w) {
-        TemplateDialog* d = OpenRegister(w);
+        RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d);
         s.nextFile = "\"new._am\" \"bad._am\" \"old._am\"";
         Press(*d, kRegImportButton);
@@ -522,7 +533,7 @@ TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
         }
     }
     s.Run([&](MainWindow& w) {
-        TemplateDialog* d = OpenRegister(w);
+        RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d);
         RegisterListModel* m = w.Register()->Model();
         QApplication::processEvents();
