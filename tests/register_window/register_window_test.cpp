@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,7 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "act/act_image.h"
 #include "platform/save_file.h"
@@ -212,6 +218,96 @@ void TypeSearch(RegisterView& d, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     Type(edit, text);
 }
+
+// A register that answers the list's questions (count, page, summary) only after a
+// while, and notes every search it was asked and whether any call came from the
+// user-interface thread.
+class SlowRegister final : public ActRegister {
+public:
+    explicit SlowRegister(ActRegister& inner) : inner_(inner) {}
+
+    // Every question waits this long; a search named here waits its own time.
+    std::atomic<int> delayMs{0};
+    void DelaySearch(const std::string& utf8, int ms) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        searchDelay_[Cp1251FromUtf8(utf8)] = ms;
+    }
+    std::set<std::string> Asked() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return asked_;
+    }
+    bool CalledOnUiThread() const { return onUiThread_; }
+
+    bool RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
+                   const LocalDateTime& moment, const std::string& detail) override {
+        Note();
+        return inner_.RecordAct(kind, image, recipient, moment, detail);
+    }
+    bool RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                     const std::string& detail) override {
+        Note();
+        return inner_.RecordEvent(kind, image, moment, detail);
+    }
+    bool FindNumber(std::uint32_t number, int year, RegisterAct* found) override {
+        Note();
+        return inner_.FindNumber(number, year, found);
+    }
+    bool ContainsImage(const ActImage& image) override {
+        Note();
+        return inner_.ContainsImage(image);
+    }
+    std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) override {
+        Wait(filter);
+        return inner_.Query(filter, offset, limit);
+    }
+    std::uint64_t Count(const RegisterFilter& filter) override {
+        Wait(filter);
+        return inner_.Count(filter);
+    }
+    bool Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) override {
+        Note();
+        return inner_.Fetch(entry, act, image);
+    }
+    bool ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) override {
+        Note();
+        return inner_.ForEach(filter, each);
+    }
+    RegisterSummary Summarize(const RegisterFilter& filter) override {
+        Wait(filter);
+        return inner_.Summarize(filter);
+    }
+    RegisterCheck Verify() override {
+        Note();
+        return inner_.Verify();
+    }
+    std::int64_t EntryCount() override {
+        Note();
+        return inner_.EntryCount();
+    }
+    std::string LastError() const override { return inner_.LastError(); }
+
+private:
+    void Note() {
+        if (std::this_thread::get_id() == ui_) onUiThread_ = true;
+    }
+    void Wait(const RegisterFilter& filter) {
+        Note();
+        int ms = delayMs;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            asked_.insert(filter.search);
+            if (auto it = searchDelay_.find(filter.search); it != searchDelay_.end()) ms = it->second;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+
+    ActRegister& inner_;
+    const std::thread::id ui_ = std::this_thread::get_id();
+    std::atomic<bool> onUiThread_{false};
+    std::mutex mutex_;
+    std::map<std::string, int> searchDelay_;
+    std::set<std::string> asked_;
+};
 
 }  // namespace
 
@@ -438,6 +534,115 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
                   ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
                   "102;02." +
                   d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
+}
+
+// A register that takes seconds to answer never holds the window: the window opens at
+// once and goes on handling events, says after about a second that it is waiting,
+// and shows the acts when they arrive. No call is made on the user-interface thread.
+TEST(RegisterWindow, ASlowRegisterNeverHoldsTheWindow) {
+    Session s;
+    std::unique_ptr<SlowRegister> slow;
+    s.Run([&](MainWindow& w) {
+        ASSERT_TRUE(s.h.p.platform.actRegister);
+        slow = std::make_unique<SlowRegister>(*s.h.p.platform.actRegister);
+        s.h.p.platform.actRegister = slow.get();
+        slow->delayMs = 1500;
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(20);
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(w.Register()->Model()->Idle());
+        EXPECT_EQ(w.Register()->Model()->rowCount(), 0);
+        QLabel* waiting = d->WaitingLine();
+        ASSERT_TRUE(waiting);
+        EXPECT_TRUE(QTest::qWaitFor([waiting] { return waiting->isVisible(); }, 5000));
+        EXPECT_EQ(waiting->text().toStdString(), "Журнал актов: ожидание ответа…");
+        // Meanwhile the timer kept firing: the window was never held.
+        EXPECT_GT(ticks, 10);
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101}));
+        EXPECT_EQ(d->Text(kRegCountText), "Актов: 3");
+        EXPECT_FALSE(waiting->isVisible());
+
+        // The summary, asked from the window, is awaited off the user-interface thread too.
+        const int before = ticks;
+        Press(*d, kRegSummaryButton);
+        EXPECT_GT(ticks, before + 10);
+        const std::string summary =
+            qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText))->toPlainText().toStdString();
+        EXPECT_NE(summary.find("Актов: 3, нетто: 22200 кг"), std::string::npos) << summary;
+        EXPECT_FALSE(slow->CalledOnUiThread());
+        slow->delayMs = 0;
+        shelltest::Activate(d);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    // The program's register is its own again once the window has gone.
+    EXPECT_EQ(s.h.p.platform.actRegister, slow.get());
+    s.h.p.platform.actRegister = s.h.p.ownRegister.get();
+}
+
+// A newer keystroke supersedes an older query: the slow answer to "втор" never
+// replaces the list of "мета" typed after it, and the searches typed while it was
+// awaited are not asked at all, only the last one.
+TEST(RegisterWindow, AnOlderQuerysAnswerNeverOverwritesANewerOne) {
+    Session s;
+    std::unique_ptr<SlowRegister> slow;
+    s.Run([&](MainWindow& w) {
+        slow = std::make_unique<SlowRegister>(*s.h.p.platform.actRegister);
+        s.h.p.platform.actRegister = slow.get();
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101}));
+        slow->DelaySearch("втор", 1200);
+        TypeSearch(*d, QStringLiteral("втор"));
+        // Every list the window shows from here on.
+        std::vector<std::vector<std::uint32_t>> shown;
+        RegisterListModel* m = w.Register()->Model();
+        const QMetaObject::Connection watch = QObject::connect(m, &QAbstractItemModel::modelReset, [&] {
+            std::vector<std::uint32_t> rows;
+            for (int r = 0; r < m->rowCount(); ++r) rows.push_back(m->ActAt(r).number);
+            shown.push_back(rows);
+        });
+        TypeSearch(*d, QStringLiteral("мета"));
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103}));
+        QObject::disconnect(watch);
+        EXPECT_EQ(shown, (std::vector<std::vector<std::uint32_t>>{{103}}));
+        const std::set<std::string> asked = slow->Asked();
+        EXPECT_TRUE(asked.count(Cp1251FromUtf8("мета")));
+        EXPECT_FALSE(asked.count(Cp1251FromUtf8("мет")));
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    s.h.p.platform.actRegister = s.h.p.ownRegister.get();
+}
+
+// The window is laid out by Qt: on a 1280x1024 screen, resized or maximized, its list
+// and summary grow with it.
+TEST(RegisterWindow, TheWindowResizesAndItsListAndSummaryGrowWithIt) {
+    Session s;
+    s.Run([&](MainWindow& w) {
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        QTableView* list = w.Register()->List();
+        auto* summary = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText));
+        ASSERT_TRUE(list && summary);
+        EXPECT_LT(d->minimumSizeHint().width(), d->width());
+        EXPECT_EQ(d->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        const int rowHeight = list->verticalHeader()->defaultSectionSize();
+        const int lineHeight = summary->fontMetrics().lineSpacing();
+        const int rowsBefore = list->viewport()->height() / rowHeight;
+        d->resize(1280, 1024);
+        QApplication::processEvents();
+        EXPECT_EQ(d->size(), QSize(1280, 1024));
+        const int rows = list->viewport()->height() / rowHeight;
+        EXPECT_GE(rows, 28) << rowsBefore;
+        EXPECT_GT(rows, rowsBefore);
+        EXPECT_GE(summary->viewport()->height() / lineHeight, 10);
+        d->showMaximized();
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->isMaximized(); }, 2000));
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
 }
 
 // Without a register this run, F4 says so and opens nothing.
