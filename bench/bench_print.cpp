@@ -31,7 +31,7 @@ std::string gDir;
 // The operator: every question and notice answered with its button 1.
 class ConfirmingUi final : public Ui {
 public:
-    int ShowDialog(std::string_view, const DialogProc& proc) override {
+    int ShowDialog(TemplateName, const DialogProc& proc) override {
         FakeDialogHost host(*this);
         proc(host, {DialogEventKind::Init, 0, Notify::Clicked, 0});
         proc(host, {DialogEventKind::Command, 1, Notify::Clicked, 0});

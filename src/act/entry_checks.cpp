@@ -11,7 +11,7 @@ std::uint32_t ReadField(DialogHost& dialog, int id) {
     return ok ? v : 0;
 }
 
-void Notice(DialogHost& dialog, const char* name) { dialog.GetUi().ShowDialog(name, NoticeDialogProc); }
+void Notice(DialogHost& dialog, TemplateName name) { dialog.GetUi().ShowDialog(name, NoticeDialogProc); }
 
 void Store(Program& p, std::uint32_t& held, std::uint32_t v) {
     if (v != held) {

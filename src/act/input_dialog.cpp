@@ -58,7 +58,7 @@ void TakePendingTexts(InputSession& s, DialogHost& dialog) {
     TakeContract(s, dialog);
 }
 
-void ShowNotice(DialogHost& dialog, const char* name) { dialog.GetUi().ShowDialog(name, NoticeDialogProc); }
+void ShowNotice(DialogHost& dialog, TemplateName name) { dialog.GetUi().ShowDialog(name, NoticeDialogProc); }
 
 // A heap copy of text, or null when the heap cannot supply one.
 char* CopyText(Heap& heap, const std::string& text) {

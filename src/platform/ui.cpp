@@ -26,7 +26,7 @@ bool NoticeDialogProc(DialogHost& host, const DialogEvent& ev) {
     return false;
 }
 
-int ShowDialogWithText(Ui& ui, std::string_view templateName, int textId, std::string_view text,
+int ShowDialogWithText(Ui& ui, TemplateName templateName, int textId, std::string_view text,
                        bool (*standard)(DialogHost&, const DialogEvent&)) {
     return ui.ShowDialog(templateName, [&](DialogHost& host, const DialogEvent& ev) {
         if (ev.kind == DialogEventKind::Init) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/dialog_names.h"
+
 enum class DialogEventKind {
     Init,     // the dialog was created; its controls exist (WM_INITDIALOG)
     Command,  // a control reports something (WM_COMMAND): id and code
@@ -102,7 +104,7 @@ public:
     virtual ~Ui() = default;
     // Runs the named template as a modal dialog owned by the main window and
     // returns the value it was ended with.
-    virtual int ShowDialog(std::string_view templateName, const DialogProc& proc) = 0;
+    virtual int ShowDialog(TemplateName templateName, const DialogProc& proc) = 0;
     virtual void EnableCommand(int command) = 0;
     virtual void GrayCommand(int command) = 0;
     virtual void CheckCommand(int command, bool checked) = 0;
@@ -124,5 +126,5 @@ inline bool Clicked(const DialogEvent& ev, int id) {
 
 // Runs a notice or a question whose control `textId` shows `text`, the rest of it
 // handled by `standard` (NoticeDialogProc or ChoiceDialogProc); returns what it ended with.
-int ShowDialogWithText(Ui& ui, std::string_view templateName, int textId, std::string_view text,
+int ShowDialogWithText(Ui& ui, TemplateName templateName, int textId, std::string_view text,
                        bool (*standard)(DialogHost&, const DialogEvent&));

@@ -79,7 +79,7 @@ void QtUi::Present(QDialog& dialog, std::string_view name) {
     }
 }
 
-int QtUi::ShowDialog(std::string_view templateName, const DialogProc& proc) {
+int QtUi::ShowDialog(TemplateName templateName, const DialogProc& proc) {
     const DialogTemplate* t = FindTemplate(templateName);
     return t ? ShowDialog(*t, proc) : -1;
 }
@@ -105,7 +105,7 @@ int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
     return dialog.Result();
 }
 
-std::unique_ptr<TemplateDialog> QtUi::BuildDialog(std::string_view templateName, const DialogProc& proc,
+std::unique_ptr<TemplateDialog> QtUi::BuildDialog(TemplateName templateName, const DialogProc& proc,
                                                   QWidget* owner) {
     const DialogTemplate* t = FindTemplate(templateName);
     if (!t) return nullptr;

@@ -32,7 +32,7 @@ public:
     void AddTemplates(std::span<const DialogTemplate> templates) { extra_.push_back(templates); }
     QAction* CommandAction(int command) const;
 
-    int ShowDialog(std::string_view templateName, const DialogProc& proc) override;
+    int ShowDialog(TemplateName templateName, const DialogProc& proc) override;
     int ShowDialog(const DialogTemplate& tmpl, const DialogProc& proc);
     void EnableCommand(int command) override;
     void GrayCommand(int command) override;
@@ -41,7 +41,7 @@ public:
     void InvalidateMainWindow() override;
 
     // A modeless dialog from a template (the caller shows and ends it).
-    std::unique_ptr<TemplateDialog> BuildDialog(std::string_view templateName, const DialogProc& proc,
+    std::unique_ptr<TemplateDialog> BuildDialog(TemplateName templateName, const DialogProc& proc,
                                                 QWidget* owner = nullptr);
 
     // Shutdown by a signal: every open dialog gets command 2 (one that stays open is

@@ -1,5 +1,6 @@
 // Dialogs of act preparation: the input dialog INPUTBOX and the notices and
 // questions of its entry checks.
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -143,7 +144,7 @@ constexpr unsigned kNotice = kDlgModalFrame;
 constexpr unsigned kCentredNotice = kDlgModalFrame | kDlgCentered;
 constexpr unsigned kQuestion = kDlgCentered | kDlgSizable;
 
-const DialogTemplate kActDialogs[] = {
+constexpr DialogTemplate kActDialogs[] = {
     // No caption bar: the caption is the window's name for the window system and
     // its task switcher, in the words of the menu entry that opens the dialog.
     {"INPUTBOX",  "Подготовка документа",         kArial,   10, 0,   0, 340, 220,
@@ -159,6 +160,8 @@ const DialogTemplate kActDialogs[] = {
     {"TRANSFER",  "Ваш выбор?",                   kCourier, 10, 0,   0, 170,  96, kQuestion, kTransfer},
 };
 // clang-format on
+
+static_assert(AllTemplatesNamed(kActDialogs), "a template whose name is not in kTemplateNames");
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 // Dialogs of the act files: the notice NORESTORE of a refused restore.
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -11,11 +12,13 @@ constexpr ControlTemplate kNoRestore[] = {
     {kIdOk, ControlKind::PushButton,  50, 48,  80, 14, "Принято к сведению", kTabStop},
 };
 
-const DialogTemplate kActFileDialogs[] = {
+constexpr DialogTemplate kActFileDialogs[] = {
     {"NORESTORE", "    Восстановление отменяется", "Courier New Cyr", 10, 0, 0, 180, 76,
      kDlgCentered | kDlgModalFrame | kDlgNoSysMenu, kNoRestore},
 };
 // clang-format on
+
+static_assert(AllTemplatesNamed(kActFileDialogs), "a template whose name is not in kTemplateNames");
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // LISTEDIT with its question LISTDELETE and notice LISTDUPLICATE, and the notices of
 // the start (ALREADYRUN, NOSTARTDIR) and of an act number that could not be kept
 // (NMBNOTSAVED).
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -67,7 +68,7 @@ constexpr ControlTemplate kNoStartDir[] = {
 
 constexpr unsigned kCentredBox = kDlgCentered | kDlgModalFrame;
 
-const DialogTemplate kOfficeDialogs[] = {
+constexpr DialogTemplate kOfficeDialogs[] = {
     {"RECIPIENT",     "    Ломополучатель",          kCourier, 10, 0, 0, 240,  64, kCentredBox, kRecipient},
     {"LISTEDIT",      "    Редактирование списков",  kCourier, 10, 0, 0, 360, 208, kCentredBox, kListEdit},
     {"LISTDELETE",    "Ваш выбор?",                  kCourier, 10, 0, 0, 180,  74, kCentredBox, kListDelete},
@@ -77,6 +78,8 @@ const DialogTemplate kOfficeDialogs[] = {
     {"NOSTARTDIR",    "    Папка недоступна",        kCourier, 10, 0, 0, 200,  68, kCentredBox, kNoStartDir},
 };
 // clang-format on
+
+static_assert(AllTemplatesNamed(kOfficeDialogs), "a template whose name is not in kTemplateNames");
 
 }  // namespace
 

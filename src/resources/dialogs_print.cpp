@@ -1,5 +1,6 @@
 // Dialogs of printing: the printer choice PSELECT, the notices NOPSELECTED and
 // PRINTFAIL and PRINTSENT, the question SETPRINTER and the progress window PRINTDIALOG.
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -57,7 +58,7 @@ constexpr ControlTemplate kPrintSent[] = {
     {kIdOk, ControlKind::PushButton,  50, 56,  80, 14, "Принято к сведению", kTabStop},
 };
 
-const DialogTemplate kPrintDialogs[] = {
+constexpr DialogTemplate kPrintDialogs[] = {
     {"PSELECT",     "Выбирайте принтер для распечатки акта", kCourier, 10, 0, 0, 190, 80,
      kDlgCentered | kDlgNoSysMenu, kPrinterSelect},
     {"NOPSELECTED", "    Распечатка акта отменяется",        kCourier, 10, 0, 0, 180, 84,
@@ -72,6 +73,8 @@ const DialogTemplate kPrintDialogs[] = {
      kBox, kPrintSent},
 };
 // clang-format on
+
+static_assert(AllTemplatesNamed(kPrintDialogs), "a template whose name is not in kTemplateNames");
 
 }  // namespace
 

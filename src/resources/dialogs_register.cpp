@@ -1,6 +1,7 @@
 // Dialogs of the act register: the notices REGFAIL (an act not recorded) and
 // REGOPEN (the register cannot be used this run), the question REGNUMBER (an act
 // number already in the register for that year).
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -32,12 +33,14 @@ constexpr ControlTemplate kNumberInRegister[] = {
     {kIdCancel,           ControlKind::PushButton, 130, 58,  40, 14, "Нет", kTabStop},
 };
 
-const DialogTemplate kRegisterDialogs[] = {
+constexpr DialogTemplate kRegisterDialogs[] = {
     {"REGFAIL",   "    Журнал актов",               kCourier, 10, 0, 0, 220, 92, kBox, kRegisterFailed},
     {"REGOPEN",   "    Журнал актов недоступен",    kCourier, 10, 0, 0, 220, 92, kBox, kRegisterUnavailable},
     {"REGNUMBER", "    Номер акта уже использован", kCourier, 10, 0, 0, 220, 80, kBox, kNumberInRegister},
 };
 // clang-format on
+
+static_assert(AllTemplatesNamed(kRegisterDialogs), "a template whose name is not in kTemplateNames");
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The register window's notices REGIMPORT (what the import did) and REGREAD (the
 // register could not be read for a file). The window itself is laid out by Qt
 // (qt/register_window_qt.cpp).
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -23,13 +24,15 @@ constexpr ControlTemplate kReadFailed[] = {
     {kIdOk,               ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
-const DialogTemplate kRegisterWindowDialogs[] = {
+constexpr DialogTemplate kRegisterWindowDialogs[] = {
     {"REGIMPORT", "    Импорт актов",   kCourier, 10, 0, 0, 420, 200, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
      kImportReport},
     {"REGREAD",   "    Журнал актов",   kCourier, 10, 0, 0, 220, 92, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
      kReadFailed},
 };
 // clang-format on
+
+static_assert(AllTemplatesNamed(kRegisterWindowDialogs), "a template whose name is not in kTemplateNames");
 
 }  // namespace
 

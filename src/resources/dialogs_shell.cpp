@@ -1,5 +1,6 @@
 // Dialogs of the shell: the second-start question DOUBLERUN, the act number
 // setting NEWNUMBER and the about box ABOUTBOX.
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
 
@@ -39,12 +40,14 @@ constexpr ControlTemplate kAboutBox[] = {
 
 constexpr unsigned kCentredBox = kDlgCentered | kDlgModalFrame;
 
-const DialogTemplate kShellDialogs[] = {
+constexpr DialogTemplate kShellDialogs[] = {
     {"DOUBLERUN", "Попытка повторного запуска программы", kCourier, 10, 0, 0, 240, 120, kCentredBox, kDoubleRun},
     {"NEWNUMBER", "Установка номера акта",                kCourier, 10, 0, 0, 140,  64, kCentredBox, kNewNumber},
     {"ABOUTBOX",  "    О программе ",                     kCourier, 10, 0, 0, 180,  88, kCentredBox, kAboutBox},
 };
 // clang-format on
+
+static_assert(AllTemplatesNamed(kShellDialogs), "a template whose name is not in kTemplateNames");
 
 }  // namespace
 

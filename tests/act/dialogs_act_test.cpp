@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 
 TEST(ActDialogs, CaptionsTextsButtonsSizesPlacement) {
@@ -81,5 +82,19 @@ TEST(ActDialogs, CaptionsTextsButtonsSizesPlacement) {
         }
         EXPECT_EQ(texts, c.texts);
         EXPECT_EQ(buttons, c.buttons);
+    }
+}
+
+// Every name a TemplateName may hold (checked when the program is built) has its
+// template, once: a dialog the program names is never missing at run time.
+TEST(DialogNames, EveryListedNameHasExactlyOneTemplate) {
+    for (std::string_view name : kTemplateNames) {
+        int found = 0;
+        for (auto group : {ShellDialogs(), ActDialogs(), PrintDialogs(), ActFileDialogs(), OfficeDialogs(),
+                           RegisterDialogs(), RegisterWindowDialogs()}) {
+            for (const DialogTemplate& t : group) found += t.name == name;
+        }
+        EXPECT_EQ(found, 1) << name;
+        EXPECT_NE(FindDialogTemplate(name), nullptr) << name;
     }
 }

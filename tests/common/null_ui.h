@@ -6,7 +6,7 @@
 
 class NullUi final : public Ui {
 public:
-    int ShowDialog(std::string_view, const DialogProc&) override { return 0; }
+    int ShowDialog(TemplateName, const DialogProc&) override { return 0; }
     void EnableCommand(int) override {}
     void GrayCommand(int) override {}
     void CheckCommand(int, bool) override {}

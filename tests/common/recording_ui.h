@@ -19,7 +19,7 @@ public:
     std::vector<std::pair<int, std::string>> systemErrors;  // code, caption
     std::function<void(std::string_view name)> onShow;
 
-    int ShowDialog(std::string_view name, const DialogProc&) override {
+    int ShowDialog(TemplateName name, const DialogProc&) override {
         shown.emplace_back(name);
         if (onShow) onShow(name);
         const std::string key(name);

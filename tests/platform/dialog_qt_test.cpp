@@ -137,7 +137,7 @@ TEST(DialogLayer, KillFocusOnceAndNeverReenteredByItsNotice) {
     auto extra = [&](DialogHost& host, const DialogEvent& ev) {
         if (ev.kind == DialogEventKind::Command && ev.code == Notify::KillFocus && (ev.id == 100 || ev.id == 101)) {
             ++notices;
-            host.GetUi().ShowDialog("TESTNOTICE", NoticeDialogProc);
+            host.GetUi().ShowDialog(TemplateName::Unchecked("TESTNOTICE"), NoticeDialogProc);
         }
     };
     ui.onDialogShown = nullptr;
@@ -176,7 +176,7 @@ TEST(DialogLayer, FocusMovedWhileAHandlerRunsRunsNoHandler) {
         if (ev.kind != DialogEventKind::Command || ev.code != Notify::KillFocus) return;
         deepest = std::max(deepest, ++depth);
         if (ev.id == 100 && notices++ == 0) {  // once, so that a broken guard still ends
-            host.GetUi().ShowDialog("TESTNOTICE", NoticeDialogProc);
+            host.GetUi().ShowDialog(TemplateName::Unchecked("TESTNOTICE"), NoticeDialogProc);
             // The form is active again when the notice returns (the window system
             // does this later here), so the next focus move sends its events.
             EXPECT_TRUE(QTest::qWaitForWindowActive(form));
@@ -311,7 +311,7 @@ TEST(DialogLayer, EndAllDialogsClosesNestedDialogsWithTheirCancelAnswer) {
     };
     int outer = ui.ShowDialog(kForm, [&](DialogHost& host, const DialogEvent& ev) {
         if (ev.kind == DialogEventKind::Init) {
-            inner = host.GetUi().ShowDialog("TESTNOTICE", NoticeDialogProc);
+            inner = host.GetUi().ShowDialog(TemplateName::Unchecked("TESTNOTICE"), NoticeDialogProc);
             return true;
         }
         return ChoiceDialogProc(host, ev);

@@ -7,7 +7,7 @@
 #include "common/fake_dialog_host.h"
 #include "resources/ids.h"
 
-int ScriptedUi::ShowDialog(std::string_view name, const DialogProc& proc) {
+int ScriptedUi::ShowDialog(TemplateName name, const DialogProc& proc) {
     const std::string key(name);
     shown.push_back(key);
     FakeDialogHost host(*this);

@@ -28,7 +28,7 @@ public:
     std::vector<std::string> lastItems;    // list entries of the last dialog
     int lastSelection = -2;                // selection after Init in the last dialog
 
-    int ShowDialog(std::string_view name, const DialogProc& proc) override;
+    int ShowDialog(TemplateName name, const DialogProc& proc) override;
     void EnableCommand(int) override {}
     void GrayCommand(int) override {}
     void CheckCommand(int, bool) override {}

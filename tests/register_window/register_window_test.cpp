@@ -741,12 +741,12 @@ TEST(RegisterWindow, TheListReadsOnlyTheRowsShown) {
         RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d);
         RegisterListModel* m = w.Register()->Model();
-        QApplication::processEvents();
+        Settle(w);
         EXPECT_EQ(m->rowCount(), 5003);
         EXPECT_LE(m->PagesRead(), 2u);
         ASSERT_TRUE(TabTo(*d, kRegActList));
         QTest::keyClick(Focus(), Qt::Key_End, Qt::ControlModifier);
-        QApplication::processEvents();
+        Settle(w);
         EXPECT_EQ(w.Register()->List()->currentIndex().row(), 5002);
         EXPECT_EQ(Cell(w, 5002, 0), "101");  // the oldest of the month
         EXPECT_LE(m->PagesRead(), 4u);
