@@ -413,7 +413,14 @@ void RegisterWindow::Reload() {
     Refresh(list->currentIndex().row());
 }
 
+void RegisterWindow::AwaitList() {
+    while (worker_ && model_ && !model_->Idle()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 bool RegisterWindow::SelectedImage(ActImage& image) {
+    AwaitList();
     QTableView* list = List();
     if (!list || !p_.platform.actRegister) return false;
     const RegisterAct act = model_->ActAt(list->currentIndex().row());
@@ -421,6 +428,7 @@ bool RegisterWindow::SelectedImage(ActImage& image) {
 }
 
 void RegisterWindow::TakeSelected() {
+    AwaitList();
     QTableView* list = List();
     if (!list) return;
     const RegisterAct act = model_->ActAt(list->currentIndex().row());

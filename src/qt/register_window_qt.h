@@ -128,6 +128,9 @@ private:
     // Reads the fields and asks for the acts they give, row `select` selected (held to
     // the list) when they arrive.
     void Refresh(int select = 0);
+    // Until the list's answers have arrived: an act chosen by a key typed before the
+    // list came is the one the list then shows (the user's further keys wait).
+    void AwaitList();
     // The act of the selected row, with its image; false when none is selected.
     bool SelectedImage(struct ActImage& image);
     void TakeSelected();
