@@ -13,7 +13,7 @@
 #include "resources/act_date_texts.h"
 #include "resources/act_texts.h"
 #include "resources/ids.h"
-#include "resources/ini_names.h"
+#include "resources/settings.h"
 #include "resources/shell_texts.h"
 #include "storage/ini_access.h"
 
@@ -71,7 +71,7 @@ bool RecipientPrintable(Program& p, const std::string& recipient) {
 
 std::string ReadRecipient(Program& p) {
     const IniFileScope address(p.ini, p.shell.settingsPath);
-    return ReadValue(p.ini, kKeyDst, kSecCommon);
+    return ReadSettingText(p.ini, kSetDst);
 }
 
 bool AssembleImage(Program& p) {

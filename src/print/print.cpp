@@ -16,6 +16,7 @@
 #include "render/geometry.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
+#include "resources/settings.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -130,7 +131,7 @@ void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQue
         p.print.queueNames.push_back(q.name);
     }
 
-    if (ReadKey(p.ini, kKeyPrinter, kSecPrint) == 0) return;
+    if (ReadSetting(p.ini, kSetPrinter) == 0) return;
     std::uint32_t found = 0;
     const char* entry = Find(list, p.ini.TextBuffer, found);
     if (!entry) {
@@ -139,9 +140,9 @@ void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQue
     }
     s.printerName = entry;
     s.printerIndex = found;
-    ReadKey(p.ini, kKeyUsed, kSecPrint);
+    ReadSetting(p.ini, kSetUsed);
     s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
-    ReadKey(p.ini, kKeyTime, kSecPrint);
+    ReadSetting(p.ini, kSetTime);
     s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
 }
 
@@ -225,9 +226,9 @@ void WritePrintSettings(Program& p) {
     const PrintSettings& s = Settings(p);
     if ((s.printFlags & (kSavePrinter | kSaveUsed | kSaveTime)) == 0) return;
     p.ini.currentSection = kSecPrint;
-    if (s.printFlags & kSavePrinter) WriteKey(p.ini, kKeyPrinter, s.printerName);
-    if (s.printFlags & kSaveUsed) WriteKey(p.ini, kKeyUsed, FormatDecimal(p.ini, s.learnCount));
-    if (s.printFlags & kSaveTime) WriteKey(p.ini, kKeyTime, FormatDecimal(p.ini, s.timeoutMs));
+    if (s.printFlags & kSavePrinter) WriteSetting(p.ini, kSetPrinter, s.printerName);
+    if (s.printFlags & kSaveUsed) WriteSetting(p.ini, kSetUsed, FormatDecimal(p.ini, s.learnCount));
+    if (s.printFlags & kSaveTime) WriteSetting(p.ini, kSetTime, FormatDecimal(p.ini, s.timeoutMs));
 }
 
 void ApplyTiming(PrintSettings& s, std::uint32_t elapsedMs) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/settings.h"
+
 // printFlags bits. Only the three save bits are looked at when the settings are
 // written back; DeviceReady and PrinterConfirmed are never stored.
 enum PrintFlag : std::uint8_t {
@@ -15,8 +17,8 @@ enum PrintFlag : std::uint8_t {
 };
 
 // The learning period and its starting timeout after a new printer choice.
-constexpr std::uint16_t kLearnPrints = 30;
-constexpr std::uint32_t kInitialTimeoutMs = 600000;
+constexpr std::uint16_t kLearnPrints = static_cast<std::uint16_t>(kSetUsed.start);
+constexpr std::uint32_t kInitialTimeoutMs = kSetTime.start;
 
 struct PrintSettings {
     // Entry printerIndex of PrinterList, or null when no printer is chosen.

@@ -2,6 +2,7 @@
 
 #include "platform/ui.h"
 #include "program/program.h"
+#include "resources/settings.h"
 #include "resources/shell_texts.h"
 #include "storage/ini_access.h"
 
@@ -26,6 +27,10 @@ void TellWriteError(Program& p, int error) {
     // the directory is the one the program was started in.
     const std::string caption = kWriteFailedCaption + BaseName(p.ini.currentFile);
     if (p.platform.ui) p.platform.ui->ShowSystemError(error, caption);
+}
+
+int WriteSettingChecked(Program& p, const Setting& setting, const char* value) {
+    return WriteKeyChecked(p, setting.key, value, setting.section);
 }
 
 int WriteKeyChecked(Program& p, const char* key, const char* value, const char* section) {

@@ -3,7 +3,7 @@
 #include "platform/profile.h"
 #include "program/act_register.h"
 #include "program/program.h"
-#include "resources/ini_names.h"
+#include "resources/settings.h"
 #include "storage/ini_access.h"
 
 std::uint32_t SettingsNumbers::Peek() const { return p_.shell.nextActNumber; }
@@ -16,8 +16,8 @@ bool SettingsNumbers::Set(std::uint32_t number) {
 
 void SettingsNumbers::Load() {
     const IniFileScope address(p_.ini, p_.shell.settingsPath);
-    p_.shell.nextActNumber = 1;
-    if (ReadKey(p_.ini, kKeyNmb, kSecCommon) != 0) p_.shell.nextActNumber = ParseDecimal(p_.ini.TextBuffer);
+    p_.shell.nextActNumber = kSetNmb.start;
+    ReadSettingNumber(p_.ini, kSetNmb, p_.shell.nextActNumber);
 }
 
 void SettingsNumbers::Recover(ActRegister& reg) {
@@ -28,7 +28,7 @@ void SettingsNumbers::Recover(ActRegister& reg) {
 
 int SettingsNumbers::Save() {
     const IniFileScope address(p_.ini, p_.shell.settingsPath);
-    return WriteKey(p_.ini, kKeyNmb, FormatDecimal(p_.ini, p_.shell.nextActNumber), kSecCommon);
+    return WriteSetting(p_.ini, kSetNmb, FormatDecimal(p_.ini, p_.shell.nextActNumber));
 }
 
 ActNumbers::Taken SettingsNumbers::Take(const std::function<bool(std::uint32_t number)>& record) {
@@ -41,7 +41,7 @@ ActNumbers::Taken SettingsNumbers::Take(const std::function<bool(std::uint32_t n
     ++s.nextActNumber;
     {
         const IniFileScope address(p_.ini, s.settingsPath);
-        out.saveError = WriteKey(p_.ini, kKeyNmb, FormatDecimal(p_.ini, s.nextActNumber), kSecCommon);
+        out.saveError = WriteSetting(p_.ini, kSetNmb, FormatDecimal(p_.ini, s.nextActNumber));
     }
     if (store) {
         const int error = store->EndBatch();

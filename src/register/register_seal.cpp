@@ -1,7 +1,7 @@
 #include "register/register_seal.h"
 
 #include "platform/profile.h"
-#include "resources/ini_names.h"
+#include "resources/settings.h"
 #include "storage/ini_access.h"
 
 ChainSeal ReadSeal(const RegisterSealStore& store) {
@@ -9,8 +9,8 @@ ChainSeal ReadSeal(const RegisterSealStore& store) {
     if (!store.ini) return seal;
     IniAccess& ini = *store.ini;
     const IniFileScope address(ini, store.settingsPath);
-    bool have = ReadKey(ini, kKeyRegHash, kSecRegister) != 0 && ParseHex(ini.TextBuffer, seal.hash);
-    if (have) have = ReadKey(ini, kKeyRegCount, kSecRegister) != 0;
+    bool have = ReadSetting(ini, kSetRegHash) != 0 && ParseHex(ini.TextBuffer, seal.hash);
+    if (have) have = ReadSetting(ini, kSetRegCount) != 0;
     if (have) seal.count = ParseDecimal(ini.TextBuffer);
     seal.present = have;
     return seal;
@@ -23,8 +23,8 @@ void WriteSeal(const RegisterSealStore& store, std::int64_t count, const EntryHa
     {
         const IniFileScope address(ini, store.settingsPath);
         if (ini.store) ini.store->BeginBatch();
-        WriteKey(ini, kKeyRegHash, HexOf(hash).c_str(), kSecRegister);
-        WriteKey(ini, kKeyRegCount, std::to_string(count).c_str(), kSecRegister);
+        WriteSetting(ini, kSetRegHash, HexOf(hash).c_str());
+        WriteSetting(ini, kSetRegCount, std::to_string(count).c_str());
         if (ini.store) ini.store->EndBatch();
     }
     ini.lastError = lastError;

@@ -12,6 +12,7 @@
 #include "program/program.h"
 #include "program/program_writes.h"
 #include "resources/ini_names.h"
+#include "resources/settings.h"
 #include "storage/ini_access.h"
 #include "storage/string_list.h"
 
@@ -147,7 +148,7 @@ bool RecipientProc(Program& p, DialogHost& host, const DialogEvent& ev) {
         int error = 0;
         {
             IniFileScope address(p.ini, p.shell.settingsPath);
-            error = WriteKey(p.ini, kKeyDst, text.c_str(), kSecCommon);
+            error = WriteSetting(p.ini, kSetDst, text.c_str());
             TellWriteError(p, error);
         }
         if (error == 0) host.End(0);

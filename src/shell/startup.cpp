@@ -16,6 +16,7 @@
 #include "resources/ids.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
+#include "resources/settings.h"
 #include "resources/shell_texts.h"
 #include "shell/commands.h"
 #include "storage/ini_access.h"
@@ -97,18 +98,28 @@ private:
     bool open_ = false;
 };
 
+// What a newly made file is given, in the table's order, into the current file;
+// `checked`: each write tells the operator of a failure at once.
+void WriteInitialSettings(Program& p, const char* file, bool checked) {
+    for (const Setting* setting : kSettingTable) {
+        if (setting->file != file || setting->initial == nullptr) continue;
+        if (checked) WriteSettingChecked(p, *setting, setting->initial);
+        else WriteSetting(p.ini, *setting, setting->initial);
+    }
+}
+
 // The grade list from the settings file (the current file).
 void LoadGrades(Program& p) {
     ShellState& s = p.shell;
-    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kGostChanged);
+    LoadListInto(p, s.gostList, s.gostStale, kSecGost, kSetGCnt.key, kGostChanged);
     s.writtenCount[static_cast<int>(ListKind::kGrades)] = s.gostList.count;
 }
 
 // The supplier and vehicle lists from the lists file (the current file).
 void LoadListsFile(Program& p) {
     ShellState& s = p.shell;
-    LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, kSuppliersRewrite);
-    LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, kVehiclesRewrite);
+    LoadListInto(p, s.supplierList, s.supplierStale, kSecPostav, kSetPCount.key, kSuppliersRewrite);
+    LoadListInto(p, s.vehicleList, s.vehicleStale, kSecAutosp, kSetACount.key, kVehiclesRewrite);
     s.writtenCount[static_cast<int>(ListKind::kSuppliers)] = s.supplierList.count;
     s.writtenCount[static_cast<int>(ListKind::kVehicles)] = s.vehicleList.count;
 }
@@ -150,7 +161,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         return StartResult::Cancelled;
     }
 
-    p.settingsNumbers.Set(1);
+    p.settingsNumbers.Set(kSetNmb.start);
 
     SettingsBatch batch(p.ini.store);
     s.firstStart = !FileExists(s.settingsPath);
@@ -163,7 +174,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         // the file (the marker written when the batch ends), unless the question
         // comes in between.
         batch.Begin();
-        if (ReadKey(p.ini, kKeyExec, kSecCommon) != 0 && MarkerSet(p.ini.TextBuffer)) {
+        if (ReadSetting(p.ini, kSetExec) != 0 && MarkerSet(p.ini.TextBuffer)) {
             batch.End();
             if (p.platform.ui && p.platform.ui->ShowDialog("DOUBLERUN", ChoiceDialogProc) != 0) {
                 s.runLock.Release();
@@ -186,18 +197,13 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         // The whole initial settings file in one replacement, which also creates it:
         // a crash cannot leave a settings file without the recipient.
         batch.Begin();
-        WriteKey(p.ini, kKeyGCnt, "0", kSecCommon);
-        WriteKey(p.ini, kKeyExec, "1", kSecCommon);
-        WriteKey(p.ini, kKeyDst, kDefaultRecipient, kSecCommon);
+        WriteInitialSettings(p, kSettingsFileName, false);
         ReportWriteError(p, batch.End());
     } else {
-        WriteKeyChecked(p, kKeyExec, "1", kSecCommon);
+        WriteSettingChecked(p, kSetExec, kExecRunning);
     }
 
-    if (ReadKey(p.ini, kKeyMode, kSecCommon) != 0) {
-        const std::uint32_t mode = ParseDecimal(p.ini.TextBuffer);
-        if (mode <= 127) s.optionFlags = static_cast<std::uint8_t>(mode);
-    }
+    if (std::uint32_t mode = 0; ReadSettingNumber(p.ini, kSetMode, mode)) s.optionFlags = static_cast<std::uint8_t>(mode);
     ReportWriteError(p, batch.End());
 
     if (!deferLists) LoadGrades(p);
@@ -206,7 +212,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     const bool listsFile = FileExists(s.listsPath);
     if (!listsFile) {
         // Created by its first write, in one replacement.
-        WriteKeyChecked(p, kKeyPCount, "0", kSecCommon);
+        WriteInitialSettings(p, kListsFileName, true);
     } else if (!deferLists) {
         LoadListsFile(p);
     }
@@ -240,10 +246,10 @@ void ShutDown(Program& p) {
         p.ini.currentFile = s.listsPath;
         std::uint8_t mode = s.stateFlags & 0x03;
         if (s.optionFlags & kNoSaveSuppliers) mode &= kRepair;
-        SaveListChecked(p, s.supplierList, s.supplierStale, kSecPostav, kKeyPCount, mode);
+        SaveListChecked(p, s.supplierList, s.supplierStale, kSecPostav, kSetPCount.key, mode);
         mode = static_cast<std::uint8_t>((s.stateFlags & 0x0C) >> 2);
         if (s.optionFlags & kNoSaveVehicles) mode &= kRepair;
-        SaveListChecked(p, s.vehicleList, s.vehicleStale, kSecAutosp, kKeyACount, mode);
+        SaveListChecked(p, s.vehicleList, s.vehicleStale, kSecAutosp, kSetACount.key, mode);
     }
 
     p.ini.currentFile = s.settingsPath;
@@ -252,13 +258,11 @@ void ShutDown(Program& p) {
     ReportWriteError(p, p.ini.lastError);
     p.ini.currentFile = s.settingsPath;
 
-    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, kSecGost, kKeyGCnt, kRewrite);
+    if (s.stateFlags & kGostChanged) SaveListChecked(p, s.gostList, s.gostStale, kSecGost, kSetGCnt.key, kRewrite);
 
     ReportWriteError(p, p.settingsNumbers.Save());
-    if (s.optionFlags & kModeChanged) {
-        WriteKeyChecked(p, kKeyMode, FormatDecimal(p.ini, s.optionFlags & 0x7F), kSecCommon);
-    }
-    WriteKeyChecked(p, kKeyExec, "0", kSecCommon);
+    if (s.optionFlags & kModeChanged) WriteSettingChecked(p, kSetMode, FormatDecimal(p.ini, s.optionFlags & 0x7F));
+    WriteSettingChecked(p, kSetExec, kExecEnded);
     s.running = false;
     s.runLock.Release();
 }

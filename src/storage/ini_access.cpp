@@ -6,6 +6,7 @@
 #include "platform/ini_text.h"
 #include "platform/profile.h"
 #include "resources/ini_names.h"
+#include "resources/settings.h"
 
 IniBatch::IniBatch(ProfileStore* store) : store_(store) {
     if (store_) store_->BeginBatch();
@@ -199,6 +200,26 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
     if (!firstError) firstError = committed;
     ini.lastError = firstError;
     return firstError;
+}
+
+std::uint32_t ReadSetting(IniAccess& ini, const Setting& setting) {
+    return ReadKey(ini, setting.key, setting.section);
+}
+
+int WriteSetting(IniAccess& ini, const Setting& setting, const char* value) {
+    return WriteKey(ini, setting.key, value, setting.section);
+}
+
+std::string ReadSettingText(IniAccess& ini, const Setting& setting) {
+    return ReadValue(ini, setting.key, setting.section);
+}
+
+bool ReadSettingNumber(IniAccess& ini, const Setting& setting, std::uint32_t& value) {
+    if (ReadSetting(ini, setting) == 0) return false;
+    const std::uint32_t read = ParseDecimal(ini.TextBuffer);
+    if (!Accepts(setting, read)) return false;
+    value = read;
+    return true;
 }
 
 std::uint32_t ParseDecimal(const char* text) {

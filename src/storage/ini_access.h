@@ -8,6 +8,7 @@
 
 class Heap;
 class ProfileStore;
+struct Setting;
 
 struct IniAccess {
     ProfileStore* store = nullptr;  // the profile layer that reads and writes the files
@@ -63,6 +64,14 @@ std::uint32_t ReadKey(IniAccess& ini, const char* key, const char* section = nul
 int WriteKey(IniAccess& ini, const char* key, const char* value, const char* section = nullptr);
 // ReadKey's value as a string of its own (empty for empty or missing).
 std::string ReadValue(IniAccess& ini, const char* key, const char* section = nullptr);
+
+// The same for a setting of the table (resources/settings.h), in its section.
+std::uint32_t ReadSetting(IniAccess& ini, const Setting& setting);
+int WriteSetting(IniAccess& ini, const Setting& setting, const char* value);
+std::string ReadSettingText(IniAccess& ini, const Setting& setting);
+// A Number or Bits setting: true, with `value` set, when the key is there and its
+// number is one the setting accepts; otherwise `value` stays as it is.
+bool ReadSettingNumber(IniAccess& ini, const Setting& setting, std::uint32_t& value);
 
 // Numbered keys that a load found above the end of its list (the count key announced
 // more entries than were stored): keys from..to of the list's section, removed with

@@ -10,6 +10,7 @@
 #include "common/test_util.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
+#include "resources/settings.h"
 
 namespace {
 
@@ -383,3 +384,40 @@ TEST_F(IniAccessTest, ThousandsOfEntriesTakeOneCommitAndOneParse) {
 }
 
 }  // namespace
+
+// The settings table: each key is described once, and a number is taken only when
+// its setting accepts it (Mode above 127 is refused, any Nmb is taken); a refused or
+// missing value leaves the caller's start value.
+TEST_F(IniAccessTest, SettingsAreDescribedOnceAndReadWithinTheirRange) {
+    for (const Setting* a : kSettingTable) {
+        int same = 0;
+        for (const Setting* b : kSettingTable) {
+            same += std::strcmp(a->file, b->file) == 0 && std::strcmp(a->section, b->section) == 0 &&
+                    std::strcmp(a->key, b->key) == 0;
+        }
+        EXPECT_EQ(same, 1) << a->key;
+        EXPECT_TRUE(a->writtenBy && *a->writtenBy) << a->key;
+    }
+    struct Case {
+        const Setting* setting;
+        const char* stored;  // null: missing
+        bool taken;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {&kSetMode, "127", true, 127},  {&kSetMode, "128", false, 99}, {&kSetMode, "4x", true, 4},
+        {&kSetMode, nullptr, false, 99}, {&kSetNmb, "4294967295", true, 4294967295u}, {&kSetNmb, "0", true, 0},
+        {&kSetNmb, "", false, 99},      {&kSetUsed, "65536", false, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting->key) + "=" + (c.stored ? c.stored : "(missing)"));
+        WriteFile(path, std::string("[") + c.setting->section + "]\r\n" +
+                            (c.stored ? std::string(c.setting->key) + "=" + c.stored + "\r\n" : std::string()));
+        std::uint32_t value = 99;
+        EXPECT_EQ(ReadSettingNumber(ini, *c.setting, value), c.taken);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(ini.currentSection, c.setting->section);
+    }
+    EXPECT_EQ(WriteSetting(ini, kSetDst, "x"), 0);
+    EXPECT_EQ(ReadSettingText(ini, kSetDst), "x");
+}
