@@ -133,6 +133,31 @@ void ChangeEntries(DialogComboBox& cb, bool replaced, Change change) {
 
 }  // namespace
 
+QDateEdit* MakeDateField(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setDisplayFormat(QString::fromLatin1(kDateFieldFormat));
+    d->setCalendarPopup(true);
+    d->setMinimumDate(QDate(1, 1, 1));
+    d->setMaximumDate(QDate(9999, 12, 31));
+    return d;
+}
+
+QTableView* MakeTableView(QWidget* parent) {
+    auto* t = new QTableView(parent);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setTabKeyNavigation(false);
+    t->setWordWrap(false);
+    t->setAlternatingRowColors(true);
+    t->verticalHeader()->hide();
+    // Rows of one height: the view asks only for the rows it shows.
+    t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    t->verticalHeader()->setDefaultSectionSize(QFontMetrics(t->font()).height() + 4);
+    t->horizontalHeader()->setHighlightSections(false);
+    return t;
+}
+
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     QFontMetrics fm(font);
     int cx = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
@@ -302,11 +327,7 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         });
         break;
     case ControlKind::DateField: {
-        auto* d = new QDateEdit(this);
-        d->setDisplayFormat(QString::fromLatin1(kDateFieldFormat));
-        d->setCalendarPopup(true);
-        d->setMinimumDate(QDate(1, 1, 1));
-        d->setMaximumDate(QDate(9999, 12, 31));
+        QDateEdit* d = MakeDateField(this);
         connect(d, &QDateEdit::dateChanged, this, [this, id] {
             Deliver({DialogEventKind::Command, id, Notify::EditChange, 0});
         });
@@ -314,18 +335,7 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& c) {
         break;
     }
     case ControlKind::Table: {
-        auto* t = new QTableView(this);
-        t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        t->setSelectionMode(QAbstractItemView::SingleSelection);
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        t->setTabKeyNavigation(false);
-        t->setWordWrap(false);
-        t->setAlternatingRowColors(true);
-        t->verticalHeader()->hide();
-        // Rows of one height: the view asks only for the rows it shows.
-        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        t->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
-        t->horizontalHeader()->setHighlightSections(false);
+        QTableView* t = MakeTableView(this);
         t->horizontalHeader()->setStretchLastSection(true);
         if (!(c.style & kBorder)) t->setFrameStyle(QFrame::NoFrame);
         w = t;

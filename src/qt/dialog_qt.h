@@ -21,6 +21,13 @@ struct DialogBaseUnits {
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 // The font of a template: " Cyr" face names resolve to the installed faces.
 QFont DialogFont(const char* face, int pointSize);
+// A date field (DD.MM.YYYY, with a calendar) and a list of rows and columns of one
+// row height, as the templates' DateField and Table make them; for windows laid
+// out by Qt too.
+class QDateEdit;
+class QTableView;
+QDateEdit* MakeDateField(QWidget* parent);
+QTableView* MakeTableView(QWidget* parent);
 
 // One dialog made from a template. Control widgets are named "ctl<ID>".
 class TemplateDialog : public QDialog, public DialogHost {

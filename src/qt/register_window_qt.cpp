@@ -59,31 +59,6 @@ QString TextOf(int id) {
     return {};
 }
 
-QDateEdit* MakeDateField(QWidget* parent) {
-    auto* d = new QDateEdit(parent);
-    d->setDisplayFormat(QString::fromLatin1(kDateFormat));
-    d->setCalendarPopup(true);
-    d->setMinimumDate(QDate(1, 1, 1));
-    d->setMaximumDate(QDate(9999, 12, 31));
-    return d;
-}
-
-QTableView* MakeList(QWidget* parent) {
-    auto* t = new QTableView(parent);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setTabKeyNavigation(false);
-    t->setWordWrap(false);
-    t->setAlternatingRowColors(true);
-    t->verticalHeader()->hide();
-    // Rows of one height: the view asks only for the rows it shows.
-    t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    t->verticalHeader()->setDefaultSectionSize(QFontMetrics(t->font()).height() + 4);
-    t->horizontalHeader()->setHighlightSections(false);
-    return t;
-}
-
 }  // namespace
 
 RegisterListModel::RegisterListModel(RegisterWorker* worker, QObject* parent)
@@ -152,18 +127,18 @@ const std::vector<RegisterAct>* RegisterListModel::Page(std::uint32_t page) cons
     const std::uint64_t generation = shownGeneration_;
     auto acts = std::make_shared<std::vector<RegisterAct>>();
     QPointer<RegisterListModel> self(const_cast<RegisterListModel*>(this));
-    worker_->Post([filter = filter_, page, acts](
-                      ActRegister& reg) { *acts = reg.Query(filter, page * kPageRows, kPageRows); },
-                  [self, generation, page, acts] {
-                      if (!self || self->shownGeneration_ != generation) return;
-                      RegisterListModel& m = *self;
-                      m.pagesAsked_.erase(page);
-                      m.Keep(page, std::move(*acts));
-                      const int first = static_cast<int>(page * kPageRows);
-                      const int last = std::min(m.rows_, first + static_cast<int>(kPageRows)) - 1;
-                      if (last >= first) emit m.dataChanged(m.index(first, 0), m.index(last, kColumns - 1));
-                  },
-                  [latest = latest_, generation] { return latest->load() == generation; });
+    worker_->Post(
+        [filter = filter_, page, acts](ActRegister& reg) { *acts = reg.Query(filter, page * kPageRows, kPageRows); },
+        [self, generation, page, acts] {
+            if (!self || self->shownGeneration_ != generation) return;
+            RegisterListModel& m = *self;
+            m.pagesAsked_.erase(page);
+            m.Keep(page, std::move(*acts));
+            const int first = static_cast<int>(page * kPageRows);
+            const int last = std::min(m.rows_, first + static_cast<int>(kPageRows)) - 1;
+            if (last >= first) emit m.dataChanged(m.index(first, 0), m.index(last, kColumns - 1));
+        },
+        [latest = latest_, generation] { return latest->load() == generation; });
     return nullptr;
 }
 
@@ -268,7 +243,7 @@ void RegisterWindow::Build() {
     auto* to = MakeDateField(&v);
     auto* search = new QLineEdit(&v);
     auto* count = new QLabel(&v);
-    QTableView* list = MakeList(&v);
+    QTableView* list = MakeTableView(&v);
     v.Add(kRegFromDate, from);
     v.Add(kRegToDate, to);
     v.Add(kRegSearchField, search);
@@ -284,7 +259,8 @@ void RegisterWindow::Build() {
         return b;
     };
     auto* buttons = new QHBoxLayout;
-    for (int id : {int{kIdOk}, int{kRegPdfButton}, int{kRegSummaryButton}, int{kRegExportButton}, int{kRegImportButton}}) {
+    for (int id :
+         {int{kIdOk}, int{kRegPdfButton}, int{kRegSummaryButton}, int{kRegExportButton}, int{kRegImportButton}}) {
         buttons->addWidget(button(id));
     }
     buttons->addStretch(1);

@@ -105,8 +105,7 @@ int QtUi::ShowDialog(const DialogTemplate& t, const DialogProc& proc) {
     return dialog.Result();
 }
 
-std::unique_ptr<TemplateDialog> QtUi::BuildDialog(TemplateName templateName, const DialogProc& proc,
-                                                  QWidget* owner) {
+std::unique_ptr<TemplateDialog> QtUi::BuildDialog(TemplateName templateName, const DialogProc& proc, QWidget* owner) {
     const DialogTemplate* t = FindTemplate(templateName);
     if (!t) return nullptr;
     return std::make_unique<TemplateDialog>(*t, owner ? owner : owner_, this, proc);

@@ -150,8 +150,8 @@ void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, s
     device.SelectFont(keptFont);
 }
 
-IllegibleText FindIllegibleText(Device& device, const ActRecord& act, std::string_view recipient,
-                                const PageLayout& l, const FontSet& fonts) {
+IllegibleText FindIllegibleText(Device& device, const ActRecord& act, std::string_view recipient, const PageLayout& l,
+                                const FontSet& fonts) {
     IllegibleText found;
     const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kLabelFont]);
     const auto tooLong = [&device](std::string_view text, std::int32_t room) {

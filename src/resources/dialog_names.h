@@ -5,6 +5,7 @@
 // of templates is defined), and every name has its template (checked by a test).
 #include <string_view>
 
+// clang-format off
 inline constexpr std::string_view kTemplateNames[] = {
     // act input
     "INPUTBOX", "BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE", "REFUSETAB", "NOROOM", "TOOLONG",
@@ -19,6 +20,7 @@ inline constexpr std::string_view kTemplateNames[] = {
     // the register and its window
     "REGFAIL", "REGOPEN", "REGNUMBER", "REGIMPORT", "REGREAD",
 };
+// clang-format on
 
 constexpr bool IsTemplateName(std::string_view name) {
     for (std::string_view n : kTemplateNames) {

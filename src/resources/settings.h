@@ -23,10 +23,10 @@ struct Setting {
     const char* section;
     const char* key;
     SettingKind kind;
-    std::uint32_t start;       // a Number's or Bits' value when the key is missing or refused
-    std::uint32_t min, max;    // the values a Number or Bits accepts when read
-    const char* initial;       // what a newly made file is given; null: the key is not written then
-    const char* writtenBy;     // the code that writes it
+    std::uint32_t start;     // a Number's or Bits' value when the key is missing or refused
+    std::uint32_t min, max;  // the values a Number or Bits accepts when read
+    const char* initial;     // what a newly made file is given; null: the key is not written then
+    const char* writtenBy;   // the code that writes it
 };
 
 inline constexpr std::uint32_t kAnyNumber = 0xFFFFFFFFu;
@@ -59,9 +59,9 @@ inline constexpr Setting kSetACount  {kListsFileName,    kSecCommon,   kKeyACoun
                                       "SaveList of the vehicle list (an act prepared, the list editor, exit)"};
 // clang-format on
 
-inline constexpr const Setting* kSettingTable[] = {&kSetGCnt,    &kSetExec, &kSetDst,  &kSetNmb,      &kSetMode,
-                                               &kSetPrinter, &kSetUsed, &kSetTime, &kSetRegCount, &kSetRegHash,
-                                               &kSetPCount,  &kSetACount};
+inline constexpr const Setting* kSettingTable[] = {&kSetGCnt,     &kSetExec,    &kSetDst,    &kSetNmb,
+                                                   &kSetMode,     &kSetPrinter, &kSetUsed,   &kSetTime,
+                                                   &kSetRegCount, &kSetRegHash, &kSetPCount, &kSetACount};
 
 // The running marker's two values.
 inline constexpr char kExecRunning[] = "1";

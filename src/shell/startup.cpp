@@ -203,7 +203,8 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         WriteSettingChecked(p, kSetExec, kExecRunning);
     }
 
-    if (std::uint32_t mode = 0; ReadSettingNumber(p.ini, kSetMode, mode)) s.optionFlags = static_cast<std::uint8_t>(mode);
+    if (std::uint32_t mode = 0; ReadSettingNumber(p.ini, kSetMode, mode))
+        s.optionFlags = static_cast<std::uint8_t>(mode);
     ReportWriteError(p, batch.End());
 
     if (!deferLists) LoadGrades(p);

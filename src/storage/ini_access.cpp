@@ -202,9 +202,7 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
     return firstError;
 }
 
-std::uint32_t ReadSetting(IniAccess& ini, const Setting& setting) {
-    return ReadKey(ini, setting.key, setting.section);
-}
+std::uint32_t ReadSetting(IniAccess& ini, const Setting& setting) { return ReadKey(ini, setting.key, setting.section); }
 
 int WriteSetting(IniAccess& ini, const Setting& setting, const char* value) {
     return WriteKey(ini, setting.key, value, setting.section);

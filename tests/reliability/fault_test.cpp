@@ -585,7 +585,8 @@ TEST(ActFileCorpus, EveryFileIsRestoredOrRefused) {
                 // And it is drawn as the preview would draw it.
                 RecordingDevice device;
                 const ScreenPage& screen = run.p.render.screen;
-                DrawAct(device, DecodeAct(run.p.act.image), ReadRecipient(run.p), 0, screen.layout, screen.fonts, screen.previewWidth);
+                DrawAct(device, DecodeAct(run.p.act.image), ReadRecipient(run.p), 0, screen.layout, screen.fonts,
+                        screen.previewWidth);
             } else {
                 EXPECT_EQ(result, 0);
                 EXPECT_EQ(run.ui.shown, std::vector<std::string>{"NORESTORE"}) << e.path();

@@ -38,7 +38,8 @@ std::string Settings(const std::string& dst) {
 std::string DrawnTexts(Program& p) {
     RecordingDevice device;
     p.ini.currentFile = p.shell.settingsPath;
-    DrawAct(device, DecodeAct(p.act.image), ReadRecipient(p), 0, p.render.screen.layout, p.render.screen.fonts, p.render.screen.previewWidth);
+    DrawAct(device, DecodeAct(p.act.image), ReadRecipient(p), 0, p.render.screen.layout, p.render.screen.fonts,
+            p.render.screen.previewWidth);
     std::string texts;
     for (const RecordedCall& c : device.Calls()) {
         if (c.op == RecordedCall::Op::TextOut) texts += c.text + "|";

@@ -405,9 +405,14 @@ TEST_F(IniAccessTest, SettingsAreDescribedOnceAndReadWithinTheirRange) {
         std::uint32_t value;
     };
     const Case cases[] = {
-        {&kSetMode, "127", true, 127},  {&kSetMode, "128", false, 99}, {&kSetMode, "4x", true, 4},
-        {&kSetMode, nullptr, false, 99}, {&kSetNmb, "4294967295", true, 4294967295u}, {&kSetNmb, "0", true, 0},
-        {&kSetNmb, "", false, 99},      {&kSetUsed, "65536", false, 99},
+        {&kSetMode, "127", true, 127},
+        {&kSetMode, "128", false, 99},
+        {&kSetMode, "4x", true, 4},
+        {&kSetMode, nullptr, false, 99},
+        {&kSetNmb, "4294967295", true, 4294967295u},
+        {&kSetNmb, "0", true, 0},
+        {&kSetNmb, "", false, 99},
+        {&kSetUsed, "65536", false, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting->key) + "=" + (c.stored ? c.stored : "(missing)"));
