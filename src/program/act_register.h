@@ -10,7 +10,8 @@
 // dialogs and the printed sheet), and the caller converts there; the act image
 // given to a record keeps its Windows-1251 texts, being the act file's format.
 // Dates are calendar days as YYYYMMDD numbers.
-// Every call runs on the user-interface thread; none of them shows anything.
+// Calls come from one thread at a time (the user-interface thread, or while the
+// register window exists its worker thread); none of them shows anything.
 #include <cstdint>
 #include <functional>
 #include <string>
