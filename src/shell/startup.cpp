@@ -17,7 +17,6 @@
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
 #include "resources/settings.h"
-#include "resources/shell_texts.h"
 #include "shell/commands.h"
 #include "storage/ini_access.h"
 
