@@ -365,7 +365,8 @@ RegisterFilter RegisterWindow::CurrentFilter() const {
     if (!view_) return f;
     f.fromDay = DayOfText(view_->Text(kRegFromDate));
     f.toDay = DayOfText(view_->Text(kRegToDate));
-    if (auto* search = qobject_cast<QLineEdit*>(view_->Control(kRegSearchField))) f.search = Utf8From1251(FromUnicode(search->text()));
+    if (auto* search = qobject_cast<QLineEdit*>(view_->Control(kRegSearchField)))
+        f.search = Utf8From1251(FromUnicode(search->text()));
     return f;
 }
 

@@ -485,8 +485,12 @@ TEST(DialogLayer, ComboSearchesAsAPlainComboBox) {
         plain.addItem(QStringLiteral("alpha"));
         const char* queries[] = {"лом", "ЛоМ", "лом с", "μ", "µ", "", "alp", "ALPHA", "zz", "ом"};
         const Qt::MatchFlags flags[] = {
-            Qt::MatchExactly,   Qt::MatchFixedString, Qt::MatchFixedString | Qt::MatchCaseSensitive,
-            Qt::MatchStartsWith, Qt::MatchStartsWith | Qt::MatchCaseSensitive, Qt::MatchContains,
+            Qt::MatchExactly,
+            Qt::MatchFixedString,
+            Qt::MatchFixedString | Qt::MatchCaseSensitive,
+            Qt::MatchStartsWith,
+            Qt::MatchStartsWith | Qt::MatchCaseSensitive,
+            Qt::MatchContains,
         };
         for (const char* q : queries) {
             for (const Qt::MatchFlags f : flags) {

@@ -230,7 +230,7 @@ public:
     std::atomic<int> delayMs{0};
     void DelaySearch(const std::string& utf8, int ms) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        searchDelay_[Cp1251FromUtf8(utf8)] = ms;
+        searchDelay_[utf8] = ms;
     }
     std::set<std::string> Asked() {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -283,6 +283,10 @@ public:
     std::int64_t EntryCount() override {
         Note();
         return inner_.EntryCount();
+    }
+    std::uint32_t UnsealedPreparedNumber() override {
+        Note();
+        return inner_.UnsealedPreparedNumber();
     }
     std::string LastError() const override { return inner_.LastError(); }
 
@@ -610,8 +614,8 @@ TEST(RegisterWindow, AnOlderQuerysAnswerNeverOverwritesANewerOne) {
         QObject::disconnect(watch);
         EXPECT_EQ(shown, (std::vector<std::vector<std::uint32_t>>{{103}}));
         const std::set<std::string> asked = slow->Asked();
-        EXPECT_TRUE(asked.count(Cp1251FromUtf8("мета")));
-        EXPECT_FALSE(asked.count(Cp1251FromUtf8("мет")));
+        EXPECT_TRUE(asked.count("мета"));
+        EXPECT_FALSE(asked.count("мет"));
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
     s.h.p.platform.actRegister = s.h.p.ownRegister.get();
