@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -705,7 +706,11 @@ TEST(RegisterWindow, ImportOfSeveralActFiles) {
     std::string report;
     s.h.answer = [&](QDialog& dlg, std::string_view name) {
         if (name != "REGIMPORT") return false;
-        report = qobject_cast<QPlainTextEdit*>(FindControl(dlg, kRegImportReport))->toPlainText().toStdString();
+        auto* box = qobject_cast<QPlainTextEdit*>(FindControl(dlg, kRegImportReport));
+        report = box->toPlainText().toStdString();
+        // Nothing of the report is cut off at the box's right edge: long lines wrap.
+        EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
         return false;
     };
     std::vector<std::uint32_t> listed;
