@@ -140,10 +140,11 @@ void FillPrinterList(Program& p, ListStatus status, const std::vector<SpoolerQue
     }
     s.printerName = entry;
     s.printerIndex = found;
-    ReadSetting(p.ini, kSetUsed);
-    s.learnCount = static_cast<std::uint16_t>(ParseDecimal(p.ini.TextBuffer));
-    ReadSetting(p.ini, kSetTime);
-    s.timeoutMs = ParseDecimal(p.ini.TextBuffer);
+    // Missing, they read as 0.
+    std::uint32_t used = 0;
+    ReadSettingNumber(p.ini, kSetUsed, used);
+    s.learnCount = static_cast<std::uint16_t>(used);
+    ReadSettingNumber(p.ini, kSetTime, s.timeoutMs);
 }
 
 bool PrinterListWanted(const Program& p) { return p.shell.printerList.count == 0 && !p.print.printing; }

@@ -14,6 +14,7 @@
 #include "program/print_state.h"
 #include "program/render_state.h"
 #include "program/settings_numbers.h"
+#include "resources/settings.h"
 #include "storage/ini_access.h"
 #include "storage/string_list.h"
 
@@ -48,7 +49,7 @@ struct ShellState {
     std::string settingsPath;  // startDir + "/skravel.prm"
     std::string listsPath;     // startDir + "/skravel.l"
     std::uint8_t stateFlags = 0;
-    std::uint8_t optionFlags = 0x80;
+    std::uint8_t optionFlags = static_cast<std::uint8_t>(kSetMode.start);  // ModeChanged until Mode is read
     std::uint32_t nextActNumber = 1;  // kept by SettingsNumbers; read through NumbersOf
     StringList gostList, supplierList, vehicleList, printerList;
     // Keys each load left above its list; removed by the list's save at exit.

@@ -23,7 +23,7 @@ struct Setting {
     const char* section;
     const char* key;
     SettingKind kind;
-    std::uint32_t start;     // a Number's or Bits' value when the key is missing or refused
+    std::uint32_t start;     // a Number's first value (Nmb: a start without it; Used, Time: a new printer choice)
     std::uint32_t min, max;  // the values a Number or Bits accepts when read
     const char* initial;     // what a newly made file is given; null: the key is not written then
     const char* writtenBy;   // the code that writes it
@@ -41,12 +41,12 @@ inline constexpr Setting kSetDst     {kSettingsFileName, kSecCommon,   kKeyDst, 
                                       "StartUp (a first start) and the RECIPIENT dialog"};
 inline constexpr Setting kSetNmb     {kSettingsFileName, kSecCommon,   kKeyNmb,     SettingKind::Number, 1, 0, kAnyNumber, nullptr,
                                       "SettingsNumbers, the act number's owner: an act prepared, NEWNUMBER, exit"};
-inline constexpr Setting kSetMode    {kSettingsFileName, kSecCommon,   kKeyMode,    SettingKind::Bits,   0, 0, 127, nullptr,
-                                      "ShutDown, when an option was changed or Mode was missing"};
+inline constexpr Setting kSetMode    {kSettingsFileName, kSecCommon,   kKeyMode,    SettingKind::Bits,   0x80, 0, 127, nullptr,
+                                      "ShutDown, when an option was changed or Mode was missing (start 0x80: ModeChanged)"};
 inline constexpr Setting kSetPrinter {kSettingsFileName, kSecPrint,    kKeyPrinter, SettingKind::Text,   0, 0, 0, nullptr,
                                       "WritePrintSettings (exit), after a printer choice"};
-inline constexpr Setting kSetUsed    {kSettingsFileName, kSecPrint,    kKeyUsed,    SettingKind::Number, 30, 0, 0xFFFF, nullptr,
-                                      "WritePrintSettings (exit); start: a new printer choice"};
+inline constexpr Setting kSetUsed    {kSettingsFileName, kSecPrint,    kKeyUsed,    SettingKind::Number, 30, 0, kAnyNumber, nullptr,
+                                      "WritePrintSettings (exit); start: a new printer choice; kept in 16 bits"};
 inline constexpr Setting kSetTime    {kSettingsFileName, kSecPrint,    kKeyTime,    SettingKind::Number, 600000, 0, kAnyNumber, nullptr,
                                       "WritePrintSettings (exit); start: a new printer choice, ms"};
 inline constexpr Setting kSetRegCount{kSettingsFileName, kSecRegister, kKeyRegCount, SettingKind::Count, 0, 0, kAnyNumber, nullptr,

@@ -412,7 +412,7 @@ TEST_F(IniAccessTest, SettingsAreDescribedOnceAndReadWithinTheirRange) {
         {&kSetNmb, "4294967295", true, 4294967295u},
         {&kSetNmb, "0", true, 0},
         {&kSetNmb, "", false, 99},
-        {&kSetUsed, "65536", false, 99},
+        {&kSetTime, "600000", true, 600000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setting->key) + "=" + (c.stored ? c.stored : "(missing)"));
