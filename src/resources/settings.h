@@ -42,13 +42,13 @@ inline constexpr Setting kSetDst     {kSettingsFileName, kSecCommon,   kKeyDst, 
 inline constexpr Setting kSetNmb     {kSettingsFileName, kSecCommon,   kKeyNmb,     SettingKind::Number, 1, 0, kAnyNumber, nullptr,
                                       "SettingsNumbers, the act number's owner: an act prepared, NEWNUMBER, exit"};
 inline constexpr Setting kSetMode    {kSettingsFileName, kSecCommon,   kKeyMode,    SettingKind::Bits,   0x80, 0, 127, nullptr,
-                                      "ShutDown, when an option was changed or Mode was missing (start 0x80: ModeChanged)"};
+                                      "an option toggled (at once) and ShutDown; start 0x80: ModeChanged, written at exit"};
 inline constexpr Setting kSetPrinter {kSettingsFileName, kSecPrint,    kKeyPrinter, SettingKind::Text,   0, 0, 0, nullptr,
-                                      "WritePrintSettings (exit), after a printer choice"};
+                                      "WritePrintSettings: at once when a printer is chosen, and at exit"};
 inline constexpr Setting kSetUsed    {kSettingsFileName, kSecPrint,    kKeyUsed,    SettingKind::Number, 30, 0, kAnyNumber, nullptr,
-                                      "WritePrintSettings (exit); start: a new printer choice; kept in 16 bits"};
+                                      "WritePrintSettings (a printer chosen, exit); start: a new choice; kept in 16 bits"};
 inline constexpr Setting kSetTime    {kSettingsFileName, kSecPrint,    kKeyTime,    SettingKind::Number, 600000, 0, kAnyNumber, nullptr,
-                                      "WritePrintSettings (exit); start: a new printer choice, ms"};
+                                      "WritePrintSettings (a printer chosen, exit); start: a new choice; ms"};
 inline constexpr Setting kSetRegCount{kSettingsFileName, kSecRegister, kKeyRegCount, SettingKind::Count, 0, 0, kAnyNumber, nullptr,
                                       "the register's seal, with each entry"};
 inline constexpr Setting kSetRegHash {kSettingsFileName, kSecRegister, kKeyRegHash, SettingKind::Hash,   0, 0, 0, nullptr,

@@ -9,6 +9,7 @@
 #include "register/text_utf8.h"
 #include "render/preview.h"
 #include "resources/ini_names.h"
+#include "resources/settings.h"
 #include "resources/window_texts.h"
 #include "shell/office_dialogs.h"
 #include "shell/register_actions.h"
@@ -56,7 +57,7 @@ void ToggleOption(Program& p, int command) {
     // exit writes it again, as before).
     if (p.shell.settingsPath.empty()) return;
     IniFileScope address(p.ini, p.shell.settingsPath);
-    TellWriteError(p, WriteKey(p.ini, kKeyMode, FormatDecimal(p.ini, p.shell.optionFlags & 0x7F), kSecCommon));
+    TellWriteError(p, WriteSetting(p.ini, kSetMode, FormatDecimal(p.ini, p.shell.optionFlags & 0x7F)));
 }
 
 bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {

@@ -285,15 +285,21 @@ namespace {
 // are UTF-8 lead bytes, №, «, », Ё, the dash and the no-break space continuation
 // bytes), each read as the Windows functions read it: its bytes.
 const std::vector<std::string> kOfficeCodes = {
-    "\xC4\xB9" "12",                                                  // Д№12
-    "\xD2\xB9" "5",                                                   // Т№5
-    "\xC6\xB9" "1",                                                   // Ж№1
-    "\xC2\xA8",                                                       // ВЁ
-    "\xD0\xB9" "5",                                                   // Р№5
-    "OOO \xC4\xB9" "1",                                               // OOO Д№1
-    "\xCA\xA0" "123",                                                 // К, no-break space, 123
-    "\xAB\xC2\xD7\xCC\xBB",                                           // «ВЧМ»
-    "\xCB\xEE\xEC 3\xC0 \x97 \xF1\xF2\xE0\xEB\xFC",                   // Лом 3А — сталь
+    "\xC4\xB9"
+    "12",  // Д№12
+    "\xD2\xB9"
+    "5",  // Т№5
+    "\xC6\xB9"
+    "1",         // Ж№1
+    "\xC2\xA8",  // ВЁ
+    "\xD0\xB9"
+    "5",  // Р№5
+    "OOO \xC4\xB9"
+    "1",  // OOO Д№1
+    "\xCA\xA0"
+    "123",                                           // К, no-break space, 123
+    "\xAB\xC2\xD7\xCC\xBB",                          // «ВЧМ»
+    "\xCB\xEE\xEC 3\xC0 \x97 \xF1\xF2\xE0\xEB\xFC",  // Лом 3А — сталь
 };
 
 std::string Numbered(const std::vector<std::string>& texts, std::size_t from = 0) {
@@ -321,9 +327,9 @@ TEST(OfficeCodes, ReadShownStoredAndWrittenBackUnchanged) {
     // damaged (one key missing), so the load repairs it.
     WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=" + std::to_string(old.size()) +
                                            "\r\nExec=0\r\nNmb=7\r\nMode=0\r\n[GOST]\r\n" + Numbered(old));
-    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=" + std::to_string(old.size() + 1) + "\r\naCount=" +
-                                         std::to_string(old.size()) + "\r\n[Postav]\r\n" + Numbered(old) +
-                                         "[Autosp]\r\n" + Numbered(old));
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=" + std::to_string(old.size() + 1) +
+                                         "\r\naCount=" + std::to_string(old.size()) + "\r\n[Postav]\r\n" +
+                                         Numbered(old) + "[Autosp]\r\n" + Numbered(old));
     {
         OfficeRun run;
         run.p.shell.useRegister = true;
@@ -335,8 +341,8 @@ TEST(OfficeCodes, ReadShownStoredAndWrittenBackUnchanged) {
         // An act with the last code typed in all three fields.
         run.Type(codes.back().c_str(), codes.back().c_str(), codes.back().c_str());
         ASSERT_TRUE(AssembleImage(run.p));
-        const std::string lists = "[Common]\r\npCount=" + std::to_string(codes.size()) + "\r\naCount=" +
-                                  std::to_string(codes.size()) + "\r\n[Postav]\r\n" + Numbered(codes) +
+        const std::string lists = "[Common]\r\npCount=" + std::to_string(codes.size()) +
+                                  "\r\naCount=" + std::to_string(codes.size()) + "\r\n[Postav]\r\n" + Numbered(codes) +
                                   "[Autosp]\r\n" + Numbered(codes);
         EXPECT_EQ(ReadFile(dir.file("skravel.l")), lists);
         const std::string settings = "[Common]\r\nGCnt=" + std::to_string(codes.size()) +
@@ -345,8 +351,8 @@ TEST(OfficeCodes, ReadShownStoredAndWrittenBackUnchanged) {
 
         // Drawn on the act as the same bytes.
         RecordingDevice dev;
-        DrawAct(dev, run.p.ini, run.p.act.image, 0, run.p.render.screen.layout, run.p.render.screen.fonts,
-                run.p.render.screen.previewWidth);
+        DrawAct(dev, DecodeAct(run.p.act.image), ReadRecipient(run.p), 0, run.p.render.screen.layout,
+                run.p.render.screen.fonts, run.p.render.screen.previewWidth);
         std::vector<std::string> drawn;
         for (const RecordedCall& c : dev.Calls())
             if (c.op == RecordedCall::Op::TextOut && c.text.find(codes.back()) != std::string::npos)
@@ -358,9 +364,9 @@ TEST(OfficeCodes, ReadShownStoredAndWrittenBackUnchanged) {
         ASSERT_EQ(DeleteListEntry(run.p, ListKind::kVehicles, 0), ListChange::kDone);
         std::vector<std::string> suppliers = codes;
         suppliers[0] += "0";
-        const std::string edited = "[Common]\r\npCount=" + std::to_string(codes.size()) + "\r\naCount=" +
-                                   std::to_string(codes.size() - 1) + "\r\n[Postav]\r\n" + Numbered(suppliers) +
-                                   "[Autosp]\r\n" + Numbered(codes, 1);
+        const std::string edited = "[Common]\r\npCount=" + std::to_string(codes.size()) +
+                                   "\r\naCount=" + std::to_string(codes.size() - 1) + "\r\n[Postav]\r\n" +
+                                   Numbered(suppliers) + "[Autosp]\r\n" + Numbered(codes, 1);
         EXPECT_EQ(ReadFile(dir.file("skravel.l")), edited);
         // Typing a code already in the list adds no copy.
         run.Type(codes[1].c_str(), codes[1].c_str(), codes[1].c_str());
@@ -434,10 +440,12 @@ TEST(OfficeCodes, EveryWrittenListReadsBackEqual) {
 // reads as typed.
 TEST(OfficeCodes, Utf8FilesStayUtf8) {
     TempDir dir;
-    WriteFile(dir.file("skravel.prm"), "\xEF\xBB\xBF[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=7\r\nMode=0\r\n"
-                                       "Dst=\xD0\x9E\xD0\x9E\xD0\x9E \xC2\xAB\xD0\x9B\xD0\xBE\xD0\xBC\xC2\xBB\r\n"
-                                       "[GOST]\r\n1=3\xD0\x90\r\n");
-    WriteFile(dir.file("skravel.l"), "\xEF\xBB\xBF[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=\xD0\x9F\xD0\x90\r\n");
+    WriteFile(dir.file("skravel.prm"),
+              "\xEF\xBB\xBF[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=7\r\nMode=0\r\n"
+              "Dst=\xD0\x9E\xD0\x9E\xD0\x9E \xC2\xAB\xD0\x9B\xD0\xBE\xD0\xBC\xC2\xBB\r\n"
+              "[GOST]\r\n1=3\xD0\x90\r\n");
+    WriteFile(dir.file("skravel.l"),
+              "\xEF\xBB\xBF[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=\xD0\x9F\xD0\x90\r\n");
     const std::string grade = "5\xC0", supplier = "\xCE\xCE\xCE \xAB\xC2\xD7\xCC\xBB", vehicle = "\xC0 123 \xC2\xD1";
     {
         OfficeRun run;
@@ -454,7 +462,8 @@ TEST(OfficeCodes, Utf8FilesStayUtf8) {
         std::istringstream lines(bytes.substr(3));
         for (std::string line; std::getline(lines, line);) {
             std::string ignored;
-            const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            const bool ascii =
+                std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
             EXPECT_TRUE(ascii || Utf8ToCp1251(line, ignored)) << name << ": " << line;
         }
     }
