@@ -105,6 +105,15 @@ std::string_view ValueOf(std::string_view line) {
     return Trim(v.substr(0, v.find('\0')));
 }
 
+// A name that a key line beginning with its bytes and "=" has as its name: not
+// empty, no "=", no blank at either end, not starting like a comment or a header.
+bool PlainName(std::string_view name) {
+    return !name.empty() && name.find('=') == std::string_view::npos && name[0] != ';' && name[0] != '[' &&
+           !IsBlank(static_cast<unsigned char>(name.front())) && !IsBlank(static_cast<unsigned char>(name.back()));
+}
+
+constexpr std::size_t EolSize(Eol e) { return e == Eol::kCrlf ? 2 : e == Eol::kMissing ? 0 : 1; }
+
 }  // namespace
 
 bool CanonicalDecimal(std::string_view s, std::uint32_t& value) {
@@ -127,8 +136,16 @@ struct IniText::Impl {
     std::vector<std::uint32_t> headers;  // header lines in file order
     // Sections looked up so far, by folded name; found == false: no such section.
     std::unordered_map<std::string, Section> sections;
+    // The last lookup by the name as it was given: a run of edits in one section
+    // (a list's save) folds and hashes its name once.
+    std::string lastName;
+    Section* lastSection = nullptr;
+    bool lastValid = false;
+
+    void Forget() { lastValid = false; }
 
     void Clear() {
+        Forget();
         raw.clear();
         raw.shrink_to_fit();
         owned.clear();
@@ -234,14 +251,26 @@ struct IniText::Impl {
 
     // --- keys of a section ---
 
+    // Whether key line l is named `name` (trimmed). A line that starts with the name's
+    // own bytes and "=" is (for a name that Classify reads back as itself), without
+    // classifying the line; any other is compared as Classify reads it.
+    bool Named(std::uint32_t l, std::string_view name, bool plain) const {
+        if (plain) {
+            const std::string_view t = Text(lines[l]);
+            if (t.size() > name.size() && t[name.size()] == '=' && t.compare(0, name.size(), name) == 0) return true;
+        }
+        return EqualIgnoringCase1251(NameOf(l), name);
+    }
+
     KeySlot* FindSlot(Section& s, std::string_view name) {
         if (s.slots.empty()) return nullptr;
         const std::uint32_t h = NameHash(name);
+        const bool plain = PlainName(name);
         const std::size_t mask = s.slots.size() - 1;
         for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             KeySlot& slot = s.slots[i];
             if (slot.line == kEmpty) return nullptr;
-            if (slot.line != kRemoved && (slot.hash & ~kDuplicates) == h && EqualIgnoringCase1251(NameOf(slot.line), name)) {
+            if (slot.line != kRemoved && (slot.hash & ~kDuplicates) == h && Named(slot.line, name, plain)) {
                 return &slot;
             }
         }
@@ -289,6 +318,7 @@ struct IniText::Impl {
 
     // The first section of that name, or null.
     Section* FindSection(std::string_view name, std::string* foldedOut = nullptr) {
+        if (!foldedOut && lastValid && name == lastName) return lastSection;
         const std::string folded = Fold(Trim(name));
         auto [it, inserted] = sections.try_emplace(folded);
         if (inserted) {
@@ -300,7 +330,11 @@ struct IniText::Impl {
             }
         }
         if (foldedOut) *foldedOut = folded;
-        return it->second.found ? &it->second : nullptr;
+        // Map nodes stay where they are; an edit that adds or drops a section forgets this.
+        lastName.assign(name);
+        lastSection = it->second.found ? &it->second : nullptr;
+        lastValid = true;
+        return lastSection;
     }
 
     // The header line of the first section of that name, or kNone, without building
@@ -327,6 +361,7 @@ struct IniText::Impl {
     }
 
     void AddSection(std::string_view name, std::string_view key, std::string_view value) {
+        Forget();
         EndLine(tail);
         const std::uint32_t h = Make(Joined("[", name, "]"), Kind::kHeader);
         Link(tail, h);
@@ -380,6 +415,7 @@ struct IniText::Impl {
     }
 
     void RemoveSection(const std::string& folded) {
+        Forget();
         const std::uint32_t header = sections[folded].header;
         std::uint32_t l = header;
         do {
@@ -396,11 +432,26 @@ struct IniText::Impl {
         std::size_t size = 0;
         for (std::uint32_t l = head; l != kNone; l = lines[l].next) size += Text(lines[l]).size() + 2;
         out.reserve(size);
-        for (std::uint32_t l = head; l != kNone; l = lines[l].next) {
-            out += Text(lines[l]);
-            if (lines[l].eol == Eol::kLf) out += '\n';
-            else if (lines[l].eol == Eol::kCrlf) out += "\r\n";
-            else if (lines[l].eol == Eol::kCr) out += '\r';
+        for (std::uint32_t l = head; l != kNone;) {
+            const Line& a = lines[l];
+            l = a.next;
+            // A raw line with its line end as the file has it, and the raw lines that
+            // follow it in the file, go out as one piece of the loaded bytes.
+            if (!a.owned && a.off + a.len + EolSize(a.eol) <= raw.size()) {
+                const std::size_t from = a.off;
+                std::size_t end = a.off + a.len + EolSize(a.eol);
+                while (l != kNone && !lines[l].owned && lines[l].off == end &&
+                       end + lines[l].len + EolSize(lines[l].eol) <= raw.size()) {
+                    end += lines[l].len + EolSize(lines[l].eol);
+                    l = lines[l].next;
+                }
+                out.append(raw, from, end - from);
+                continue;
+            }
+            out += Text(a);
+            if (a.eol == Eol::kLf) out += '\n';
+            else if (a.eol == Eol::kCrlf) out += "\r\n";
+            else if (a.eol == Eol::kCr) out += '\r';
         }
         return out;
     }
@@ -472,7 +523,10 @@ bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value) {
 }
 
 bool IniText::Storable(std::string_view text) {
-    return text.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || c == '\0') return false;
+    }
+    return true;
 }
 
 bool IniText::StorableKey(std::string_view key) {
@@ -493,7 +547,13 @@ bool IniText::Set(std::string_view section, std::string_view key, std::string_vi
     }
     const std::uint32_t l = t.FindKey(*s, name);
     if (l != kNone) {
-        const Parsed p = Classify(t.Text(t.lines[l]));
+        // The line exactly as the write would leave it: nothing to change.
+        const std::string_view line = t.Text(t.lines[l]);
+        if (line.size() == name.size() + 1 + value.size() && PlainName(name) && line[name.size()] == '=' &&
+            line.compare(0, name.size(), name) == 0 && line.compare(name.size() + 1, value.size(), value) == 0 &&
+            Trim(value).size() == value.size())
+            return false;
+        const Parsed p = Classify(line);
         if (Trim(p.value) == value) return false;
         t.Replace(l, Joined(p.name, "=", value));
     } else {
