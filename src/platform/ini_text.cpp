@@ -79,6 +79,13 @@ constexpr std::uint32_t kDuplicates = 0x80000000u;  // flag in KeySlot::hash
 std::uint32_t NameHash(std::string_view name) {
     std::uint32_t h = 2166136261u;
     for (char c : name) h = (h ^ FoldCase1251(static_cast<unsigned char>(c))) * 16777619u;
+    // FNV-1a's low bits, which pick the slot, follow the last characters closely
+    // (numbered keys differ in their last digits): mixed so that they spread.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
     return h & ~kDuplicates;
 }
 
@@ -97,6 +104,8 @@ struct Section {
     std::uint32_t lastKey = kNone;  // last key line, or the header when it has none
     std::vector<KeySlot> slots;
     std::uint32_t used = 0;  // slots not empty
+    bool repeats = false;    // some name has more than one key line
+    std::uint32_t lastHit = kNone;  // the key line last found
 };
 
 // The text after the first "=" of a key line, cut at a NUL byte, without blanks.
@@ -301,6 +310,7 @@ struct IniText::Impl {
         const std::string_view name = NameOf(l);
         if (KeySlot* k = FindSlot(s, name)) {
             k->hash |= kDuplicates;
+            s.repeats = true;
             return;
         }
         PlaceSlot(s, l, NameHash(name));
@@ -349,8 +359,21 @@ struct IniText::Impl {
     }
 
     std::uint32_t FindKey(Section& s, std::string_view key) {
-        const KeySlot* k = FindSlot(s, Trim(key));
-        return k ? k->line : kNone;
+        const std::string_view name = Trim(key);
+        // Where no name repeats, a key line of that name is the first: the key line
+        // after the one last found is tried before the table (a list's keys in order).
+        if (!s.repeats && s.lastHit != kNone && PlainName(name)) {
+            std::uint32_t l = lines[s.lastHit].next;
+            if (l != kNone && lines[l].kind == Kind::kFiller) l = lines[l].next;
+            if (l != kNone && lines[l].kind == Kind::kKey) {
+                const std::string_view t = Text(lines[l]);
+                if (t.size() > name.size() && t[name.size()] == '=' && t.compare(0, name.size(), name) == 0)
+                    return s.lastHit = l;
+            }
+        }
+        const KeySlot* k = FindSlot(s, name);
+        if (!k) return kNone;
+        return s.lastHit = k->line;
     }
 
     // --- edits ---
