@@ -109,10 +109,8 @@ struct Section {
 };
 
 // The text after the first "=" of a key line, cut at a NUL byte, without blanks.
-std::string_view ValueOf(std::string_view line) {
-    std::string_view v = Classify(line).value;
-    return Trim(v.substr(0, v.find('\0')));
-}
+std::string_view ValueText(std::string_view v) { return Trim(v.substr(0, v.find('\0'))); }
+std::string_view ValueOf(std::string_view line) { return ValueText(Classify(line).value); }
 
 // A name that a key line beginning with its bytes and "=" has as its name: not
 // empty, no "=", no blank at either end, not starting like a comment or a header.
@@ -538,7 +536,7 @@ bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value) {
         if (l.kind != Kind::kKey) continue;
         const Parsed p = Classify(text_->Text(l));
         name = p.name;
-        value = ValueOf(text_->Text(l));
+        value = ValueText(p.value);
         return true;
     }
     line_ = kNone;

@@ -365,3 +365,8 @@ int ProfileStore::EndBatch() {
 }
 
 void ProfileStore::Forget() { files_.clear(); }
+
+void ProfileStore::Release(const std::string& path) {
+    const auto it = files_.find(path);
+    if (it != files_.end() && !it->second->dirty) files_.erase(it);
+}

@@ -80,6 +80,9 @@ public:
 
     // Drops every parsed copy; the next access reads the files again.
     void Forget();
+    // Drops the parsed copy of one file (a file read at start-up and seldom used
+    // again): its next access reads it again. A file changed in an open batch keeps it.
+    void Release(const std::string& path);
 
     const Counters& counters() const { return counters_; }
     void ResetCounters() { counters_ = Counters{}; }

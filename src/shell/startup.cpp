@@ -132,8 +132,12 @@ void LoadDeferredLists(Program& p) {
     const IniFileScope address(p.ini, p.shell.settingsPath);
     LoadGrades(p);
     if (deferred == ShellState::DeferredLists::GradesAndListsFile) {
+        // Each file's parsed copy goes once its lists are in (read again when next
+        // used), so that the lists' texts are not held twice at once.
+        if (p.ini.store) p.ini.store->Release(p.shell.settingsPath);
         p.ini.currentFile = p.shell.listsPath;
         LoadListsFile(p);
+        if (p.ini.store) p.ini.store->Release(p.shell.listsPath);
     }
 }
 

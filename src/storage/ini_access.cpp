@@ -64,36 +64,55 @@ int WriteKey(IniAccess& ini, const char* key, const char* value, const char* sec
 
 namespace {
 
-struct Entry {
-    std::uint32_t key;
-    std::string_view value;
+// The keys 1..last of the current section that exist, ascending, each with the value
+// a read of it gives (the first of duplicate names): one pass over the section. Keys
+// and values apart, each reserved for `expected` entries (untouched room costs no
+// memory), so that a list's load makes no copies while they grow.
+struct Numbered {
+    std::vector<std::uint32_t> keys;
+    std::vector<std::string_view> values;
+    std::size_t size() const { return keys.size(); }
+    void resize(std::size_t n) {
+        keys.resize(n);
+        values.resize(n);
+    }
 };
 
-// The keys 1..last of the current section that exist, ascending, each with the value
-// a read of it gives (the first of duplicate names): one pass over the section.
-std::vector<Entry> NumberedEntries(IniAccess& ini, std::uint32_t last) {
-    std::vector<Entry> out;
+Numbered NumberedEntries(IniAccess& ini, std::uint32_t last, std::uint32_t expected = 0) {
+    Numbered out;
     if (!ini.store) return out;
+    constexpr std::uint32_t kMostReserved = 1u << 24;
+    out.keys.reserve(std::min(expected, kMostReserved));
+    out.values.reserve(std::min(expected, kMostReserved));
     bool ordered = true;
     ini.store->WalkSection(ini.currentFile, ini.currentSection, kReadBufferSize,
                            [&](std::string_view name, std::string_view value) {
                                std::uint32_t k;
                                if (!CanonicalDecimal(name, k) || k > last) return;
-                               if (!out.empty() && k <= out.back().key) ordered = false;
-                               out.push_back(Entry{k, value});
+                               if (!out.keys.empty() && k <= out.keys.back()) ordered = false;
+                               out.keys.push_back(k);
+                               out.values.push_back(value);
                            });
     if (!ordered) {
-        std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-        out.erase(std::unique(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key == b.key; }),
-                  out.end());
+        std::vector<std::uint32_t> order(out.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return out.keys[a] < out.keys[b]; });
+        Numbered sorted;
+        for (const std::uint32_t i : order) {
+            if (!sorted.keys.empty() && sorted.keys.back() == out.keys[i]) continue;
+            sorted.keys.push_back(out.keys[i]);
+            sorted.values.push_back(out.values[i]);
+        }
+        return sorted;
     }
     return out;
 }
 
-// How many keys 1, 2, ... follow each other from key 1 (entries ascending).
-std::uint32_t LeadingRun(const std::vector<Entry>& entries) {
+// How many keys 1, 2, ... follow each other from key 1 (keys ascending).
+std::uint32_t LeadingRun(const Numbered& entries) {
     std::uint32_t n = 0;
-    while (n < entries.size() && entries[n].key == n + 1) ++n;
+    while (n < entries.size() && entries.keys[n] == n + 1) ++n;
     return n;
 }
 
@@ -117,21 +136,20 @@ bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey
     // the count.
     std::uint32_t n = ParseDecimal(ini.TextBuffer);
     const bool damaged = n == 0;
-    std::vector<Entry> present = NumberedEntries(ini, damaged ? UINT32_MAX : n);
+    Numbered present = NumberedEntries(ini, damaged ? UINT32_MAX : n, n);
     if (damaged) {
         n = LeadingRun(present);
         present.resize(n);
         if (n == 0) return false;
     }
 
-    std::vector<std::string_view> texts;
-    texts.reserve(present.size());
-    for (const Entry& e : present) {
-        if (!e.value.empty()) texts.push_back(e.value);
-    }
+    // The values without the empty ones, in place: the texts the list takes.
+    std::vector<std::string_view> texts = std::move(present.values);
+    texts.erase(std::remove_if(texts.begin(), texts.end(), [](std::string_view t) { return t.empty(); }), texts.end());
     // Nobody holds a reference into the list while it is filled, so only its last
     // block is ever taken.
     AppendAll(heap, list, texts);
+    texts = {};
     if (list.count == n && !damaged) return false;
     if (list.count == n) return true;  // only the count key to repair, at the save
     if (stale) {
@@ -139,13 +157,7 @@ bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey
         return true;
     }
     // Removes, from the highest down, the keys above the stored strings.
-    const std::uint32_t from = list.count + 1;
-    int firstError = 0;
-    for (auto it = present.rbegin(); it != present.rend() && it->key >= from; ++it) {
-        const int e = WriteKey(ini, FormatDecimal(ini, it->key), nullptr);
-        if (e && !firstError) firstError = e;
-    }
-    ini.lastError = firstError;
+    ini.lastError = RemoveKeys(ini, present.keys, list.count + 1);
     const int e = batch.End();
     if (!ini.lastError) ini.lastError = e;
     return true;
