@@ -112,6 +112,58 @@ struct Section {
 std::string_view ValueText(std::string_view v) { return Trim(v.substr(0, v.find('\0'))); }
 std::string_view ValueOf(std::string_view line) { return ValueText(Classify(line).value); }
 
+// The lines of a text straight from its bytes: each line's start, the end of its
+// content and its line end (CR LF, LF or a lone CR, as the Windows functions read
+// them). The next CR and LF are each looked for again only once passed, so that a
+// file of CR-only lines is read in one pass too.
+class RawLines {
+public:
+    RawLines(std::string_view raw, std::size_t pos, std::ptrdiff_t nextLf = -1, std::ptrdiff_t nextCr = -1)
+        : raw_(raw), pos_(pos), nextLf_(nextLf), nextCr_(nextCr) {}
+    bool Next(std::size_t& start, std::size_t& contentEnd, Eol& eol) {
+        const std::size_t n = raw_.size();
+        if (pos_ >= n) return false;
+        Seek('\n', nextLf_);
+        Seek('\r', nextCr_);
+        start = pos_;
+        contentEnd = static_cast<std::size_t>(std::min(nextLf_, nextCr_));
+        eol = Eol::kMissing;
+        pos_ = n;
+        if (contentEnd < n && raw_[contentEnd] == '\n') {
+            eol = Eol::kLf, pos_ = contentEnd + 1;
+        } else if (contentEnd + 1 < n && raw_[contentEnd + 1] == '\n') {
+            eol = Eol::kCrlf, pos_ = contentEnd + 2;
+        } else if (contentEnd < n) {
+            eol = Eol::kCr, pos_ = contentEnd + 1;
+        }
+        return true;
+    }
+    std::string_view Next() {
+        std::size_t start, end;
+        Eol eol;
+        if (!Next(start, end, eol)) return {};
+        return raw_.substr(start, end - start);
+    }
+    bool AtEnd() const { return pos_ >= raw_.size(); }
+    std::size_t pos() const { return pos_; }
+    std::ptrdiff_t nextLf() const { return nextLf_; }
+    std::ptrdiff_t nextCr() const { return nextCr_; }
+
+private:
+    void Seek(char c, std::ptrdiff_t& at) {
+        if (at >= static_cast<std::ptrdiff_t>(pos_)) return;
+        const void* p = std::memchr(raw_.data() + pos_, c, raw_.size() - pos_);
+        at = p ? static_cast<const char*>(p) - raw_.data() : static_cast<std::ptrdiff_t>(raw_.size());
+    }
+    std::string_view raw_;
+    std::size_t pos_;
+    std::ptrdiff_t nextLf_, nextCr_;
+};
+
+// Where the lines of a text begin: after a UTF-8 byte-order mark, kept as a piece of
+// its own.
+std::size_t FirstLine(std::string_view raw) { return raw.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
 // A name that a key line beginning with its bytes and "=" has as its name: not
 // empty, no "=", no blank at either end, not starting like a comment or a header.
 bool PlainName(std::string_view name) {
@@ -153,6 +205,8 @@ struct IniText::Impl {
 
     void Clear() {
         Forget();
+        parsed = false;
+        rawLookups = 0;
         raw.clear();
         raw.shrink_to_fit();
         owned.clear();
@@ -200,8 +254,7 @@ struct IniText::Impl {
     }
 
     void Parse() {
-        const std::size_t n = raw.size();
-        std::size_t pos = 0;
+        parsed = true;
         // One line per line feed at most (filler runs share one): the table in one block.
         lines.reserve(static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\n')) + 2);
         auto push = [&](const Line& l) {
@@ -210,35 +263,17 @@ struct IniText::Impl {
             Link(tail, idx);
             return idx;
         };
-        if (n >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        const std::size_t first = FirstLine(raw);
+        if (first != 0) {
             Line bom;
             bom.len = 3;
             bom.kind = Kind::kBom;
             push(bom);
-            pos = 3;
         }
-        // A line ends with CR LF, LF or a lone CR, as the Windows functions read it.
-        // The next CR and LF are each looked for again only once passed, so that a
-        // file of CR-only lines is read in one pass too.
-        std::ptrdiff_t nextLf = -1, nextCr = -1;
-        auto seek = [&](char c, std::ptrdiff_t& at) {
-            if (at >= static_cast<std::ptrdiff_t>(pos)) return;
-            const void* p = std::memchr(raw.data() + pos, c, n - pos);
-            at = p ? static_cast<const char*>(p) - raw.data() : static_cast<std::ptrdiff_t>(n);
-        };
-        while (pos < n) {
-            seek('\n', nextLf);
-            seek('\r', nextCr);
-            const auto contentEnd = static_cast<std::size_t>(std::min(nextLf, nextCr));
-            Eol eol = Eol::kMissing;
-            std::size_t after = n;  // where the next line starts
-            if (contentEnd < n && raw[contentEnd] == '\n') {
-                eol = Eol::kLf, after = contentEnd + 1;
-            } else if (contentEnd + 1 < n && raw[contentEnd + 1] == '\n') {
-                eol = Eol::kCrlf, after = contentEnd + 2;
-            } else if (contentEnd < n) {
-                eol = Eol::kCr, after = contentEnd + 1;
-            }
+        RawLines split(raw, first);
+        std::size_t pos, contentEnd;
+        Eol eol;
+        while (split.Next(pos, contentEnd, eol)) {
             const Kind kind = Classify(std::string_view(raw).substr(pos, contentEnd - pos)).kind;
             if (kind == Kind::kFiller && tail != kNone && lines[tail].kind == Kind::kFiller) {
                 lines[tail].len = static_cast<std::uint32_t>(contentEnd - lines[tail].off);
@@ -252,8 +287,47 @@ struct IniText::Impl {
                 const std::uint32_t idx = push(l);
                 if (kind == Kind::kHeader) headers.push_back(idx);
             }
-            pos = after;
         }
+    }
+
+    // Until the line table is needed (an edit, a listing, more lookups than a start-up
+    // makes in a file read for its lists), lookups and walks read the bytes as they
+    // lie: a file read for one pass over a section never gets a table.
+    bool parsed = false;
+    std::uint32_t rawLookups = 0;
+    static constexpr std::uint32_t kRawLookups = 4;
+    Impl& Table() {
+        if (!parsed) Parse();
+        return *this;
+    }
+
+    // Without the table: the byte position after the header line of the first section
+    // of that name, or npos.
+    std::size_t RawSection(std::string_view name) const {
+        const std::string folded = Fold(Trim(name));
+        RawLines split(raw, FirstLine(raw));
+        while (!split.AtEnd()) {
+            const Parsed p = Classify(split.Next());
+            if (p.kind == Kind::kHeader && EqualIgnoringCase1251(p.name, folded)) return split.pos();
+        }
+        return std::string::npos;
+    }
+
+    // Without the table: Find.
+    bool RawFind(std::string_view section, std::string_view key, std::string_view& value) const {
+        const std::size_t at = RawSection(section);
+        if (at == std::string::npos) return false;
+        const std::string_view name = Trim(key);
+        RawLines split(raw, at);
+        while (!split.AtEnd()) {
+            const Parsed p = Classify(split.Next());
+            if (p.kind == Kind::kHeader) return false;
+            if (p.kind == Kind::kKey && EqualIgnoringCase1251(p.name, name)) {
+                value = ValueText(p.value);
+                return true;
+            }
+        }
+        return false;
     }
 
     // --- keys of a section ---
@@ -486,15 +560,18 @@ IniText& IniText::operator=(IniText&&) noexcept = default;
 void IniText::Load(std::string bytes) {
     impl_->Clear();
     impl_->raw = std::move(bytes);
-    impl_->Parse();
 }
 
 void IniText::Clear() { impl_->Clear(); }
 
-std::string IniText::Serialize() const { return impl_->Serialize(); }
+std::string IniText::Serialize() const { return impl_->parsed ? impl_->Serialize() : impl_->raw; }
 
 bool IniText::Find(std::string_view section, std::string_view key, std::string_view& value) const {
-    Impl& t = *impl_;
+    if (!impl_->parsed && impl_->rawLookups < Impl::kRawLookups) {
+        ++impl_->rawLookups;
+        return impl_->RawFind(section, key, value);
+    }
+    Impl& t = impl_->Table();
     Section* s = t.FindSection(section);
     if (!s) return false;
     const std::uint32_t l = t.FindKey(*s, key);
@@ -506,7 +583,7 @@ bool IniText::Find(std::string_view section, std::string_view key, std::string_v
 std::vector<std::uint32_t> IniText::NumericKeys(std::string_view section, std::uint32_t first,
                                                 std::uint32_t last) const {
     std::vector<std::uint32_t> out;
-    Impl& t = *impl_;
+    Impl& t = impl_->Table();
     Section* s = t.FindSection(section);
     if (!s) return out;
     for (const KeySlot& slot : s->slots) {
@@ -523,6 +600,13 @@ IniText::KeyWalk IniText::Walk(std::string_view section) const {
     KeyWalk w;
     w.text_ = impl_.get();
     w.line_ = kNone;
+    if (!impl_->parsed) {
+        // The bytes from the header line on.
+        w.raw_ = true;
+        w.pos_ = impl_->RawSection(section);
+        if (w.pos_ == std::string::npos) w.text_ = nullptr;
+        return w;
+    }
     // The lines from the header on: the section's key index is not needed, nor built.
     if (const std::uint32_t h = impl_->FindHeader(section); h != kNone) w.line_ = impl_->lines[h].next;
     return w;
@@ -530,6 +614,20 @@ IniText::KeyWalk IniText::Walk(std::string_view section) const {
 
 bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value) {
     if (!text_) return false;
+    if (raw_) {
+        RawLines split(text_->raw, pos_, nextLf_, nextCr_);
+        while (!split.AtEnd()) {
+            const Parsed p = Classify(split.Next());
+            if (p.kind == Kind::kHeader) break;
+            if (p.kind != Kind::kKey) continue;
+            pos_ = split.pos(), nextLf_ = split.nextLf(), nextCr_ = split.nextCr();
+            name = p.name;
+            value = ValueText(p.value);
+            return true;
+        }
+        text_ = nullptr;
+        return false;
+    }
     while (line_ != kNone && text_->lines[line_].kind != Kind::kHeader) {
         const Line& l = text_->lines[line_];
         line_ = l.next;
@@ -559,7 +657,7 @@ bool IniText::StorableKey(std::string_view key) {
 bool IniText::NamesEqual(std::string_view a, std::string_view b) { return EqualIgnoringCase1251(Trim(a), Trim(b)); }
 
 bool IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
-    Impl& t = *impl_;
+    Impl& t = impl_->Table();
     const std::string_view name = Trim(key);
     Section* s = t.FindSection(section);
     if (!s) {
@@ -584,7 +682,7 @@ bool IniText::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 bool IniText::Remove(std::string_view section, std::string_view key) {
-    Impl& t = *impl_;
+    Impl& t = impl_->Table();
     Section* s = t.FindSection(section);
     if (!s) return false;
     const std::uint32_t l = t.FindKey(*s, key);
@@ -594,7 +692,7 @@ bool IniText::Remove(std::string_view section, std::string_view key) {
 }
 
 bool IniText::RemoveSection(std::string_view section) {
-    Impl& t = *impl_;
+    Impl& t = impl_->Table();
     std::string folded;
     if (!t.FindSection(section, &folded)) return false;
     t.RemoveSection(folded);

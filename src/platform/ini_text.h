@@ -10,6 +10,7 @@
 // Edits: an existing key is replaced on its own line, a new key goes after the last
 // key of its section (after the header when it has none), a new section at the end.
 // Every line an edit does not touch keeps its bytes; new lines end with CR LF.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,10 @@ public:
         friend class IniText;
         const Impl* text_ = nullptr;
         std::uint32_t line_ = 0;
+        // A text not yet split into lines is walked over its bytes.
+        bool raw_ = false;
+        std::size_t pos_ = 0;
+        std::ptrdiff_t nextLf_ = -1, nextCr_ = -1;
     };
     KeyWalk Walk(std::string_view section) const;
 

@@ -51,6 +51,52 @@ TEST(IniText, LineEnds) {
     }
 }
 
+// The first lookups and a walk read the bytes as they lie, before the text is split
+// into lines: they find exactly what the split text finds (first section and first
+// key of a name, either letter case, blanks, comments, line ends of every kind).
+TEST(IniText, BytesAsTheyLieReadAsTheSplitText) {
+    // clang-format off
+    const std::string texts[] = {
+        "[S]\r\na=1\r\nA=dup\r\n b = 2 \r\n;c=3\r\nnoequals\r\n[T]\r\na=t\r\n[s]\r\na=second\r\n",
+        "\xEF\xBB\xBF[S]\ra=1\rb=2\r\n\r\n[T]\nc=\"q\"\n[S]\nz=late",
+        "a=before\r\n  [ S ]  \r\na=x=y\r\n[T\r\nb=in S\r\n[\xC0\xC1]\r\n\xE0=\xC0\r\n",
+        "[S]\r\na=\0cut\r\nb=ok\r\r\n\r[T]\r",
+        "",
+    };
+    // clang-format on
+    const char* const sections[] = {"S", "s", " S ", "T", "T ", "\xE0\xE1", "none"};
+    const char* const keys[] = {"a", "A", " b ", "b", "c", ";c", "noequals", "z", "\xC0", "x"};
+    auto walk = [](const IniText& t, const char* section) {
+        std::string out;
+        IniText::KeyWalk w = t.Walk(section);
+        std::string_view name, value;
+        while (w.Next(name, value)) out.append(name).append("|").append(value).append("\n");
+        return out;
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        IniText split;
+        split.Load(text);
+        split.NumericKeys("S", 1, 1);  // splits the text into lines
+        for (const char* section : sections) {
+            IniText fresh;
+            fresh.Load(text);
+            EXPECT_EQ(walk(fresh, section), walk(split, section)) << section;
+            for (const char* key : keys) {
+                IniText once;
+                once.Load(text);
+                EXPECT_EQ(Find(once, section, key), Find(split, section, key)) << section << " / " << key;
+            }
+        }
+        IniText many;
+        many.Load(text);
+        for (int round = 0; round < 3; ++round) {
+            for (const char* key : keys) EXPECT_EQ(Find(many, "S", key), Find(split, "S", key)) << key;
+        }
+        EXPECT_EQ(many.Serialize(), text);
+    }
+}
+
 // A name or value with a line end or NUL in it cannot be stored.
 TEST(IniText, StorableTexts) {
     // clang-format off
