@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniText text;
     text.Load(bytes);
     Check(text.Serialize() == bytes);
+    // The same edits on a text split into lines from the start (a listing splits it):
+    // the first lookups and writes of `text` work on its bytes, and must agree.
+    IniText split;
+    split.Load(bytes);
+    split.NumericKeys("", 1, 1);
     for (; opBytes >= 4; opBytes -= 4, op += 4) {
         const unsigned kind = op[0] % 3;
         const std::size_t si = op[1] % kSectionCount, ki = op[2] % kKeyCount;
@@ -58,17 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* key = kKeys[ki];
         const std::string& value = kValues[op[3] % kValueCount];
         const std::vector<std::string> before = Take(text);
-        bool changed = false;
+        bool changed = false, splitChanged = false;
         if (kind == 0) {
             if (!IniText::StorableKey(key)) continue;
             changed = text.Set(section, key, value);
+            splitChanged = split.Set(section, key, value);
         } else if (kind == 1) {
             changed = text.Remove(section, key);
+            splitChanged = split.Remove(section, key);
         } else {
             changed = text.RemoveSection(section);
+            splitChanged = split.RemoveSection(section);
         }
         const std::vector<std::string> after = Take(text);
         const std::string out = text.Serialize();
+        Check(changed == splitChanged);
+        Check(split.Serialize() == out);
+        Check(Take(split) == after);
         IniText again;
         again.Load(out);
         Check(Take(again) == after);

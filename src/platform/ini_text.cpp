@@ -206,7 +206,7 @@ struct IniText::Impl {
     void Clear() {
         Forget();
         parsed = false;
-        rawLookups = 0;
+        rawCost = 0;
         raw.clear();
         raw.shrink_to_fit();
         owned.clear();
@@ -290,44 +290,102 @@ struct IniText::Impl {
         }
     }
 
-    // Until the line table is needed (an edit, a listing, more lookups than a start-up
-    // makes in a file read for its lists), lookups and walks read the bytes as they
-    // lie: a file read for one pass over a section never gets a table.
+    // Until the line table is needed, lookups, walks and a key's write work on the
+    // bytes as they lie: a file read for one pass over a section, or read for a few
+    // keys and written for one, never gets a table. The table is made for a listing,
+    // a removal, and once the lookups without it have read more than twice the text
+    // (a key's write moving the bytes after it counts an eighth of them).
     bool parsed = false;
-    std::uint32_t rawLookups = 0;
-    static constexpr std::uint32_t kRawLookups = 4;
+    std::size_t rawCost = 0;
+    static constexpr std::size_t kRawSlack = 64 * 1024;
+    bool Raw() const { return !parsed && rawCost <= 2 * raw.size() + kRawSlack; }
     Impl& Table() {
         if (!parsed) Parse();
         return *this;
     }
 
+    // Whether the line that ends at byte `end` (after its line end) has no line end:
+    // the last line of a text that ends without one.
+    bool LacksEnd(std::size_t end) const {
+        return end == raw.size() && raw.size() > FirstLine(raw) && raw.back() != '\n' && raw.back() != '\r';
+    }
+
     // Without the table: the byte position after the header line of the first section
     // of that name, or npos.
-    std::size_t RawSection(std::string_view name) const {
+    std::size_t RawSection(std::string_view name) {
         const std::string folded = Fold(Trim(name));
         RawLines split(raw, FirstLine(raw));
         while (!split.AtEnd()) {
             const Parsed p = Classify(split.Next());
-            if (p.kind == Kind::kHeader && EqualIgnoringCase1251(p.name, folded)) return split.pos();
+            if (p.kind == Kind::kHeader && EqualIgnoringCase1251(p.name, folded)) {
+                rawCost += split.pos();
+                return split.pos();
+            }
         }
+        rawCost += raw.size();
         return std::string::npos;
     }
 
-    // Without the table: Find.
-    bool RawFind(std::string_view section, std::string_view key, std::string_view& value) const {
+    // Without the table: the first key line of that name in the section whose lines
+    // start at `at` (its content [start, end)), or where a new key goes (after the
+    // section's last key line, or its header): `start` = npos and `end` that place.
+    struct RawKey {
+        std::size_t start = std::string::npos, end = 0;
+        Parsed line;
+    };
+    RawKey FindRawKey(std::size_t at, std::string_view name) {
+        RawKey k;
+        k.end = at;
+        RawLines split(raw, at);
+        std::size_t start, end;
+        Eol eol;
+        while (split.Next(start, end, eol)) {
+            const Parsed p = Classify(std::string_view(raw).substr(start, end - start));
+            if (p.kind == Kind::kHeader) break;
+            if (p.kind != Kind::kKey) continue;
+            if (EqualIgnoringCase1251(p.name, name)) {
+                k.start = start, k.end = end, k.line = p;
+                break;
+            }
+            k.end = split.pos();
+        }
+        rawCost += split.pos() - at;
+        return k;
+    }
+
+    bool RawFind(std::string_view section, std::string_view key, std::string_view& value) {
         const std::size_t at = RawSection(section);
         if (at == std::string::npos) return false;
-        const std::string_view name = Trim(key);
-        RawLines split(raw, at);
-        while (!split.AtEnd()) {
-            const Parsed p = Classify(split.Next());
-            if (p.kind == Kind::kHeader) return false;
-            if (p.kind == Kind::kKey && EqualIgnoringCase1251(p.name, name)) {
-                value = ValueText(p.value);
-                return true;
-            }
+        const RawKey k = FindRawKey(at, Trim(key));
+        if (k.start == std::string::npos) return false;
+        value = ValueText(k.line.value);
+        return true;
+    }
+
+    // Set on the bytes, with the edits the table makes: the key's line rewritten with
+    // its line end kept, a new key after the section's last key, a new section at the
+    // end; a line that gets a follower gets a CR LF when it has no line end.
+    bool RawSet(std::string_view section, std::string_view name, std::string_view value) {
+        const std::size_t at = RawSection(section);
+        if (at == std::string::npos) {
+            std::string add = LacksEnd(raw.size()) ? "\r\n" : "";
+            add.append("[").append(Trim(section)).append("]\r\n").append(name).append("=").append(value).append("\r\n");
+            raw += add;
+            return true;
         }
-        return false;
+        const RawKey k = FindRawKey(at, name);
+        if (k.start != std::string::npos) {
+            if (Trim(k.line.value) == value) return false;
+            const std::string line = Joined(k.line.name, "=", value);
+            rawCost += (raw.size() - k.start) / 8;
+            raw.replace(k.start, k.end - k.start, line);
+            return true;
+        }
+        std::string add = LacksEnd(k.end) ? "\r\n" : "";
+        add.append(name).append("=").append(value).append("\r\n");
+        rawCost += (raw.size() - k.end) / 8;
+        raw.insert(k.end, add);
+        return true;
     }
 
     // --- keys of a section ---
@@ -567,10 +625,7 @@ void IniText::Clear() { impl_->Clear(); }
 std::string IniText::Serialize() const { return impl_->parsed ? impl_->Serialize() : impl_->raw; }
 
 bool IniText::Find(std::string_view section, std::string_view key, std::string_view& value) const {
-    if (!impl_->parsed && impl_->rawLookups < Impl::kRawLookups) {
-        ++impl_->rawLookups;
-        return impl_->RawFind(section, key, value);
-    }
+    if (impl_->Raw()) return impl_->RawFind(section, key, value);
     Impl& t = impl_->Table();
     Section* s = t.FindSection(section);
     if (!s) return false;
@@ -657,8 +712,9 @@ bool IniText::StorableKey(std::string_view key) {
 bool IniText::NamesEqual(std::string_view a, std::string_view b) { return EqualIgnoringCase1251(Trim(a), Trim(b)); }
 
 bool IniText::Set(std::string_view section, std::string_view key, std::string_view value) {
-    Impl& t = impl_->Table();
     const std::string_view name = Trim(key);
+    if (impl_->Raw()) return impl_->RawSet(section, name, value);
+    Impl& t = impl_->Table();
     Section* s = t.FindSection(section);
     if (!s) {
         t.AddSection(Trim(section), name, value);
