@@ -624,6 +624,11 @@ void IniText::Clear() { impl_->Clear(); }
 
 std::string IniText::Serialize() const { return impl_->parsed ? impl_->Serialize() : impl_->raw; }
 
+std::string_view IniText::Bytes(bool& whole) const {
+    whole = !impl_->parsed;
+    return whole ? std::string_view(impl_->raw) : std::string_view();
+}
+
 bool IniText::Find(std::string_view section, std::string_view key, std::string_view& value) const {
     if (impl_->Raw()) return impl_->RawFind(section, key, value);
     Impl& t = impl_->Table();

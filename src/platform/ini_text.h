@@ -33,6 +33,9 @@ public:
     void Clear();
     // The whole text as bytes: the loaded bytes when nothing was edited.
     std::string Serialize() const;
+    // The same bytes without a copy while the text is not split into lines (valid
+    // until the next edit or load); empty otherwise, and then `whole` is false.
+    std::string_view Bytes(bool& whole) const;
 
     // The raw text after the first "=" of the first key of that name in the first
     // section of that name, cut at a NUL byte and without its blanks; false when

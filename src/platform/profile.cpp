@@ -238,9 +238,14 @@ int ProfileStore::Changed(File& f, const std::string& path) {
 int ProfileStore::Commit(File& f, const std::string& path) {
     if (f.loadError) return f.loadError;
     const std::int64_t started = NowNs();
-    std::string out = f.text.Serialize();
-    if (f.utf16) {
-        out = (*f.utf16 == Utf16Order::kLittle ? "\xFF\xFE" : "\xFE\xFF") + HeldToUtf16(out, *f.utf16);
+    // A text written on its bytes is saved as it lies, without a copy.
+    bool whole = false;
+    std::string_view out = f.text.Bytes(whole);
+    std::string made;
+    if (!whole || f.utf16) {
+        made = f.text.Serialize();
+        if (f.utf16) made = (*f.utf16 == Utf16Order::kLittle ? "\xFF\xFE" : "\xFE\xFF") + HeldToUtf16(made, *f.utf16);
+        out = made;
     }
     const int err = SaveFile(path, out, saveOptions());
     if (err) {
