@@ -47,6 +47,8 @@ StatSig SigOf(const struct stat& st) {
     return s;
 }
 
+std::size_t ContentHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
 }  // namespace
 
 struct ProfileStore::File {
@@ -59,6 +61,21 @@ struct ProfileStore::File {
     std::uint64_t generation = 0;
     std::size_t contentSize = 0;  // the bytes on disk as last read or written
     std::size_t contentHash = 0;
+    // Without the hash, the text not yet split into lines is those bytes (as read or
+    // written), and the hash is taken only when a comparison needs it.
+    bool hashKnown = false;
+    // Whether these bytes are the ones last read or written.
+    bool Same(std::string_view bytes) {
+        if (bytes.size() != contentSize) return false;
+        if (!hashKnown) {
+            bool whole = false;
+            const std::string_view held = text.Bytes(whole);
+            if (whole) return bytes == held;
+            contentHash = ContentHash(text.Serialize());
+            hashKnown = true;
+        }
+        return ContentHash(bytes) == contentHash;
+    }
     // A file in UTF-16 with a byte-order mark is held as Windows-1251 text with
     // escapes for the characters Windows-1251 has not (platform/cp1251.h), and is
     // written back in UTF-16 with its mark: untouched lines lose no character.
@@ -97,6 +114,7 @@ struct ProfileStore::File {
         loadError = 0;
         dirty = false;
         contentSize = contentHash = 0;
+        hashKnown = false;
         utf16.reset();
         utf8 = false;
         text.Clear();
@@ -166,8 +184,6 @@ int ReadAll(const std::string& path, std::string& out, struct stat& st) {
     return err;
 }
 
-std::size_t ContentHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
-
 }  // namespace
 
 void ProfileStore::Refresh(File& f, const std::string& path) {
@@ -205,7 +221,7 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     }
     // A timestamp too close to the last look may hide a change, and a new timestamp
     // need not mean new bytes: compare the bytes.
-    if (known && bytes.size() == f.contentSize && ContentHash(bytes) == f.contentHash) {
+    if (known && f.Same(bytes)) {
         f.sig = SigOf(st);
         f.verifiedAt = started;
         return;
@@ -215,10 +231,12 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     f.loaded = true;
     f.exists = true;
     f.contentSize = bytes.size();
-    f.contentHash = ContentHash(bytes);
     f.sig = SigOf(st);
     f.verifiedAt = started;
     if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
+        // Held converted: the text is not the file's bytes.
+        f.contentHash = ContentHash(bytes);
+        f.hashKnown = true;
         f.utf16 = bytes[0] == '\xFF' ? Utf16Order::kLittle : Utf16Order::kBig;
         bytes = Utf16ToHeld(std::string_view(bytes).substr(2), *f.utf16);
     } else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -259,7 +277,8 @@ int ProfileStore::Commit(File& f, const std::string& path) {
     f.exists = true;
     f.dirty = false;
     f.contentSize = out.size();
-    f.contentHash = ContentHash(out);
+    f.hashKnown = !whole || f.utf16;
+    if (f.hashKnown) f.contentHash = ContentHash(out);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) f.sig = SigOf(st);
     f.verifiedAt = started;

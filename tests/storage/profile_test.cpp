@@ -156,6 +156,16 @@ TEST(ProfileStore, SeesChangesMadeOnDisk) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     EXPECT_EQ(Get(store, path, "Common", "Y"), "4");
     EXPECT_EQ(store.counters().loads, 1u);
+    // The same once the held text is split into lines (a listing splits it).
+    EXPECT_TRUE(store.NumericKeys(path, "Common", 1, 9).empty());
+    WriteFile(path, "[Common]\nDst=three\nX=1\nY=5\r\n");
+    EXPECT_EQ(Get(store, path, "Common", "Y"), "5");
+    EXPECT_EQ(store.counters().loads, 2u);
+    EXPECT_TRUE(store.NumericKeys(path, "Common", 1, 9).empty());
+    const timespec later[2] = {{1000000100, 0}, {1000000100, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    EXPECT_EQ(Get(store, path, "Common", "Y"), "5");
+    EXPECT_EQ(store.counters().loads, 2u);
 }
 
 TEST(ProfileStore, BatchWritesOnce) {
