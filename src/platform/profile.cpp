@@ -47,7 +47,35 @@ StatSig SigOf(const struct stat& st) {
     return s;
 }
 
-std::size_t ContentHash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+// A hash of a file's bytes, to tell a file changed within one timestamp tick from one
+// only touched: four lanes of 8-byte words, so that a file of megabytes (the settings
+// file with a long grade list, read back after each of its replacements) takes a
+// fraction of a millisecond. Not a defence against a crafted file, which only makes
+// the store keep the text it has until the next change of size or timestamp.
+std::size_t ContentHash(std::string_view bytes) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lane[4] = {kMul ^ bytes.size(), 0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
+                             0xA4093822299F31D0ull};
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    auto mix = [](std::uint64_t h, std::uint64_t w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        return h ^ (h >> 29);
+    };
+    for (; n >= 32; p += 32, n -= 32) {
+        for (int i = 0; i < 4; ++i) {
+            std::uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lane[i] = mix(lane[i], w);
+        }
+    }
+    std::uint64_t tail[4] = {0, 0, 0, 0};
+    std::memcpy(tail, p, n);
+    std::uint64_t h = kMul;
+    for (int i = 0; i < 4; ++i) h = mix(h, mix(lane[i], tail[i]));
+    h = mix(h, bytes.size());
+    return static_cast<std::size_t>(h);
+}
 
 }  // namespace
 
