@@ -10,6 +10,8 @@
 // Edits: an existing key is replaced on its own line, a new key goes after the last
 // key of its section (after the header when it has none), a new section at the end.
 // Every line an edit does not touch keeps its bytes; new lines end with CR LF.
+// The text is split into a table of lines only when that pays (see ini_text.cpp):
+// until then lookups, walks and key writes work on the bytes as they lie.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
