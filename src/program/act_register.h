@@ -54,6 +54,7 @@ struct RegisterAct {
     std::vector<RegisterRow> rows;            // filled by Fetch and ForEach only
     std::uint64_t totalNet = 0;
     std::uint32_t printCount = 0;  // completed prints of this act
+    std::string station;           // the station that recorded it, in a shared register; empty otherwise
 };
 
 // The acts of a period (both days included) whose number, supplier, contract or

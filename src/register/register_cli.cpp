@@ -12,6 +12,7 @@
 #include "register/act_import.h"
 #include "register/open_register.h"
 #include "register/register_entry.h"
+#include "register/server_cli.h"
 #include "register/text_utf8.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
@@ -223,6 +224,7 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
     if (command == "summary") return Summary(args, dir, out, err);
     if (command == "verify") return Verify(args, dir, out, err);
     if (command == "import") return Import(args, dir, out, err);
+    if (command == "server-init") return RunServerInit(args, out, err);
     err << FillText(kCliBadArgument, {command}) << '\n' << kCliUsage;
     return kExitUsage;
 }

@@ -25,7 +25,8 @@ const char kCliUsage[] =
     "  skravel register export --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--output ФАЙЛ]\n"
     "  skravel register summary --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД\n"
     "  skravel register verify\n"
-    "  skravel register import ФАЙЛ...\n";
+    "  skravel register import ФАЙЛ...\n"
+    "  skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n";
 const char kCliBadDate[] = "Неверная дата «%s»: нужна дата вида ГГГГ-ММ-ДД.";
 const char kCliBadArgument[] = "Неверный аргумент «%s».";
 const char kCliOutputFailed[] = "Не удалось записать файл %s: %s.";

@@ -1,0 +1,549 @@
+#include "register/pg_register.h"
+
+#include <nettle/sha2.h>
+
+#include <cstring>
+#include <utility>
+
+#include "act/act_image.h"
+#include "platform/clock.h"
+#include "register/pg_schema.h"
+#include "register/register_entry.h"
+#include "register/text_utf8.h"
+#include "resources/server_texts.h"
+
+namespace {
+
+constexpr auto kReconnectPause = std::chrono::seconds(3);
+// Acts and entries read per statement when a whole period or the whole chain is read.
+constexpr int kBatch = 2000;
+
+bool IsActKind(RegisterEntryKind kind) {
+    return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
+           kind == RegisterEntryKind::Imported;
+}
+
+std::string Num(std::int64_t v) { return std::to_string(v); }
+
+// The seal of a shared register's entry: the embedded register's canonical bytes,
+// then the station's name (length and bytes).
+EntryHash StationSeal(const EntryHash& previous, const RegisterEntry& e, const std::string& station) {
+    std::string bytes = CanonicalBytes(e);
+    const auto size = static_cast<std::uint32_t>(station.size());
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((size >> (8 * i)) & 0xFF);
+    bytes += station;
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, previous.size(), previous.data());
+    sha256_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    EntryHash out;
+    sha256_digest(&ctx, out.size(), out.data());
+    return out;
+}
+
+EntryHash HashOf(const std::string& bytes) {
+    EntryHash h{};
+    if (bytes.size() == h.size()) std::memcpy(h.data(), bytes.data(), h.size());
+    return h;
+}
+
+// The folded text the search runs over: number, supplier, contract, vehicle (as the embedded register's).
+std::string SearchText(const RegisterEntry& e) {
+    std::string s = std::to_string(e.number);
+    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
+        s += '\x1F';
+        s += FoldedUtf8(Cp1251FromUtf8(*t));
+    }
+    return s;
+}
+
+constexpr const char* kActColumns =
+    "e.seq, e.kind, e.number, e.day, e.moment, e.date_text, e.recipient, e.supplier, e.contract, e.vehicle, "
+    "e.total_net, (SELECT count(*) FROM skravel.entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2), "
+    "e.station";
+constexpr int kActColumnCount = 13;
+
+void ReadAct(const PgRows& r, int i, RegisterAct& a) {
+    a.entry = r.Int(i, 0);
+    a.kind = static_cast<RegisterEntryKind>(r.Int(i, 1));
+    a.number = static_cast<std::uint32_t>(r.Int(i, 2));
+    a.day = static_cast<RegisterDay>(r.Int(i, 3));
+    a.moment = r.Text(i, 4);
+    a.dateText = Cp1251FromUtf8(r.Text(i, 5));
+    a.recipient = Cp1251FromUtf8(r.Text(i, 6));
+    a.supplier = Cp1251FromUtf8(r.Text(i, 7));
+    a.contract = Cp1251FromUtf8(r.Text(i, 8));
+    a.vehicle = Cp1251FromUtf8(r.Text(i, 9));
+    a.totalNet = static_cast<std::uint64_t>(r.Int(i, 10));
+    a.printCount = static_cast<std::uint32_t>(r.Int(i, 11));
+    a.station = Cp1251FromUtf8(r.Text(i, 12));
+    a.rows.clear();
+}
+
+// The filter as SQL over entries e: $1 from, $2 to, $3 the folded text when there is one.
+struct FilterSql {
+    std::string where;
+    std::vector<PgParam> params;
+};
+
+FilterSql MakeFilter(const RegisterFilter& f) {
+    FilterSql out;
+    const std::string folded = FoldedUtf8(f.search);
+    out.where = "e.search IS NOT NULL AND e.day BETWEEN $1 AND $2";
+    out.params = {Num(f.fromDay), Num(f.toDay)};
+    if (!folded.empty()) {
+        out.where += " AND strpos(e.search, $3) > 0";
+        out.params.push_back(folded);
+    }
+    return out;
+}
+
+// "{1,2,3}": a bigint[] parameter.
+std::string ArrayParam(const std::vector<std::int64_t>& values) {
+    std::string s = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) s += ',';
+        s += Num(values[i]);
+    }
+    return s + '}';
+}
+
+}  // namespace
+
+PgRegister::~PgRegister() = default;
+
+std::unique_ptr<PgRegister> PgRegister::Open(const std::string& conninfo, const std::string& station,
+                                             PgError* failure, std::string* error) {
+    std::unique_ptr<PgRegister> reg(new PgRegister());
+    reg->conninfo_ = conninfo;
+    reg->station_ = station;
+    PgError dummy;
+    if (!failure) failure = &dummy;
+    const auto fail = [&](const PgError& why) {
+        *failure = why;
+        if (error) *error = Cp1251FromUtf8(PgFailureText(why));
+        return nullptr;
+    };
+    reg->lastAttempt_ = std::chrono::steady_clock::now();
+    if (!reg->conn_.Connect(conninfo)) return fail(reg->conn_.Error());
+    const int version = PgSchemaVersion(reg->conn_);
+    if (version < 0) return fail(reg->conn_.Error());
+    if (version == 0) return fail(PgError{PgFailure::NoSchema, {}});
+    if (version > kPgSchemaVersion) return fail(PgError{PgFailure::LaterVersion, {}});
+    *failure = {};
+    if (error) error->clear();
+    return reg;
+}
+
+bool PgRegister::Ensure() {
+    if (conn_.Connected()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    // A server that just failed is not asked again at once: each call would wait for it.
+    if (now - lastAttempt_ < kReconnectPause && failure_.kind != PgFailure::None) return false;
+    lastAttempt_ = now;
+    if (!conn_.Connect(conninfo_)) return Failed();
+    return true;
+}
+
+bool PgRegister::Failed() {
+    failure_ = conn_.Error();
+    error_ = Cp1251FromUtf8(PgFailureText(failure_));
+    return false;
+}
+
+bool PgRegister::ReadFailed() {
+    if (conn_.Connected()) conn_.Exec("ROLLBACK");
+    return Failed();
+}
+
+bool PgRegister::Append(RegisterEntry& e, bool listed, ActImage* image) {
+    if (!Ensure()) return false;
+    const auto failed = [&] {
+        const PgError why = conn_.Error();
+        if (conn_.Connected()) conn_.Exec("ROLLBACK");
+        failure_ = why;
+        error_ = Cp1251FromUtf8(PgFailureText(why));
+        return false;
+    };
+    // One round trip: the transaction, the chain's lock, the number (when taken) and the last entry.
+    const int year = static_cast<int>(e.day / 10000);
+    const std::string number = image ? "skravel.take_number(" + Num(year) + ")" : "0";
+    PgRows head;
+    if (!conn_.ExecScript("BEGIN; SELECT pg_advisory_xact_lock(" + Num(kPgChainLock) + "); SELECT " + number +
+                              ", (SELECT seq FROM skravel.entries ORDER BY seq DESC LIMIT 1), "
+                              "(SELECT hash FROM skravel.entries ORDER BY seq DESC LIMIT 1)",
+                          PgConn::kCallMs, &head) ||
+        head.Count() != 1)
+        return failed();
+    if (image) {
+        WriteU32(*image, kImageActNumber, static_cast<std::uint32_t>(head.Int(0, 0)));
+        EntryFromImage(*image, e);
+    }
+    const EntryHash previous = head.Null(0, 1) ? EntryHash{} : HashOf(head.Bytes(0, 2));
+    e.seq = head.Int(0, 1) + 1;
+    if (listed) e.act = e.seq;
+    const EntryHash hash = StationSeal(previous, e, station_);
+    const std::string hashBytes(reinterpret_cast<const char*>(hash.data()), hash.size());
+    std::vector<PgParam> p = {Num(e.seq),
+                              Num(static_cast<int>(e.kind)),
+                              e.moment,
+                              Num(e.act),
+                              Num(e.number),
+                              Num(e.day),
+                              e.dateText,
+                              e.recipient,
+                              e.supplier,
+                              e.contract,
+                              e.vehicle,
+                              Num(static_cast<std::int64_t>(e.totalNet)),
+                              e.detail,
+                              PgConn::ByteaParam(e.image),
+                              listed ? PgParam(SearchText(e)) : PgParam(),
+                              station_,
+                              PgConn::ByteaParam(hashBytes)};
+    if (!conn_.Exec("INSERT INTO skravel.entries(seq, kind, moment, act, number, day, date_text, recipient, "
+                    "supplier, contract, vehicle, total_net, detail, image, search, station, hash) "
+                    "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)",
+                    p))
+        return failed();
+    if (listed && !e.rows.empty()) {
+        std::string sql = "INSERT INTO skravel.act_rows(entry, pos, grade, gross, tare, contamination, net) VALUES";
+        std::vector<PgParam> rp;
+        for (std::size_t i = 0; i < e.rows.size(); ++i) {
+            const RegisterRow& r = e.rows[i];
+            const std::size_t b = rp.size();
+            sql += (i ? ", (" : " (") + std::string("$") + Num(static_cast<std::int64_t>(b + 1));
+            for (std::size_t k = 2; k <= 7; ++k) sql += ", $" + Num(static_cast<std::int64_t>(b + k));
+            sql += ')';
+            rp.insert(rp.end(), {Num(e.seq), Num(static_cast<std::int64_t>(i + 1)), r.grade, Num(r.gross),
+                                 Num(r.tare), Num(r.contamination), Num(r.net)});
+        }
+        if (!conn_.Exec(sql, rp)) return failed();
+    }
+    if (!conn_.Exec("COMMIT")) return failed();
+    failure_ = {};
+    return true;
+}
+
+bool PgRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
+                           const LocalDateTime& moment, const std::string& detail) {
+    if (!IsActKind(kind)) return false;
+    RegisterEntry e;
+    e.kind = kind;
+    e.moment = MomentText(moment);
+    e.number = ReadU32(image, kImageActNumber);
+    e.day = kind == RegisterEntryKind::Prepared
+                ? DayOf(moment)
+                : DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
+    if (e.day == 0) e.day = DayOf(moment);
+    e.detail = Utf8From1251(detail);
+    if (kind == RegisterEntryKind::RestoredFromFile) {
+        if (!Ensure()) return false;
+        PgRows rows;
+        if (!conn_.Exec("SELECT seq, image FROM skravel.entries WHERE search IS NOT NULL AND number = $1 "
+                        "ORDER BY seq DESC",
+                        {Num(e.number)}, &rows))
+            return Failed();
+        for (int i = 0; i < rows.Count(); ++i) {
+            if (SameAct(image, ExpandImage(rows.Bytes(i, 1)))) {
+                e.act = rows.Int(i, 0);
+                return Append(e, false, nullptr);
+            }
+        }
+    }
+    EntryFromImage(image, e);
+    e.recipient = Utf8From1251(recipient);
+    return Append(e, true, nullptr);
+}
+
+bool PgRegister::PrepareAct(ActImage* image, const std::string& recipient, const LocalDateTime& moment,
+                            const std::string& detail) {
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::Prepared;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.detail = Utf8From1251(detail);
+    e.recipient = Utf8From1251(recipient);
+    ActImage taken = *image;
+    if (!Append(e, true, &taken)) return false;
+    *image = taken;
+    return true;
+}
+
+std::uint32_t PgRegister::NextNumber(int year) {
+    if (!Ensure()) return 0;
+    PgRows rows;
+    if (!conn_.Exec("SELECT coalesce((SELECT next FROM skravel.number_counters WHERE year = $1), 1)", {Num(year)},
+                    &rows) ||
+        rows.Count() != 1) {
+        Failed();
+        return 0;
+    }
+    return static_cast<std::uint32_t>(rows.Int(0, 0));
+}
+
+bool PgRegister::SetNextNumber(int year, std::uint32_t next) {
+    if (!Ensure()) return false;
+    if (!conn_.Exec("SELECT skravel.set_next_number($1, $2, $3)", {Num(year), Num(next), station_})) return Failed();
+    return true;
+}
+
+bool PgRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                             const std::string& detail) {
+    if (IsActKind(kind)) return false;
+    if (!Ensure()) return false;
+    RegisterEntry e;
+    e.kind = kind;
+    e.moment = MomentText(moment);
+    e.number = ReadU32(image, kImageActNumber);
+    e.day = DayOf(moment);
+    e.detail = Utf8From1251(detail);
+    PgRows rows;
+    if (!conn_.Exec("SELECT seq, image FROM skravel.entries WHERE search IS NOT NULL AND number = $1 "
+                    "ORDER BY seq DESC",
+                    {Num(e.number)}, &rows))
+        return Failed();
+    for (int i = 0; i < rows.Count() && e.act == 0; ++i) {
+        if (SameAct(image, ExpandImage(rows.Bytes(i, 1)))) e.act = rows.Int(i, 0);
+    }
+    return Append(e, false, nullptr);
+}
+
+bool PgRegister::FindNumber(std::uint32_t number, int year, RegisterAct* found) {
+    if (!Ensure()) return false;
+    PgRows rows;
+    if (!conn_.Exec(std::string("SELECT ") + kActColumns +
+                        " FROM skravel.entries e WHERE e.search IS NOT NULL AND e.number = $1 AND e.day BETWEEN $2 "
+                        "AND $3 ORDER BY e.seq DESC LIMIT 1",
+                    {Num(number), Num(year * 10000 + 101), Num(year * 10000 + 1231)}, &rows))
+        return Failed();
+    if (rows.Count() == 0) return false;
+    if (found) ReadAct(rows, 0, *found);
+    return true;
+}
+
+bool PgRegister::ContainsImage(const ActImage& image) {
+    if (!Ensure()) return false;
+    PgRows rows;
+    if (!conn_.Exec("SELECT image FROM skravel.entries WHERE search IS NOT NULL AND number = $1",
+                    {Num(ReadU32(image, kImageActNumber))}, &rows))
+        return Failed();
+    for (int i = 0; i < rows.Count(); ++i) {
+        if (SameAct(image, ExpandImage(rows.Bytes(i, 0)))) return true;
+    }
+    return false;
+}
+
+std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) {
+    std::vector<RegisterAct> out;
+    if (!Ensure()) return out;
+    FilterSql f = MakeFilter(filter);
+    const std::size_t n = f.params.size();
+    f.params.push_back(Num(limit));
+    f.params.push_back(Num(offset));
+    PgRows rows;
+    if (!conn_.Exec(std::string("SELECT ") + kActColumns + " FROM skravel.entries e WHERE " + f.where +
+                        " ORDER BY e.day DESC, e.seq DESC LIMIT $" + Num(static_cast<std::int64_t>(n + 1)) +
+                        " OFFSET $" + Num(static_cast<std::int64_t>(n + 2)),
+                    f.params, &rows)) {
+        Failed();
+        return out;
+    }
+    out.resize(static_cast<std::size_t>(rows.Count()));
+    for (int i = 0; i < rows.Count(); ++i) ReadAct(rows, i, out[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+std::uint64_t PgRegister::Count(const RegisterFilter& filter) {
+    if (!Ensure()) return 0;
+    const FilterSql f = MakeFilter(filter);
+    PgRows rows;
+    if (!conn_.Exec("SELECT count(*) FROM skravel.entries e WHERE " + f.where, f.params, &rows) ||
+        rows.Count() != 1) {
+        Failed();
+        return 0;
+    }
+    return static_cast<std::uint64_t>(rows.Int(0, 0));
+}
+
+namespace {
+
+constexpr const char* kRowsOf =
+    "SELECT entry, grade, gross, tare, contamination, net FROM skravel.act_rows WHERE entry = ANY($1::bigint[]) "
+    "ORDER BY entry, pos";
+
+RegisterRow ReadRow(const PgRows& r, int i, bool utf8) {
+    RegisterRow row;
+    row.grade = utf8 ? r.Text(i, 1) : Cp1251FromUtf8(r.Text(i, 1));
+    row.gross = static_cast<std::uint32_t>(r.Int(i, 2));
+    row.tare = static_cast<std::uint32_t>(r.Int(i, 3));
+    row.contamination = static_cast<std::uint32_t>(r.Int(i, 4));
+    row.net = static_cast<std::uint32_t>(r.Int(i, 5));
+    return row;
+}
+
+}  // namespace
+
+bool PgRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) {
+    if (!Ensure()) return false;
+    PgRows rows;
+    if (!conn_.Exec(std::string("SELECT ") + kActColumns +
+                        ", e.image FROM skravel.entries e WHERE e.search IS NOT NULL AND e.seq = $1",
+                    {Num(entry)}, &rows))
+        return Failed();
+    if (rows.Count() != 1) return false;
+    if (act) {
+        ReadAct(rows, 0, *act);
+        PgRows r;
+        if (!conn_.Exec(kRowsOf, {ArrayParam({entry})}, &r)) return Failed();
+        for (int i = 0; i < r.Count(); ++i) act->rows.push_back(ReadRow(r, i, false));
+    }
+    if (image) *image = ExpandImage(rows.Bytes(0, kActColumnCount));
+    return true;
+}
+
+bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) {
+    if (!Ensure()) return false;
+    // In batches after the last (day, seq) read, in one snapshot: every statement stays short.
+    if (!conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return ReadFailed();
+    FilterSql f = MakeFilter(filter);
+    const std::size_t n = f.params.size();
+    const std::string sql = std::string("SELECT ") + kActColumns + " FROM skravel.entries e WHERE " + f.where +
+                            " AND (e.day, e.seq) > ($" + Num(static_cast<std::int64_t>(n + 1)) + ", $" +
+                            Num(static_cast<std::int64_t>(n + 2)) + ") ORDER BY e.day, e.seq LIMIT " + Num(kBatch);
+    f.params.push_back("0");
+    f.params.push_back("0");
+    for (;;) {
+        PgRows acts, rows;
+        if (!conn_.Exec(sql, f.params, &acts)) return ReadFailed();
+        if (acts.Count() == 0) break;
+        std::vector<std::int64_t> seqs;
+        for (int i = 0; i < acts.Count(); ++i) seqs.push_back(acts.Int(i, 0));
+        if (!conn_.Exec(kRowsOf, {ArrayParam(seqs)}, &rows)) return ReadFailed();
+        int r = 0;
+        RegisterAct a;
+        for (int i = 0; i < acts.Count(); ++i) {
+            ReadAct(acts, i, a);
+            while (r < rows.Count() && rows.Int(r, 0) < a.entry) ++r;
+            while (r < rows.Count() && rows.Int(r, 0) == a.entry) a.rows.push_back(ReadRow(rows, r++, false));
+            if (!each(a)) {
+                conn_.Exec("COMMIT");
+                return true;
+            }
+        }
+        f.params[n] = Num(acts.Int(acts.Count() - 1, 3));
+        f.params[n + 1] = Num(acts.Int(acts.Count() - 1, 0));
+        if (acts.Count() < kBatch) break;
+    }
+    if (!conn_.Exec("COMMIT")) return ReadFailed();
+    return true;
+}
+
+RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
+    RegisterSummary out;
+    if (!Ensure()) return out;
+    const FilterSql f = MakeFilter(filter);
+    PgRows g, s;
+    // Names in byte order, as the embedded register sorts them.
+    if (!conn_.Exec("SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM skravel.entries e "
+                    "JOIN skravel.act_rows r ON r.entry = e.seq WHERE " +
+                        f.where + " GROUP BY r.grade ORDER BY r.grade COLLATE \"C\"",
+                    f.params, &g) ||
+        !conn_.Exec("SELECT e.supplier, count(*), sum(e.total_net) FROM skravel.entries e WHERE " + f.where +
+                        " GROUP BY e.supplier ORDER BY e.supplier COLLATE \"C\"",
+                    f.params, &s)) {
+        Failed();
+        return RegisterSummary{};
+    }
+    for (int i = 0; i < g.Count(); ++i)
+        out.grades.push_back({Cp1251FromUtf8(g.Text(i, 0)), static_cast<std::uint64_t>(g.Int(i, 1)),
+                              static_cast<std::uint64_t>(g.Int(i, 2))});
+    for (int i = 0; i < s.Count(); ++i) {
+        out.suppliers.push_back({Cp1251FromUtf8(s.Text(i, 0)), static_cast<std::uint64_t>(s.Int(i, 1)),
+                                 static_cast<std::uint64_t>(s.Int(i, 2))});
+        out.acts += out.suppliers.back().acts;
+        out.net += out.suppliers.back().net;
+    }
+    return out;
+}
+
+std::int64_t PgRegister::EntryCount() {
+    if (!Ensure()) return 0;
+    PgRows rows;
+    if (!conn_.Exec("SELECT count(*) FROM skravel.entries", {}, &rows) || rows.Count() != 1) {
+        Failed();
+        return 0;
+    }
+    return rows.Int(0, 0);
+}
+
+RegisterCheck PgRegister::Verify() {
+    RegisterCheck out;
+    const auto unreadable = [&](std::int64_t at) {
+        ReadFailed();
+        out.result = RegisterCheck::Result::Unreadable;
+        out.entry = at;
+        out.count = at - 1;
+        return out;
+    };
+    if (!Ensure()) return unreadable(1);
+    if (!conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return unreadable(1);
+    const std::string entriesSql =
+        "SELECT seq, kind, moment, act, number, day, date_text, recipient, supplier, contract, vehicle, total_net, "
+        "detail, image, station, hash FROM skravel.entries WHERE seq > $1 ORDER BY seq LIMIT " +
+        Num(kBatch);
+    const char* rowsSql =
+        "SELECT entry, grade, gross, tare, contamination, net FROM skravel.act_rows WHERE entry > $1 AND entry <= $2 "
+        "ORDER BY entry, pos";
+    EntryHash previous{};
+    std::int64_t expected = 1, last = 0;
+    for (;;) {
+        PgRows entries, rows;
+        if (!conn_.Exec(entriesSql, {Num(last)}, &entries)) return unreadable(expected);
+        const int count = entries.Count();
+        if (count == 0) break;
+        if (!conn_.Exec(rowsSql, {Num(last), Num(entries.Int(count - 1, 0))}, &rows)) return unreadable(expected);
+        int r = 0;
+        for (int i = 0; i < count; ++i) {
+            RegisterEntry e;
+            e.seq = entries.Int(i, 0);
+            e.kind = static_cast<RegisterEntryKind>(entries.Int(i, 1));
+            e.moment = entries.Text(i, 2);
+            e.act = entries.Int(i, 3);
+            e.number = static_cast<std::uint32_t>(entries.Int(i, 4));
+            e.day = static_cast<RegisterDay>(entries.Int(i, 5));
+            e.dateText = entries.Text(i, 6);
+            e.recipient = entries.Text(i, 7);
+            e.supplier = entries.Text(i, 8);
+            e.contract = entries.Text(i, 9);
+            e.vehicle = entries.Text(i, 10);
+            e.totalNet = static_cast<std::uint64_t>(entries.Int(i, 11));
+            e.detail = entries.Text(i, 12);
+            e.image = entries.Bytes(i, 13);
+            while (r < rows.Count() && rows.Int(r, 0) < e.seq) ++r;
+            while (r < rows.Count() && rows.Int(r, 0) == e.seq) e.rows.push_back(ReadRow(rows, r++, true));
+            const EntryHash stored = HashOf(entries.Bytes(i, 15));
+            if (e.seq != expected) {
+                out.result = e.seq > expected ? RegisterCheck::Result::Removed : RegisterCheck::Result::Inserted;
+                out.entry = expected;
+                out.count = expected - 1;
+                conn_.Exec("COMMIT");
+                return out;
+            }
+            if (StationSeal(previous, e, entries.Text(i, 14)) != stored) {
+                out.result = RegisterCheck::Result::Changed;
+                out.entry = expected;
+                out.count = expected - 1;
+                conn_.Exec("COMMIT");
+                return out;
+            }
+            previous = stored;
+            ++expected;
+        }
+        last = entries.Int(count - 1, 0);
+        if (count < kBatch) break;
+    }
+    conn_.Exec("COMMIT");
+    out.count = expected - 1;
+    return out;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The act register on a PostgreSQL server shared by several stations (schema in
+// register/pg_schema.h). Every station appends to one hash chain: an entry is sealed
+// like an entry of the embedded register, with the name of the station that wrote it
+// after its canonical bytes. A prepared act takes its number from the year's counter
+// row and is recorded in the same transaction, so two stations never give one number
+// twice and a failed record gives its number back. Every call is bounded in time
+// (register/pg_conn.h); a lost connection is made again at the next call.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "program/act_register.h"
+#include "register/pg_conn.h"
+
+struct RegisterEntry;
+
+class PgRegister final : public ActRegister {
+public:
+    ~PgRegister() override;
+
+    // Connects as a station (`station` is its name, UTF-8) and checks that the database
+    // holds a shared register of this version. Null with *failure and *error (the
+    // operator's text, Windows-1251) saying why.
+    static std::unique_ptr<PgRegister> Open(const std::string& conninfo, const std::string& station,
+                                            PgError* failure, std::string* error);
+
+    bool RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
+                   const LocalDateTime& moment, const std::string& detail) override;
+    bool RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
+                     const std::string& detail) override;
+    bool FindNumber(std::uint32_t number, int year, RegisterAct* found) override;
+    bool ContainsImage(const ActImage& image) override;
+    std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) override;
+    std::uint64_t Count(const RegisterFilter& filter) override;
+    bool Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) override;
+    bool ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) override;
+    RegisterSummary Summarize(const RegisterFilter& filter) override;
+    RegisterCheck Verify() override;
+    std::int64_t EntryCount() override;
+    std::string LastError() const override { return error_; }
+
+    // "Подготовить для печати" on the server: the next number of the moment's year is
+    // taken, written into *image, and the prepared act recorded, in one transaction.
+    // False with nothing taken and nothing recorded.
+    bool PrepareAct(ActImage* image, const std::string& recipient, const LocalDateTime& moment,
+                    const std::string& detail);
+    // The number the next act of `year` gets; 0 when it could not be read.
+    std::uint32_t NextNumber(int year);
+    // NEWNUMBER for every station: the next act of `year` gets `next`, recorded with this station's name.
+    bool SetNextNumber(int year, std::uint32_t next);
+
+    const PgError& LastFailure() const { return failure_; }
+    const std::string& Station() const { return station_; }
+
+private:
+    PgRegister() = default;
+    // A connection, made again when it was lost (not more often than every few seconds).
+    bool Ensure();
+    bool Failed();
+    // Appends and seals one entry; with `image`, its number is taken first and written into it.
+    bool Append(RegisterEntry& e, bool listed, ActImage* image);
+    bool ReadFailed();
+
+    PgConn conn_;
+    std::string conninfo_, station_;
+    std::string error_;
+    PgError failure_;
+    std::chrono::steady_clock::time_point lastAttempt_{};
+};

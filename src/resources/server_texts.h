@@ -1,0 +1,34 @@
+#pragma once
+// Texts of the shared act register on a database server, UTF-8: why the server
+// cannot be used (one text per kind of failure, never the engine's own words),
+// and the messages of "skravel register server-init".
+
+// Why a call to the server failed.
+extern const char kSharedBadConnInfo[];
+extern const char kSharedPasswordInSettings[];
+extern const char kSharedNoServer[];
+extern const char kSharedNotAnswering[];
+extern const char kSharedRefused[];
+extern const char kSharedWrongPassword[];
+extern const char kSharedNoPassword[];
+extern const char kSharedNoDatabase[];
+extern const char kSharedNoRights[];
+extern const char kSharedNoSchema[];
+extern const char kSharedLaterVersion[];
+extern const char kSharedTls[];
+extern const char kSharedBusy[];
+extern const char kSharedLost[];
+extern const char kSharedOther[];  // %s: the server's five-character error code
+extern const char kSharedNotPostgres[];
+
+// server-init.
+extern const char kSharedInitUsage[];
+extern const char kSharedInitCreated[];    // %s: version, %s: role
+extern const char kSharedInitMigrated[];   // %s: from, %s: to, %s: role
+extern const char kSharedInitUpToDate[];   // %s: version, %s: role
+extern const char kSharedInitRoleMade[];   // %s: role
+extern const char kSharedInitBadRole[];    // %s: the name given
+extern const char kSharedInitFailed[];     // %s: why
+
+// The connection test of "Общий журнал".
+extern const char kSharedTestOk[];  // %s: the number of entries on the server

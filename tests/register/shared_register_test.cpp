@@ -1,0 +1,493 @@
+// The shared register on a real, private PostgreSQL server: server-init, the station
+// role's rights, the failures a station is told in Russian, every call bounded in
+// time, and stations preparing acts at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/act_images.h"
+#include "common/pg_server.h"
+#include "common/test_util.h"
+#include "platform/clock.h"
+#include "print/silent_server.h"
+#include "register/pg_conn.h"
+#include "register/pg_register.h"
+#include "register/pg_schema.h"
+#include "register/text_utf8.h"
+#include "resources/server_texts.h"
+
+using testutil::MakeActImage;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+LocalDateTime At(int year, int month, int day, int hour = 9, int minute = 5) {
+    LocalDateTime t;
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    return t;
+}
+
+ActImage Act(const char* supplier, const char* date = "5 марта 2026 г. (10:00)") {
+    return MakeActImage(0, date, supplier, "17/2026-П", "А 123 ВС 77", {{"3А", 4870, 1320, 2}, {"5А", 3000, 1000, 1}});
+}
+
+std::string W(const char* utf8) { return Cp1251FromUtf8(utf8); }
+
+double SecondsSince(Steady::time_point start) {
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+// A fresh database on the shared private server, with the shared register made in it.
+class SharedRegisterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string reason;
+        server_ = SharedPgServer(&reason);
+        ASSERT_NE(server_, nullptr) << "the private PostgreSQL server did not start: " << reason;
+        db_ = server_->NewDatabase();
+    }
+    std::string Admin() const { return server_->ConnInfo(db_); }
+    std::string Station() const { return server_->ConnInfo(db_, kPgDefaultStationRole); }
+    void Init() {
+        PgConn admin;
+        ASSERT_TRUE(admin.Connect(Admin())) << admin.EngineMessage();
+        ServerInitResult r;
+        std::string why;
+        ASSERT_TRUE(ServerInit(admin, kPgDefaultStationRole, &r, &why)) << why << admin.EngineMessage();
+    }
+    std::unique_ptr<PgRegister> OpenStation(const std::string& name) {
+        PgError failure;
+        std::string error;
+        auto reg = PgRegister::Open(Station(), name, &failure, &error);
+        EXPECT_NE(reg, nullptr) << Utf8From1251(error);
+        return reg;
+    }
+    std::string Sql1(const std::string& sql) const { return server_->One(sql, db_); }
+
+    PgServer* server_ = nullptr;
+    std::string db_;
+};
+
+// Everything server-init leaves behind that a second run could change.
+std::string InitState(PgServer& s, const std::string& db) {
+    std::string out;
+    s.Sql("SELECT c.relname, c.relkind, coalesce(c.relacl::text, '') FROM pg_class c "
+          "WHERE c.relnamespace = 'skravel'::regnamespace ORDER BY 1;"
+          "SELECT p.proname, coalesce(p.proacl::text, ''), p.prosecdef, p.proconfig FROM pg_proc p "
+          "WHERE p.pronamespace = 'skravel'::regnamespace ORDER BY 1;"
+          "SELECT nspacl FROM pg_namespace WHERE nspname = 'skravel';"
+          "SELECT version, applied FROM skravel.schema_version ORDER BY 1;"
+          "SELECT rolname, rolsuper, rolcreaterole, rolcreatedb, rolcanlogin, rolpassword IS NULL FROM pg_authid "
+          "WHERE rolname = 'skravel_station';"
+          "SELECT count(*) FROM skravel.entries;",
+          &out, db);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SharedRegisterTest, ServerInitMakesTheSchemaAndTheRoleAndAgainChangesNothing) {
+    PgConn admin;
+    ASSERT_TRUE(admin.Connect(Admin()));
+    ServerInitResult r;
+    std::string why;
+    ASSERT_TRUE(ServerInit(admin, kPgDefaultStationRole, &r, &why)) << why;
+    EXPECT_EQ(r.fromVersion, 0);
+    EXPECT_EQ(r.toVersion, kPgSchemaVersion);
+    EXPECT_TRUE(r.changed);
+    EXPECT_EQ(PgSchemaVersion(admin), kPgSchemaVersion);
+    // The role exists (made by the first database's init or this one), logs in, has no password set by us.
+    EXPECT_EQ(Sql1("SELECT rolcanlogin::text || rolsuper::text || (rolpassword IS NULL)::text FROM pg_authid "
+                   "WHERE rolname = 'skravel_station'"),
+              "truefalsetrue");
+
+    auto reg = OpenStation("Весы 1");
+    ASSERT_NE(reg, nullptr);
+    ActImage image = Act("ООО Ромашка");
+    ASSERT_TRUE(reg->PrepareAct(&image, W("ООО \"Тальвира\""), At(2026, 3, 5), ""));
+    const std::string before = InitState(*server_, db_);
+
+    ServerInitResult again;
+    ASSERT_TRUE(ServerInit(admin, kPgDefaultStationRole, &again, &why)) << why;
+    EXPECT_FALSE(again.changed);
+    EXPECT_FALSE(again.roleMade);
+    EXPECT_EQ(again.fromVersion, kPgSchemaVersion);
+    EXPECT_EQ(InitState(*server_, db_), before);
+
+    // The command line says so, and a name that is not a plain role name is refused.
+    const std::string program = testutil::BinaryPath("skravel");
+    std::string out;
+    EXPECT_EQ(testutil::RunCommand(program + " register server-init '" + Admin() + "'", &out), 0) << out;
+    EXPECT_NE(out.find("ничего не изменено"), std::string::npos) << out;
+    EXPECT_EQ(InitState(*server_, db_), before);
+    EXPECT_EQ(testutil::RunCommand(program + " register server-init '" + Admin() + "' --station-role 'x; DROP'", &out),
+              2);
+    EXPECT_NE(out.find("Недопустимое имя роли"), std::string::npos) << out;
+    EXPECT_EQ(testutil::RunCommand(program + " register server-init", &out), 2);
+}
+
+TEST_F(SharedRegisterTest, ServerInitOnANewDatabaseWithAnotherRoleByTheCommandLine) {
+    const std::string program = testutil::BinaryPath("skravel");
+    std::string out;
+    ASSERT_EQ(testutil::RunCommand(program + " register server-init '" + Admin() + "' --station-role weigh_" + db_,
+                                   &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("Общий журнал создан (версия 1); роль станций: weigh_" + db_), std::string::npos) << out;
+    EXPECT_NE(out.find("Создана роль weigh_" + db_ + " без пароля"), std::string::npos) << out;
+    EXPECT_EQ(Sql1("SELECT has_table_privilege('weigh_" + db_ + "', 'skravel.entries', 'INSERT')"), "t");
+    EXPECT_EQ(Sql1("SELECT has_table_privilege('weigh_" + db_ + "', 'skravel.entries', 'UPDATE')"), "f");
+}
+
+TEST_F(SharedRegisterTest, TheStationRoleCannotUpdateDeleteOrTruncateAnyTable) {
+    Init();
+    {
+        auto reg = OpenStation("Весы 1");
+        ASSERT_NE(reg, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            ActImage image = Act("ООО Ромашка");
+            ASSERT_TRUE(reg->PrepareAct(&image, W("ООО \"Тальвира\""), At(2026, 3, 5), "")) << reg->LastError();
+        }
+        ASSERT_TRUE(reg->SetNextNumber(2026, 100));
+    }
+    std::string tables;
+    ASSERT_EQ(server_->Sql("SELECT c.relname || ' ' || (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid "
+                           "AND a.attnum > 0 AND a.attidentity = '' ORDER BY a.attnum DESC LIMIT 1) FROM pg_class c WHERE c.relnamespace = 'skravel'::regnamespace AND "
+                           "c.relkind = 'r' ORDER BY 1",
+                           &tables, db_),
+              0);
+    std::vector<std::pair<std::string, std::string>> list;
+    for (std::size_t at = 0; at < tables.size();) {
+        const std::size_t end = tables.find('\n', at);
+        const std::string line = tables.substr(at, end - at);
+        at = end == std::string::npos ? tables.size() : end + 1;
+        if (line.empty()) continue;
+        list.emplace_back(line.substr(0, line.find(' ')), line.substr(line.find(' ') + 1));
+    }
+    ASSERT_EQ(list.size(), 7u) << tables;
+    PgConn station;
+    ASSERT_TRUE(station.Connect(Station()));
+    for (const auto& [table, column] : list) {
+        const std::string t = "skravel." + table;
+        for (const std::string& sql : {"UPDATE " + t + " SET " + column + " = " + column, "DELETE FROM " + t,
+                                       "TRUNCATE " + t, "TRUNCATE " + t + " CASCADE"}) {
+            EXPECT_FALSE(station.Exec(sql)) << sql;
+            EXPECT_EQ(station.Error().kind, PgFailure::NoRights) << sql << ": " << station.EngineMessage();
+            EXPECT_EQ(station.Error().sqlState, "42501") << sql;
+        }
+    }
+    // Numbers are not written directly, only through the functions.
+    EXPECT_FALSE(station.Exec("INSERT INTO skravel.number_counters(year, next) VALUES (2030, 1)"));
+    EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
+    EXPECT_FALSE(station.Exec("INSERT INTO skravel.unused_numbers(year, number, station, reason) "
+                              "VALUES (2026, 5, 'x', 'y')"));
+    EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
+    // A row planted for an act already recorded, and an entry out of the chain's order, are refused.
+    EXPECT_FALSE(station.Exec("INSERT INTO skravel.act_rows VALUES (1, 9, '3А', 10, 1, 1, 9)"));
+    EXPECT_EQ(station.Error().sqlState, "SKR02");
+    EXPECT_FALSE(station.Exec("INSERT INTO skravel.entries SELECT 99, kind, moment, act, number, day, date_text, "
+                              "recipient, supplier, contract, vehicle, total_net, detail, image, search, station, "
+                              "NULL, hash FROM skravel.entries WHERE seq = 1"));
+    EXPECT_EQ(station.Error().sqlState, "SKR01");
+    // Everything is still there, the chain intact, and the number set is recorded.
+    EXPECT_EQ(Sql1("SELECT count(*) FROM skravel.entries"), "3");
+    EXPECT_EQ(Sql1("SELECT count(*) FROM skravel.act_rows"), "6");
+    EXPECT_EQ(Sql1("SELECT next FROM skravel.number_counters WHERE year = 2026"), "100");
+    EXPECT_EQ(Sql1("SELECT station FROM skravel.number_changes"), "Весы 1");
+    auto reg = OpenStation("Весы 1");
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+
+TEST_F(SharedRegisterTest, ActsAreNumberedByTheServerAndReadBackAsRecorded) {
+    Init();
+    auto one = OpenStation("Весы 1");
+    auto two = OpenStation("Весы 2");
+    ASSERT_TRUE(one && two);
+    ActImage a = Act("ООО Ромашка"), b = Act("Вторчермет"), c = Act("ООО Ромашка", "1 января 2027 г. (8:00)");
+    ASSERT_TRUE(one->PrepareAct(&a, W("ООО \"Тальвира\""), At(2026, 3, 5), ""));
+    ASSERT_TRUE(two->PrepareAct(&b, W("ООО \"Тальвира\""), At(2026, 3, 6), ""));
+    ASSERT_TRUE(one->PrepareAct(&c, W("ООО \"Тальвира\""), At(2027, 1, 1), ""));
+    // One sequence per year.
+    EXPECT_EQ(ReadU32(a, kImageActNumber), 1u);
+    EXPECT_EQ(ReadU32(b, kImageActNumber), 2u);
+    EXPECT_EQ(ReadU32(c, kImageActNumber), 1u);
+    EXPECT_EQ(one->NextNumber(2026), 3u);
+    ASSERT_TRUE(two->RecordEvent(RegisterEntryKind::Printed, b, At(2026, 3, 6, 9, 10), "Kyocera"));
+    ASSERT_TRUE(two->RecordEvent(RegisterEntryKind::Printed, b, At(2026, 3, 6, 9, 12), "Kyocera"));
+
+    // Both stations see every act, with the station that recorded it.
+    RegisterFilter year2026;
+    year2026.fromDay = 20260101;
+    year2026.toDay = 20261231;
+    const auto acts = one->Query(year2026, 0, 10);
+    ASSERT_EQ(acts.size(), 2u);
+    EXPECT_EQ(acts[0].number, 2u);
+    EXPECT_EQ(Utf8From1251(acts[0].station), "Весы 2");
+    EXPECT_EQ(Utf8From1251(acts[0].supplier), "Вторчермет");
+    EXPECT_EQ(acts[0].printCount, 2u);
+    EXPECT_EQ(acts[0].totalNet, NetWeight(4870, 1320, 2) + NetWeight(3000, 1000, 1));
+    EXPECT_EQ(Utf8From1251(acts[1].station), "Весы 1");
+    EXPECT_EQ(one->Count(year2026), 2u);
+    RegisterFilter search = year2026;
+    search.search = W("РОМАШ");
+    EXPECT_EQ(two->Count(search), 1u);
+    ASSERT_EQ(two->Query(search, 0, 10).size(), 1u);
+
+    RegisterAct fetched;
+    ActImage image;
+    ASSERT_TRUE(two->Fetch(acts[1].entry, &fetched, &image));
+    EXPECT_EQ(std::memcmp(image.bytes, a.bytes, kActImageSize), 0);
+    ASSERT_EQ(fetched.rows.size(), 2u);
+    EXPECT_EQ(Utf8From1251(fetched.rows[1].grade), "5А");
+    EXPECT_TRUE(two->ContainsImage(a));
+    RegisterAct found;
+    ASSERT_TRUE(two->FindNumber(1, 2027, &found));
+    EXPECT_EQ(found.day, 20270101u);
+    EXPECT_FALSE(two->FindNumber(3, 2026, &found));
+
+    const RegisterSummary s = two->Summarize(year2026);
+    EXPECT_EQ(s.acts, 2u);
+    ASSERT_EQ(s.grades.size(), 2u);
+    EXPECT_EQ(Utf8From1251(s.grades[0].name), "3А");
+    EXPECT_EQ(s.grades[0].acts, 2u);
+    ASSERT_EQ(s.suppliers.size(), 2u);
+    std::vector<std::string> all;
+    ASSERT_TRUE(one->ForEach(RegisterFilter{}, [&](const RegisterAct& x) {
+        all.push_back(std::to_string(x.number) + "/" + std::to_string(x.rows.size()));
+        return true;
+    }));
+    EXPECT_EQ(all, (std::vector<std::string>{"1/2", "2/2", "1/2"}));
+
+    // An act restored from its file is an event of the act already kept.
+    ASSERT_TRUE(one->RecordAct(RegisterEntryKind::RestoredFromFile, a, "", At(2026, 3, 7), "/tmp/a._am"));
+    EXPECT_EQ(one->Count(year2026), 2u);
+    EXPECT_EQ(one->EntryCount(), 6);
+    const RegisterCheck check = two->Verify();
+    EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+    EXPECT_EQ(check.count, 6);
+}
+
+TEST_F(SharedRegisterTest, AHistoryChangedOnTheServerIsFoundByVerify) {
+    Init();
+    auto reg = OpenStation("Весы 1");
+    ASSERT_NE(reg, nullptr);
+    for (int k = 0; k < 5; ++k) {
+        ActImage image = Act("ООО Ромашка");
+        ASSERT_TRUE(reg->PrepareAct(&image, W("ООО \"Тальвира\""), At(2026, 3, 5), ""));
+    }
+    ASSERT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+    // By the owner, with the checks out of the way: a field, a station's name, an entry removed.
+    struct Case {
+        const char* sql;
+        RegisterCheck::Result result;
+        std::int64_t entry;
+    };
+    const Case cases[] = {
+        {"UPDATE skravel.entries SET vehicle = 'В 777 ОР 99' WHERE seq = 4", RegisterCheck::Result::Changed, 4},
+        {"UPDATE skravel.entries SET station = 'Весы 2' WHERE seq = 3", RegisterCheck::Result::Changed, 3},
+        {"UPDATE skravel.act_rows SET gross = 5870 WHERE entry = 2 AND pos = 1", RegisterCheck::Result::Changed, 2},
+        {"DELETE FROM skravel.act_rows WHERE entry = 2; DELETE FROM skravel.entries WHERE seq = 2",
+         RegisterCheck::Result::Removed, 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(server_->Sql(c.sql, nullptr, db_), 0) << c.sql;
+        const RegisterCheck check = reg->Verify();
+        EXPECT_EQ(check.result, c.result) << c.sql;
+        EXPECT_EQ(check.entry, c.entry) << c.sql;
+    }
+}
+
+TEST_F(SharedRegisterTest, ThreeStationsPreparingAtOnceGetUniqueNumbersInOneValidChain) {
+    Init();
+    constexpr int kStations = 3, kEach = 150;
+    std::vector<std::vector<std::uint32_t>> numbers(kStations);
+    std::vector<std::string> errors(kStations);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kStations; ++s) {
+        threads.emplace_back([&, s] {
+            PgError failure;
+            std::string error;
+            const std::string name = "Весы " + std::to_string(s + 1);
+            auto reg = PgRegister::Open(Station(), name, &failure, &error);
+            if (!reg) {
+                errors[static_cast<std::size_t>(s)] = Utf8From1251(error);
+                return;
+            }
+            for (int k = 0; k < kEach; ++k) {
+                ActImage image = Act(s == 0 ? "ООО Ромашка" : s == 1 ? "Вторчермет" : "ИП Петров");
+                // A record refused while another station holds the chain is tried again.
+                bool done = false;
+                for (int attempt = 0; attempt < 5 && !done; ++attempt)
+                    done = reg->PrepareAct(&image, W("ООО \"Тальвира\""), At(2026, 3, 5), "");
+                if (!done) {
+                    errors[static_cast<std::size_t>(s)] = Utf8From1251(reg->LastError());
+                    return;
+                }
+                numbers[static_cast<std::size_t>(s)].push_back(ReadU32(image, kImageActNumber));
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const std::string& e : errors) ASSERT_EQ(e, "");
+    std::vector<std::uint32_t> all;
+    for (const auto& n : numbers) {
+        ASSERT_EQ(n.size(), static_cast<std::size_t>(kEach));
+        EXPECT_TRUE(std::is_sorted(n.begin(), n.end()));
+        all.insert(all.end(), n.begin(), n.end());
+    }
+    std::sort(all.begin(), all.end());
+    // Every number once, and none missing: 1..450.
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kStations * kEach));
+    for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], i + 1) << "at " << i;
+    EXPECT_EQ(Sql1("SELECT count(DISTINCT number) FROM skravel.entries WHERE search IS NOT NULL"), "450");
+    EXPECT_EQ(Sql1("SELECT string_agg(station || ':' || n, ',' ORDER BY station) FROM "
+                   "(SELECT station, count(*) AS n FROM skravel.entries GROUP BY station) x"),
+              "Весы 1:150,Весы 2:150,Весы 3:150");
+    auto reg = OpenStation("Весы 1");
+    ASSERT_NE(reg, nullptr);
+    const RegisterCheck check = reg->Verify();
+    EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+    EXPECT_EQ(check.count, kStations * kEach);
+}
+
+namespace {
+
+// PGPASSFILE for the time of one case.
+struct PassFile {
+    explicit PassFile(const std::string& path) {
+        const char* old = ::getenv("PGPASSFILE");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        ::setenv("PGPASSFILE", path.c_str(), 1);
+    }
+    ~PassFile() {
+        if (had_) {
+            ::setenv("PGPASSFILE", old_.c_str(), 1);
+        } else {
+            ::unsetenv("PGPASSFILE");
+        }
+    }
+    bool had_ = false;
+    std::string old_;
+};
+
+}  // namespace
+
+TEST_F(SharedRegisterTest, EveryFailureToConnectIsToldInTheOperatorsWords) {
+    Init();
+    testutil::TempDir tmp;
+    ASSERT_EQ(server_->Sql("ALTER ROLE skravel_station PASSWORD 'right-secret';"
+                           "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'outsider') THEN "
+                           "CREATE ROLE outsider LOGIN; END IF; END $$;"
+                           "REVOKE CONNECT ON DATABASE " +
+                               db_ + " FROM PUBLIC; GRANT CONNECT ON DATABASE " + db_ + " TO skravel_station",
+                           nullptr, db_),
+              0);
+    const std::string wrong = tmp.file("wrong.pgpass"), right = tmp.file("right.pgpass"), empty = tmp.file("empty");
+    testutil::WriteFile(empty, "");
+    ::chmod(empty.c_str(), 0600);
+    const std::string port = std::to_string(server_->Port());
+    testutil::WriteFile(wrong, "127.0.0.1:" + port + ":*:skravel_station:not-the-secret\n");
+    testutil::WriteFile(right, "127.0.0.1:" + port + ":*:skravel_station:right-secret\n");
+    ::chmod(wrong.c_str(), 0600);
+    ::chmod(right.c_str(), 0600);
+    // A unix socket that accepts and never answers, and a folder with no server.
+    SilentServer silent;
+    ASSERT_TRUE(silent.Start(tmp.file(".s.PGSQL.5999")));
+
+    struct Case {
+        const char* name;
+        std::string conninfo;
+        std::string passfile;
+        PgFailure kind;
+        const char* text;
+    };
+    const std::string tcp = server_->TcpConnInfo(db_, "skravel_station");
+    const Case cases[] = {
+        {"right password", tcp, right, PgFailure::None, ""},
+        {"wrong password", tcp, wrong, PgFailure::WrongPassword, kSharedWrongPassword},
+        {"no password", tcp, empty, PgFailure::NoPassword, kSharedNoPassword},
+        {"no such database", server_->ConnInfo("no_such_db", "skravel_station"), "", PgFailure::NoDatabase,
+         kSharedNoDatabase},
+        {"no such role", server_->ConnInfo(db_, "nobody_here"), "", PgFailure::Refused, kSharedRefused},
+        {"no right to connect", server_->ConnInfo(db_, "outsider"), "", PgFailure::NoRights, kSharedNoRights},
+        {"no server in the folder", "host=" + tmp.path() + " port=5432 dbname=x user=y", "", PgFailure::NoServer,
+         kSharedNoServer},
+        {"nothing on the port", "host=127.0.0.1 port=1 dbname=x user=y", "", PgFailure::NoServer, kSharedNoServer},
+        {"never answers", "host=" + tmp.path() + " port=5999 dbname=x user=y", "", PgFailure::NotAnswering,
+         kSharedNotAnswering},
+        {"TLS required, server without", tcp + " sslmode=require", right, PgFailure::Tls, kSharedTls},
+        {"not a connection string", "host=a = b", "", PgFailure::BadConnInfo, kSharedBadConnInfo},
+    };
+    for (const Case& c : cases) {
+        const PassFile pass(c.passfile.empty() ? empty : c.passfile);
+        const auto start = Steady::now();
+        PgError failure;
+        std::string error;
+        auto reg = PgRegister::Open(c.conninfo, "Весы 1", &failure, &error);
+        const double took = SecondsSince(start);
+        EXPECT_EQ(failure.kind, c.kind) << c.name;
+        EXPECT_EQ(reg != nullptr, c.kind == PgFailure::None) << c.name;
+        EXPECT_EQ(Utf8From1251(error), c.text) << c.name;
+        EXPECT_LT(took, 3.5) << c.name;
+    }
+    // The dialog's test of the text: a password in the string is refused before any connection.
+    EXPECT_TRUE(ConnInfoHasPassword("host=x password=secret"));
+    EXPECT_FALSE(ConnInfoHasPassword(tcp));
+    EXPECT_EQ(SqlStateInMessage("connection failed: ВАЖНО:  28P01: пользователь не прошёл проверку"), "28P01");
+    EXPECT_EQ(SqlStateInMessage("could not connect: Connection refused"), "");
+}
+
+TEST_F(SharedRegisterTest, AServerThatStopsAnsweringHoldsACallForAboutTwoSeconds) {
+    Init();
+    auto reg = OpenStation("Весы 1");
+    ASSERT_NE(reg, nullptr);
+    ActImage first = Act("ООО Ромашка");
+    ASSERT_TRUE(reg->PrepareAct(&first, W("ООО \"Тальвира\""), At(2026, 3, 5), ""));
+    // The station's own server process is stopped (as a hung server or a dead network
+    // would leave it): every kind of call returns within the bound, with the reason.
+    const std::string backends = server_->One(
+        "SELECT string_agg(pid::text, ' ') FROM pg_stat_activity WHERE usename = 'skravel_station' AND datname = '" +
+            db_ + "'",
+        db_);
+    ASSERT_NE(backends, "<error>");
+    ASSERT_FALSE(backends.empty());
+    std::vector<int> pids;
+    for (std::size_t at = 0; at < backends.size();) {
+        const std::size_t end = backends.find(' ', at);
+        pids.push_back(std::stoi(backends.substr(at, end - at)));
+        at = end == std::string::npos ? backends.size() : end + 1;
+    }
+    for (const int pid : pids) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    auto start = Steady::now();
+    ActImage second = Act("Вторчермет");
+    EXPECT_FALSE(reg->PrepareAct(&second, W("ООО \"Тальвира\""), At(2026, 3, 5), ""));
+    double took = SecondsSince(start);
+    EXPECT_EQ(reg->LastFailure().kind, PgFailure::NotAnswering);
+    EXPECT_EQ(Utf8From1251(reg->LastError()), kSharedNotAnswering);
+    EXPECT_GT(took, 1.5);
+    EXPECT_LT(took, 3.0);
+    for (const int pid : pids) ::kill(pid, SIGCONT);
+    // The next call (after the pause between attempts) connects again and goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    start = Steady::now();
+    ASSERT_TRUE(reg->PrepareAct(&second, W("ООО \"Тальвира\""), At(2026, 3, 5), "")) << Utf8From1251(reg->LastError());
+    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_EQ(ReadU32(second, kImageActNumber), 2u);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
