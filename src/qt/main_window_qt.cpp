@@ -16,6 +16,7 @@
 #include "qt/help_qt.h"
 #include "qt/preview_qt.h"
 #include "qt/register_window_qt.h"
+#include "qt/shared_register_dialog_qt.h"
 #include "qt/spooler_cups_watch.h"
 #include "qt/ui_qt.h"
 #include "resources/ids.h"
@@ -190,6 +191,14 @@ void MainWindow::OpenRegisterWindow() {
                                                      [this](const std::function<void()>& fn) { RunAsCommand(fn); });
     }
     register_->Open();
+}
+
+void MainWindow::OpenSharedRegisterDialog() {
+    SharedRegisterDialog dialog(
+        ReadSharedRegisterSettings(p_),
+        [this](const SharedRegisterSettings& s, std::string* error) { return WriteSharedRegisterSettings(p_, s, error); },
+        this);
+    dialog.exec();
 }
 
 void MainWindow::DestroyMainWindow() {

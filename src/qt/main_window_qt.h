@@ -50,6 +50,7 @@ public:
     void DestroyMainWindow() override;
     void RepaintClientArea() override;
     void OpenRegisterWindow() override;
+    void OpenSharedRegisterDialog() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

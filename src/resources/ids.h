@@ -31,6 +31,7 @@ enum Command : int {
     kCmdOptionLast = 206,
     kCmdRecipient = 207,  // RECIPIENT: the recipient Dst
     kCmdEditLists = 208,  // LISTEDIT: the three lists corrected
+    kCmdSharedRegister = 209,  // "Общий журнал": the shared register's server and station
     kCmdHelp = 300,       // F1
     kCmdAbout = 301,
 };

@@ -32,3 +32,8 @@ inline constexpr char kKeyTime[] = "Time";        // the print timeout, ms
 // removed tail of the register is found.
 inline constexpr char kKeyRegCount[] = "Count";
 inline constexpr char kKeyRegHash[] = "Hash";
+// The shared register on a database server: a libpq connection string (never a
+// password: that is in ~/.pgpass), and this station's name. No Server: the register
+// is skravel.db beside the settings file.
+inline constexpr char kKeyRegServer[] = "Server";
+inline constexpr char kKeyRegStation[] = "Station";

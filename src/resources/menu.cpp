@@ -32,6 +32,7 @@ constexpr MenuItem kSettings[] = {
     {0,                    nullptr, false},
     {kCmdRecipient,        "&Ломополучатель", false},
     {kCmdEditLists,        "&Редактирование списков", false},
+    {kCmdSharedRegister,   "&Общий журнал", false},
 };
 
 constexpr MenuItem kHelp[] = {

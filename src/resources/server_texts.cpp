@@ -36,3 +36,16 @@ const char kSharedInitBadRole[] = "Недопустимое имя роли «%s
 const char kSharedInitFailed[] = "Общий журнал на сервере не создан: %s";
 
 const char kSharedTestOk[] = "Подключение к общему журналу установлено; записей в нём: %s.";
+const char kSharedBadText[] = "Строка подключения и название станции не должны содержать переводов строки и знаков вне кириллицы и латиницы.";
+const char kSharedNoStation[] = "Укажите название станции (например, «Весы 1»): под ним её акты видны в общем журнале.";
+const char kSharedNoServerGiven[] = "Строка подключения не указана: акты хранятся в журнале этой папки (skravel.db).";
+const char kSharedTesting[] = "Подключение к серверу...";
+const char kSharedDialogTitle[] = "Общий журнал";
+const char kSharedDialogIntro[] =
+    "Общий журнал актов на сервере PostgreSQL для нескольких весовых. Пароль в настройках не хранится: "
+    "он берётся из файла ~/.pgpass. Пустая строка подключения: журнал в папке программы.";
+const char kSharedServerLabel[] = "&Строка подключения:";
+const char kSharedStationLabel[] = "&Название станции:";
+const char kSharedTestButton[] = "&Проверить подключение";
+const char kSharedSaveButton[] = "Сохранить";
+const char kSharedCancelButton[] = "Отмена";

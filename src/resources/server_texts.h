@@ -30,5 +30,16 @@ extern const char kSharedInitRoleMade[];   // %s: role
 extern const char kSharedInitBadRole[];    // %s: the name given
 extern const char kSharedInitFailed[];     // %s: why
 
-// The connection test of "Общий журнал".
+// The dialog "Общий журнал" in "Настройки": its texts, and why settings are refused.
 extern const char kSharedTestOk[];  // %s: the number of entries on the server
+extern const char kSharedBadText[];
+extern const char kSharedNoStation[];
+extern const char kSharedNoServerGiven[];
+extern const char kSharedTesting[];
+extern const char kSharedDialogTitle[];
+extern const char kSharedDialogIntro[];
+extern const char kSharedServerLabel[];
+extern const char kSharedStationLabel[];
+extern const char kSharedTestButton[];
+extern const char kSharedSaveButton[];
+extern const char kSharedCancelButton[];

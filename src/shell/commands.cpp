@@ -143,6 +143,9 @@ bool RunCommand(Program& p, int command) {
             });
         }
         return true;
+    case kCmdSharedRegister:
+        if (window) window->OpenSharedRegisterDialog();
+        return true;
     case kCmdHelp:
         if (window) window->OpenHelp();
         return true;

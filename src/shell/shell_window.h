@@ -16,4 +16,7 @@ public:
     // Opens the register window "Журнал актов", or brings it to the front (kCmdRegister;
     // called only while the program has a register).
     virtual void OpenRegisterWindow() = 0;
+    // Runs the dialog "Общий журнал" (kCmdSharedRegister): the shared register's
+    // server and this station's name in the settings file.
+    virtual void OpenSharedRegisterDialog() = 0;
 };

@@ -1,0 +1,167 @@
+// "Общий журнал" in "Настройки", opened from the menu of a running program and driven
+// by the keyboard: the connection tested against a private PostgreSQL server beside
+// the window, each failure told in Russian, and both keys written to skravel.prm in
+// Windows-1251 only when the settings can be kept.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/pg_server.h"
+#include "harness.h"
+#include "print/silent_server.h"
+#include "qt/shared_register_dialog_qt.h"
+#include "register/pg_conn.h"
+#include "register/pg_schema.h"
+#include "resources/ids.h"
+#include "resources/server_texts.h"
+
+using shelltest::Harness;
+using shelltest::PressF10;
+using testutil::ReadFile;
+using testutil::TempDir;
+using testutil::WriteFile;
+
+namespace {
+
+const char kSettings[] = "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=7\r\nMode=0\r\n";
+
+// Spins the event loop until `done` holds or `ms` pass; whether it held.
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+SharedRegisterDialog* OpenDialog() {
+    return dynamic_cast<SharedRegisterDialog*>(QApplication::activeModalWidget());
+}
+
+// Alt and a letter, as the operator presses them (Cyrillic letters by their Qt key).
+void Alt(QWidget* w, char32_t letter) {
+    // As QTest delivers a key, which cannot name a Cyrillic one: the shortcuts first.
+    const QString text = QString(QChar(static_cast<char16_t>(letter))).toLower();
+    const int key = static_cast<int>(letter);
+    const bool taken = qt_sendShortcutOverrideEvent(w, 0, key, Qt::AltModifier, text);
+    if (taken) return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void Retype(SharedRegisterDialog* d, char32_t mnemonic, const QString& text) {
+    Alt(d, mnemonic);
+    QWidget* field = QApplication::focusWidget();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    shelltest::Type(field, text);
+}
+
+}  // namespace
+
+TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanBeKept) {
+    std::string reason;
+    PgServer* server = SharedPgServer(&reason);
+    ASSERT_NE(server, nullptr) << "the private PostgreSQL server did not start: " << reason;
+    const std::string db = server->NewDatabase();
+    {
+        PgConn admin;
+        ASSERT_TRUE(admin.Connect(server->ConnInfo(db)));
+        ServerInitResult r;
+        std::string why;
+        ASSERT_TRUE(ServerInit(admin, kPgDefaultStationRole, &r, &why)) << why;
+    }
+    TempDir dir;
+    SilentServer silent;
+    ASSERT_TRUE(silent.Start(dir.file(".s.PGSQL.5999")));
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    const std::string station = server->ConnInfo(db, kPgDefaultStationRole);
+
+    Harness h;
+    std::vector<std::string> messages;
+    bool drove = false;
+    int timerTicks = 0, ticksWhileSilent = 0;
+    const auto drive = [&] {
+        SharedRegisterDialog* d = OpenDialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Общий журнал"));
+        EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == d->ServerField(); }, 2000));
+        const auto message = [&] { return d->Message()->text().toStdString(); };
+        const auto test = [&] {
+            // The button's mnemonic clicks it as the mouse would, a moment later.
+            Alt(d, U'П');
+            EXPECT_TRUE(WaitUntil([&] { return d->Testing(); }, 1000));
+            EXPECT_TRUE(WaitUntil([&] { return !d->Testing(); }, 5000));
+            return message();
+        };
+        // A password in the string is refused, and so is a server without a station's name.
+        Retype(d, U'С', QString::fromStdString(station + " password=secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(message(), kSharedPasswordInSettings);
+        EXPECT_EQ(OpenDialog(), d);
+        Retype(d, U'С', QString::fromStdString(station));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(message(), kSharedNoStation);
+        EXPECT_EQ(ReadFile(dir.file("skravel.prm")).find("Server"), std::string::npos);
+
+        // Each failure in its words; a server that never answers does not hold the window.
+        Retype(d, U'Н', QString::fromUtf8("Весы 1"));
+        Retype(d, U'С', QString::fromStdString(server->ConnInfo("no_such_db", kPgDefaultStationRole)));
+        messages.push_back(test());
+        Retype(d, U'С', QString::fromStdString("host=" + dir.path() + " port=5999 dbname=x user=y"));
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++timerTicks; });
+        ticker.start(50);
+        Alt(d, U'П');
+        EXPECT_TRUE(WaitUntil([&] { return d->Testing(); }, 1000));
+        EXPECT_EQ(d->Message()->text(), QString::fromUtf8(kSharedTesting));
+        const int ticksBefore = timerTicks;
+        EXPECT_TRUE(WaitUntil([&] { return !d->Testing(); }, 5000));
+        ticksWhileSilent = timerTicks - ticksBefore;
+        ticker.stop();
+        messages.push_back(message());
+        Retype(d, U'С', QString::fromStdString(station));
+        messages.push_back(test());
+
+        // Enter keeps both, Esc in the next opening keeps the file as it is.
+        QTest::keyClick(d->StationField(), Qt::Key_Return);
+        EXPECT_TRUE(WaitUntil([&] { return OpenDialog() == nullptr; }, 2000));
+        drove = true;
+    };
+    h.Run(dir.path(), [&](MainWindow& w) {
+        QTimer::singleShot(0, drive);
+        w.Action(kCmdSharedRegister)->trigger();
+        EXPECT_TRUE(drove);
+        const std::string saved = ReadFile(dir.file("skravel.prm"));
+        EXPECT_NE(saved.find("[Register]\r\nServer=" + station + "\r\nStation=\xC2\xE5\xF1\xFB 1\r\n"),
+                  std::string::npos)
+            << saved;
+        QString shownServer, shownStation;
+        QTimer::singleShot(0, [&] {
+            SharedRegisterDialog* d = OpenDialog();
+            ASSERT_NE(d, nullptr);
+            shownServer = d->ServerField()->text();
+            shownStation = d->StationField()->text();
+            d->ServerField()->clear();
+            QTest::keyClick(d->ServerField(), Qt::Key_Escape);
+        });
+        w.Action(kCmdSharedRegister)->trigger();
+        EXPECT_EQ(shownServer.toStdString(), station);
+        EXPECT_EQ(shownStation, QString::fromUtf8("Весы 1"));
+        EXPECT_EQ(ReadFile(dir.file("skravel.prm")), saved);
+        PressF10(w);
+    });
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], kSharedNoDatabase);
+    EXPECT_EQ(messages[1], kSharedNotAnswering);
+    EXPECT_EQ(messages[2], "Подключение к общему журналу установлено; записей в нём: 0.");
+    // About two seconds of waiting for the silent server, with the window's timer running all along.
+    EXPECT_GE(ticksWhileSilent, 25);
+}
