@@ -131,7 +131,8 @@ std::string PgFailureText(const PgError& e) {
     case PgFailure::Tls: return kSharedTls;
     case PgFailure::Busy: return kSharedBusy;
     case PgFailure::Lost: return kSharedLost;
-    case PgFailure::Other: return e.sqlState.empty() ? std::string(kSharedNotPostgres) : FillText(kSharedOther, {e.sqlState});
+    case PgFailure::Other:
+        return e.sqlState.empty() ? std::string(kSharedNotPostgres) : FillText(kSharedOther, {e.sqlState});
     }
     return {};
 }
@@ -191,7 +192,10 @@ std::string PgRows::Bytes(int row, int column) const {
     std::string out;
     if (text.size() < 2 || text[0] != '\\' || text[1] != 'x') return out;
     const auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : 0;
     };
     out.reserve((text.size() - 2) / 2);
     for (std::size_t i = 2; i + 1 < text.size(); i += 2)
@@ -291,7 +295,8 @@ bool PgConn::Connect(const std::string& conninfo, int timeoutMs) {
     conn_ = PQconnectStartParams(keys.data(), values.data(), 1);
     if (!conn_) return Fail(PgFailure::Other, "out of memory");
     PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     if (PQstatus(conn_) == CONNECTION_BAD) {
         ClassifyConnectFailure(conninfo, false);
         return false;

@@ -112,8 +112,8 @@ std::string ArrayParam(const std::vector<std::int64_t>& values) {
 
 PgRegister::~PgRegister() = default;
 
-std::unique_ptr<PgRegister> PgRegister::Open(const std::string& conninfo, const std::string& station,
-                                             PgError* failure, std::string* error) {
+std::unique_ptr<PgRegister> PgRegister::Open(const std::string& conninfo, const std::string& station, PgError* failure,
+                                             std::string* error) {
     std::unique_ptr<PgRegister> reg(new PgRegister());
     reg->conninfo_ = conninfo;
     reg->station_ = station;
@@ -215,8 +215,8 @@ bool PgRegister::Append(RegisterEntry& e, bool listed, ActImage* image) {
             sql += (i ? ", (" : " (") + std::string("$") + Num(static_cast<std::int64_t>(b + 1));
             for (std::size_t k = 2; k <= 7; ++k) sql += ", $" + Num(static_cast<std::int64_t>(b + k));
             sql += ')';
-            rp.insert(rp.end(), {Num(e.seq), Num(static_cast<std::int64_t>(i + 1)), r.grade, Num(r.gross),
-                                 Num(r.tare), Num(r.contamination), Num(r.net)});
+            rp.insert(rp.end(), {Num(e.seq), Num(static_cast<std::int64_t>(i + 1)), r.grade, Num(r.gross), Num(r.tare),
+                                 Num(r.contamination), Num(r.net)});
         }
         if (!conn_.Exec(sql, rp)) return failed();
     }
@@ -358,8 +358,7 @@ std::uint64_t PgRegister::Count(const RegisterFilter& filter) {
     if (!Ensure()) return 0;
     const FilterSql f = MakeFilter(filter);
     PgRows rows;
-    if (!conn_.Exec("SELECT count(*) FROM skravel.entries e WHERE " + f.where, f.params, &rows) ||
-        rows.Count() != 1) {
+    if (!conn_.Exec("SELECT count(*) FROM skravel.entries e WHERE " + f.where, f.params, &rows) || rows.Count() != 1) {
         Failed();
         return 0;
     }

@@ -22,8 +22,8 @@ public:
     // Connects as a station (`station` is its name, UTF-8) and checks that the database
     // holds a shared register of this version. Null with *failure and *error (the
     // operator's text, Windows-1251) saying why.
-    static std::unique_ptr<PgRegister> Open(const std::string& conninfo, const std::string& station,
-                                            PgError* failure, std::string* error);
+    static std::unique_ptr<PgRegister> Open(const std::string& conninfo, const std::string& station, PgError* failure,
+                                            std::string* error);
 
     bool RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                    const LocalDateTime& moment, const std::string& detail) override;

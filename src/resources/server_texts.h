@@ -23,12 +23,12 @@ extern const char kSharedNotPostgres[];
 
 // server-init.
 extern const char kSharedInitUsage[];
-extern const char kSharedInitCreated[];    // %s: version, %s: role
-extern const char kSharedInitMigrated[];   // %s: from, %s: to, %s: role
-extern const char kSharedInitUpToDate[];   // %s: version, %s: role
-extern const char kSharedInitRoleMade[];   // %s: role
-extern const char kSharedInitBadRole[];    // %s: the name given
-extern const char kSharedInitFailed[];     // %s: why
+extern const char kSharedInitCreated[];   // %s: version, %s: role
+extern const char kSharedInitMigrated[];  // %s: from, %s: to, %s: role
+extern const char kSharedInitUpToDate[];  // %s: version, %s: role
+extern const char kSharedInitRoleMade[];  // %s: role
+extern const char kSharedInitBadRole[];   // %s: the name given
+extern const char kSharedInitFailed[];    // %s: why
 
 // The dialog "Общий журнал" in "Настройки": its texts, and why settings are refused.
 extern const char kSharedTestOk[];  // %s: the number of entries on the server

@@ -47,7 +47,7 @@ std::string Quoted(const std::string& s) {
 
 PgServer::~PgServer() { Stop(); }
 
-bool PgServer::Start(std::string& reason) {
+bool PgServer::Start(std::string& reason, bool durable) {
     Stop();
     std::string tmpl = (std::filesystem::temp_directory_path() / "skravel-pg-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
@@ -67,9 +67,8 @@ bool PgServer::Start(std::string& reason) {
         reason = "pipe failed";
         return false;
     }
-    const std::string cleanup = "read x; [ \"$x\" = q ] && exit 0; " + std::string(kAsNobody) + kBin +
-                                "pg_ctl -D " + Quoted(dir_ + "/data") + " -m immediate stop >/dev/null 2>&1; rm -rf " +
-                                Quoted(dir_);
+    const std::string cleanup = "read x; [ \"$x\" = q ] && exit 0; " + std::string(kAsNobody) + kBin + "pg_ctl -D " +
+                                Quoted(dir_ + "/data") + " -m immediate stop >/dev/null 2>&1; rm -rf " + Quoted(dir_);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
@@ -100,7 +99,7 @@ bool PgServer::Start(std::string& reason) {
         port_ = 20000 + static_cast<int>(random() % 30000);
         if (!PortFree(port_)) continue;
         const std::string options = "-k " + dir_ + " -c listen_addresses=127.0.0.1 -p " + std::to_string(port_) +
-                                    " -F -c max_connections=40 -c shared_buffers=16MB";
+                                    std::string(durable ? "" : " -F") + " -c max_connections=40 -c shared_buffers=16MB";
         if (testutil::RunCommand(std::string("LC_ALL=C ") + kAsNobody + kBin + "pg_ctl -D " + Quoted(data) + " -l " +
                                      Quoted(dir_ + "/log") + " -o " + Quoted(options) + " -w -t 30 start",
                                  &out) == 0) {
@@ -146,8 +145,8 @@ int PgServer::Sql(const std::string& sql, std::string* out, const std::string& d
     const std::string file = dir_ + "/query-" + std::to_string(++queries) + ".sql";
     testutil::WriteFile(file, sql);
     const int rc = testutil::RunCommand("LC_ALL=C PGPASSFILE=" + Quoted(dir_ + "/no-pgpass") + " " + kBin +
-                                            "psql -X -A -t -q -v ON_ERROR_STOP=1 " + Quoted(ConnInfo(dbname)) +
-                                            " -f " + Quoted(file),
+                                            "psql -X -A -t -q -v ON_ERROR_STOP=1 " + Quoted(ConnInfo(dbname)) + " -f " +
+                                            Quoted(file),
                                         out);
     std::remove(file.c_str());
     return rc;

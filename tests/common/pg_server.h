@@ -18,7 +18,8 @@ public:
     PgServer& operator=(const PgServer&) = delete;
 
     // Starts the server; false with the reason (the log's tail) when it cannot run.
-    bool Start(std::string& reason);
+    // Not durable (the default, for tests): commits are not flushed to the disk.
+    bool Start(std::string& reason, bool durable = false);
     void Stop();
     bool Running() const { return running_; }
 

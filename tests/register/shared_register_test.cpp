@@ -47,9 +47,7 @@ ActImage Act(const char* supplier, const char* date = "5 марта 2026 г. (10
 
 std::string W(const char* utf8) { return Cp1251FromUtf8(utf8); }
 
-double SecondsSince(Steady::time_point start) {
-    return std::chrono::duration<double>(Steady::now() - start).count();
-}
+double SecondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
 // A fresh database on the shared private server, with the shared register made in it.
 class SharedRegisterTest : public ::testing::Test {
@@ -85,16 +83,17 @@ protected:
 // Everything server-init leaves behind that a second run could change.
 std::string InitState(PgServer& s, const std::string& db) {
     std::string out;
-    s.Sql("SELECT c.relname, c.relkind, coalesce(c.relacl::text, '') FROM pg_class c "
-          "WHERE c.relnamespace = 'skravel'::regnamespace ORDER BY 1;"
-          "SELECT p.proname, coalesce(p.proacl::text, ''), p.prosecdef, p.proconfig FROM pg_proc p "
-          "WHERE p.pronamespace = 'skravel'::regnamespace ORDER BY 1;"
-          "SELECT nspacl FROM pg_namespace WHERE nspname = 'skravel';"
-          "SELECT version, applied FROM skravel.schema_version ORDER BY 1;"
-          "SELECT rolname, rolsuper, rolcreaterole, rolcreatedb, rolcanlogin, rolpassword IS NULL FROM pg_authid "
-          "WHERE rolname = 'skravel_station';"
-          "SELECT count(*) FROM skravel.entries;",
-          &out, db);
+    s.Sql(
+        "SELECT c.relname, c.relkind, coalesce(c.relacl::text, '') FROM pg_class c "
+        "WHERE c.relnamespace = 'skravel'::regnamespace ORDER BY 1;"
+        "SELECT p.proname, coalesce(p.proacl::text, ''), p.prosecdef, p.proconfig FROM pg_proc p "
+        "WHERE p.pronamespace = 'skravel'::regnamespace ORDER BY 1;"
+        "SELECT nspacl FROM pg_namespace WHERE nspname = 'skravel';"
+        "SELECT version, applied FROM skravel.schema_version ORDER BY 1;"
+        "SELECT rolname, rolsuper, rolcreaterole, rolcreatedb, rolcanlogin, rolpassword IS NULL FROM pg_authid "
+        "WHERE rolname = 'skravel_station';"
+        "SELECT count(*) FROM skravel.entries;",
+        &out, db);
     return out;
 }
 
@@ -143,9 +142,8 @@ TEST_F(SharedRegisterTest, ServerInitMakesTheSchemaAndTheRoleAndAgainChangesNoth
 TEST_F(SharedRegisterTest, ServerInitOnANewDatabaseWithAnotherRoleByTheCommandLine) {
     const std::string program = testutil::BinaryPath("skravel");
     std::string out;
-    ASSERT_EQ(testutil::RunCommand(program + " register server-init '" + Admin() + "' --station-role weigh_" + db_,
-                                   &out),
-              0)
+    ASSERT_EQ(
+        testutil::RunCommand(program + " register server-init '" + Admin() + "' --station-role weigh_" + db_, &out), 0)
         << out;
     EXPECT_NE(out.find("Общий журнал создан (версия 1); роль станций: weigh_" + db_), std::string::npos) << out;
     EXPECT_NE(out.find("Создана роль weigh_" + db_ + " без пароля"), std::string::npos) << out;
@@ -166,7 +164,8 @@ TEST_F(SharedRegisterTest, TheStationRoleCannotUpdateDeleteOrTruncateAnyTable) {
     }
     std::string tables;
     ASSERT_EQ(server_->Sql("SELECT c.relname || ' ' || (SELECT a.attname FROM pg_attribute a WHERE a.attrelid = c.oid "
-                           "AND a.attnum > 0 AND a.attidentity = '' ORDER BY a.attnum DESC LIMIT 1) FROM pg_class c WHERE c.relnamespace = 'skravel'::regnamespace AND "
+                           "AND a.attnum > 0 AND a.attidentity = '' ORDER BY a.attnum DESC LIMIT 1) FROM pg_class c "
+                           "WHERE c.relnamespace = 'skravel'::regnamespace AND "
                            "c.relkind = 'r' ORDER BY 1",
                            &tables, db_),
               0);
@@ -193,15 +192,17 @@ TEST_F(SharedRegisterTest, TheStationRoleCannotUpdateDeleteOrTruncateAnyTable) {
     // Numbers are not written directly, only through the functions.
     EXPECT_FALSE(station.Exec("INSERT INTO skravel.number_counters(year, next) VALUES (2030, 1)"));
     EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
-    EXPECT_FALSE(station.Exec("INSERT INTO skravel.unused_numbers(year, number, station, reason) "
-                              "VALUES (2026, 5, 'x', 'y')"));
+    EXPECT_FALSE(
+        station.Exec("INSERT INTO skravel.unused_numbers(year, number, station, reason) "
+                     "VALUES (2026, 5, 'x', 'y')"));
     EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
     // A row planted for an act already recorded, and an entry out of the chain's order, are refused.
     EXPECT_FALSE(station.Exec("INSERT INTO skravel.act_rows VALUES (1, 9, '3А', 10, 1, 1, 9)"));
     EXPECT_EQ(station.Error().sqlState, "SKR02");
-    EXPECT_FALSE(station.Exec("INSERT INTO skravel.entries SELECT 99, kind, moment, act, number, day, date_text, "
-                              "recipient, supplier, contract, vehicle, total_net, detail, image, search, station, "
-                              "NULL, hash FROM skravel.entries WHERE seq = 1"));
+    EXPECT_FALSE(
+        station.Exec("INSERT INTO skravel.entries SELECT 99, kind, moment, act, number, day, date_text, "
+                     "recipient, supplier, contract, vehicle, total_net, detail, image, search, station, "
+                     "NULL, hash FROM skravel.entries WHERE seq = 1"));
     EXPECT_EQ(station.Error().sqlState, "SKR01");
     // Everything is still there, the chain intact, and the number set is recorded.
     EXPECT_EQ(Sql1("SELECT count(*) FROM skravel.entries"), "3");

@@ -39,9 +39,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
-SharedRegisterDialog* OpenDialog() {
-    return dynamic_cast<SharedRegisterDialog*>(QApplication::activeModalWidget());
-}
+SharedRegisterDialog* OpenDialog() { return dynamic_cast<SharedRegisterDialog*>(QApplication::activeModalWidget()); }
 
 // Alt and a letter, as the operator presses them (Cyrillic letters by their Qt key).
 void Alt(QWidget* w, char32_t letter) {

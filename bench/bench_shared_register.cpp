@@ -1,0 +1,124 @@
+// The shared register on a local PostgreSQL server (a private one, durable: commits
+// are flushed as on a real server): "Подготовить для печати" on the server (the
+// year's number taken from its counter row, the act sealed into the chain and
+// recorded with its rows, in one transaction) against the bare transaction a client
+// of the same server needs at the least for it (one counter UPDATE and one INSERT of
+// a row as large, committed). The two run in interleaved pairs, so that both see the
+// same load; the ratio is taken per pair and its median and spread are reported.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "act/act_image.h"
+#include "common/act_images.h"
+#include "common/pg_server.h"
+#include "platform/clock.h"
+#include "register/pg_conn.h"
+#include "register/pg_register.h"
+#include "register/pg_schema.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+double UsSince(Clock::time_point t0) { return std::chrono::duration<double, std::micro>(Clock::now() - t0).count(); }
+
+struct Server {
+    PgServer server;
+    std::string db, error;
+    Server() {
+        if (!server.Start(error, true)) return;
+        db = server.NewDatabase();
+        PgConn admin;
+        ServerInitResult r;
+        if (!admin.Connect(server.ConnInfo(db)) || !ServerInit(admin, kPgDefaultStationRole, &r, &error)) {
+            error = "server-init failed: " + error;
+            return;
+        }
+        std::string out;
+        if (server.Sql("CREATE TABLE public.bench_counter(year integer PRIMARY KEY, next bigint NOT NULL);"
+                       "INSERT INTO public.bench_counter VALUES (2026, 1);"
+                       "CREATE TABLE public.bench_acts(seq bigint PRIMARY KEY, number bigint NOT NULL, supplier text "
+                       "NOT NULL, "
+                       "image bytea NOT NULL, hash bytea NOT NULL);"
+                       "GRANT SELECT, INSERT, UPDATE ON public.bench_counter, public.bench_acts TO skravel_station;",
+                       &out, db) != 0)
+            error = "the bare tables were not made: " + out;
+    }
+};
+
+void BM_PrepareVsBareTransaction(benchmark::State& state) {
+    static Server s;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    const std::string conninfo = s.server.ConnInfo(s.db, kPgDefaultStationRole);
+    PgError failure;
+    auto reg = PgRegister::Open(conninfo, "Весы 1", &failure, nullptr);
+    PgConn bare;
+    if (!reg || !bare.Connect(conninfo)) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    const ActImage act = testutil::MakeActImage(0, "5 марта 2026 г. (10:00)", "ООО «Вторчермет»", "Д-15/2026",
+                                                "А 123 ВС 77", {{"3А", 4870, 1320, 2}, {"5А", 3000, 1000, 1}});
+    LocalDateTime at;
+    at.year = 2026;
+    at.month = 3;
+    at.day = 5;
+    at.hour = 10;
+    const std::string image = PgConn::ByteaParam(std::string(reinterpret_cast<const char*>(act.bytes), 400));
+    const std::string hash = PgConn::ByteaParam(std::string(32, 'h'));
+    std::vector<double> bareUs, prepareUs, ratio;
+    std::int64_t seq = 0;
+    for (auto _ : state) {
+        for (int pair = 0; pair < 200; ++pair) {
+            auto t0 = Clock::now();
+            PgRows rows;
+            const bool ok1 =
+                bare.ExecScript(
+                    "BEGIN; UPDATE public.bench_counter SET next = next + 1 WHERE year = 2026 RETURNING next - 1",
+                    PgConn::kCallMs, &rows) &&
+                bare.Exec("INSERT INTO public.bench_acts VALUES ($1, $2, $3, $4, $5)",
+                          {std::to_string(++seq), rows.Text(0, 0), "ООО «Вторчермет»", image, hash}) &&
+                bare.Exec("COMMIT");
+            const double b = UsSince(t0);
+            ActImage taken = act;
+            t0 = Clock::now();
+            const bool ok2 = reg->PrepareAct(&taken, "ООО \"Тальвира\"", at, "");
+            const double p = UsSince(t0);
+            if (!ok1 || !ok2) {
+                const std::string why =
+                    "a transaction failed: " + (ok1 ? reg->LastFailure().sqlState : bare.EngineMessage());
+                state.SkipWithError(why.c_str());
+                return;
+            }
+            bareUs.push_back(b);
+            prepareUs.push_back(p);
+            ratio.push_back(p / b);
+        }
+    }
+    state.counters["bare_us"] = Quantile(bareUs, 0.5);
+    state.counters["prepare_us"] = Quantile(prepareUs, 0.5);
+    state.counters["ratio"] = Quantile(ratio, 0.5);
+    state.counters["ratio_min"] = Quantile(ratio, 0);
+    state.counters["ratio_q1"] = Quantile(ratio, 0.25);
+    state.counters["ratio_q3"] = Quantile(ratio, 0.75);
+    state.counters["ratio_max"] = Quantile(ratio, 1);
+}
+BENCHMARK(BM_PrepareVsBareTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
