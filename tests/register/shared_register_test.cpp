@@ -492,3 +492,48 @@ TEST_F(SharedRegisterTest, AServerThatStopsAnsweringHoldsACallForAboutTwoSeconds
     EXPECT_EQ(ReadU32(second, kImageActNumber), 2u);
     EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
 }
+
+// The backup the README gives: pg_dump of the schema, pg_restore into an empty
+// database, server-init there; the chain is intact and the station's rights are back.
+TEST_F(SharedRegisterTest, ABackupWithPgDumpRestoresAnIntactRegister) {
+    Init();
+    {
+        auto reg = OpenStation("Весы 1");
+        ASSERT_NE(reg, nullptr);
+        for (int k = 0; k < 4; ++k) {
+            ActImage image = Act("ООО Ромашка");
+            ASSERT_TRUE(reg->PrepareAct(&image, W("ООО \"Тальвира\""), At(2026, 3, 5), ""));
+        }
+    }
+    testutil::TempDir tmp;
+    const std::string dump = tmp.file("skravel-register.dump");
+    const std::string bin = "LC_ALL=C /usr/lib/postgresql/15/bin/";
+    const std::string restored = server_->NewDatabase();
+    std::string out;
+    ASSERT_EQ(testutil::RunCommand(bin + "pg_dump -Fc -n skravel -f '" + dump + "' '" + Admin() + "'", &out), 0) << out;
+    ASSERT_EQ(testutil::RunCommand(
+                  bin + "pg_restore --no-privileges -d '" + server_->ConnInfo(restored) + "' '" + dump + "'", &out),
+              0)
+        << out;
+    ASSERT_EQ(
+        testutil::RunCommand(
+            testutil::BinaryPath("skravel") + " register server-init '" + server_->ConnInfo(restored) + "'", &out),
+        0)
+        << out;
+    PgError failure;
+    std::string error;
+    auto reg = PgRegister::Open(server_->ConnInfo(restored, kPgDefaultStationRole), "Весы 2", &failure, &error);
+    ASSERT_NE(reg, nullptr) << Utf8From1251(error);
+    const RegisterCheck check = reg->Verify();
+    EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+    EXPECT_EQ(check.count, 4);
+    ActImage next = Act("Вторчермет");
+    ASSERT_TRUE(reg->PrepareAct(&next, W("ООО \"Тальвира\""), At(2026, 3, 6), ""));
+    EXPECT_EQ(ReadU32(next, kImageActNumber), 5u);
+    PgConn station;
+    ASSERT_TRUE(station.Connect(server_->ConnInfo(restored, kPgDefaultStationRole)));
+    EXPECT_FALSE(station.Exec("DELETE FROM skravel.entries"));
+    EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
+    EXPECT_FALSE(station.Exec("UPDATE skravel.number_counters SET next = 1"));
+    EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
+}
