@@ -65,7 +65,7 @@ void BM_PrepareVsBareTransaction(benchmark::State& state) {
     }
     const std::string conninfo = s.server.ConnInfo(s.db, kPgDefaultStationRole);
     PgError failure;
-    auto reg = PgRegister::Open(conninfo, "Весы 1", &failure, nullptr);
+    auto reg = PgRegister::Open(conninfo, "Весы 1", RegisterSealStore{}, &failure, nullptr);
     PgConn bare;
     if (!reg || !bare.Connect(conninfo)) {
         state.SkipWithError("cannot connect");

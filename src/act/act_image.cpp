@@ -142,6 +142,5 @@ bool AssembleImage(Program& p) {
         }
     }
 
-    GiveNumberAndRecord(p, image, recipient);
-    return true;
+    return GiveNumberAndRecord(p, image, recipient);
 }

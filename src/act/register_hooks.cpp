@@ -10,6 +10,7 @@
 #include "resources/ids.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
+#include "resources/server_texts.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detai
     return false;
 }
 
-void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient) {
+bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient) {
     ShellState& s = p.shell;
+    const ActImage before = p.act.image;
     ActRegister* reg = p.platform.actRegister;
     const auto grades = static_cast<int>(ListKind::kGrades);
     const std::uint32_t gradesWritten = s.writtenCount[grades];
@@ -55,6 +57,13 @@ void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
         SaveAddedEntries(p, ListFile::kSettings);
         return recorded;
     });
+    if (!taken.given) {
+        // No number (a shared register out of reach): the act is not prepared.
+        p.act.image = before;
+        const std::string why = reg ? reg->LastError() : std::string();
+        TellNotRecorded(p, why.empty() ? std::string(kSharedNoNumber) : std::string(kSharedNoNumber) + " " + why);
+        return false;
+    }
     if (taken.saveError != 0) {
         // The grade list's save did not reach the file either: it is due again.
         s.writtenCount[grades] = gradesWritten;
@@ -68,6 +77,7 @@ void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
     if (!recorded) TellNotRecorded(p, reg->LastError());
     // The suppliers and vehicles typed for this act go to their file now.
     SaveAddedEntries(p, ListFile::kLists);
+    return true;
 }
 
 bool ConfirmNumberNotInRegister(Program& p) {

@@ -20,8 +20,10 @@ bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detai
 // is recorded as Prepared (`recipient`: the Dst it shows) and a grade typed for it
 // is written to the settings file with the number. Then the lists file gets the
 // suppliers and vehicles typed for it. A failure is told (the number not saved:
-// NMBNOTSAVED; the act not recorded: REGFAIL) and never stops the act.
-void GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient);
+// NMBNOTSAVED; the act not recorded: REGFAIL) and never stops the act, except
+// that a shared register that gives no number (its server out of reach) leaves
+// the act unprepared and everything as it was: false, told with REGFAIL.
+bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient);
 
 // Before "Подготовить для печати" gives the act NextActNumber: when the register
 // already holds that number in the current year, the question REGNUMBER names the

@@ -31,6 +31,9 @@ public:
     struct Taken {
         std::uint32_t number = 0;  // the number the act got
         int saveError = 0;         // errno: the used-up number was not made durable
+        // False: no number could be given (a shared register out of reach, or its
+        // record refused); nothing was used up and the act is not prepared.
+        bool given = true;
     };
     virtual Taken Take(const std::function<bool(std::uint32_t number)>& record) = 0;
 };

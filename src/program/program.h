@@ -100,6 +100,8 @@ struct Program {
     Platform platform;
     // The register start-up opened (platform.actRegister points at it), if any.
     std::unique_ptr<ActRegister> ownRegister;
+    // The register's own act numbers (a shared register's server), if any; platform.actNumbers points at them.
+    std::unique_ptr<ActNumbers> ownNumbers;
     // The act numbers of the settings file, used when platform.actNumbers is none.
     SettingsNumbers settingsNumbers{*this};
 };

@@ -1,9 +1,36 @@
 #include "register/open_register.h"
 
+#include <unistd.h>
+
+#include "platform/cp1251_utf8.h"
 #include "platform/folder.h"
+#include "register/pg_numbers.h"
+#include "register/pg_register.h"
 #include "register/sqlite_register.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
+#include "storage/ini_access.h"
+
+namespace {
+
+// The shared register on the server: a station's name from Station=, or the computer's.
+void OpenShared(const RegisterPlace& place, const std::string& server, std::string station,
+                const RegisterSealStore& seal, RegisterCreate create, OpenedRegister& out) {
+    if (station.empty()) {
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) == 0) station = host;
+    }
+    PgError failure;
+    // The program goes on without the server and connects when it is back; the
+    // command line asks once.
+    auto reg = PgRegister::Open(server, station, seal, &failure, &out.error, create != RegisterCreate::Never);
+    if (!reg) return;
+    out.result = failure.kind == PgFailure::None ? RegisterOpen::Opened : RegisterOpen::Unreachable;
+    out.numbers = std::make_unique<PgNumbers>(*reg, place.clock);
+    out.reg = std::move(reg);
+}
+
+}  // namespace
 
 OpenedRegister OpenRegister(const RegisterPlace& place, RegisterCreate create) {
     OpenedRegister out;
@@ -12,6 +39,16 @@ OpenedRegister OpenRegister(const RegisterPlace& place, RegisterCreate create) {
     RegisterSealStore seal;
     seal.ini = place.ini;
     seal.settingsPath = FileInFolder(dir, kSettingsFileName);
+    std::string server = place.server, station;
+    if (place.ini) {
+        const IniFileScope address(*place.ini, seal.settingsPath);
+        if (server.empty()) server = Utf8From1251(ReadValue(*place.ini, kKeyRegServer, kSecRegister));
+        station = Utf8From1251(ReadValue(*place.ini, kKeyRegStation, kSecRegister));
+    }
+    if (!server.empty()) {
+        OpenShared(place, server, station, seal, create, out);
+        return out;
+    }
     out.reg = SqliteRegister::Open(prefix + kRegisterFileName, create, seal, &out.result, &out.error);
     return out;
 }

@@ -3,10 +3,12 @@
 #include <nettle/sha2.h>
 
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "act/act_image.h"
 #include "platform/clock.h"
+#include "register/entry_chain.h"
 #include "register/pg_schema.h"
 #include "register/register_entry.h"
 #include "register/text_utf8.h"
@@ -17,11 +19,6 @@ namespace {
 constexpr auto kReconnectPause = std::chrono::seconds(3);
 // Acts and entries read per statement when a whole period or the whole chain is read.
 constexpr int kBatch = 2000;
-
-bool IsActKind(RegisterEntryKind kind) {
-    return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
-           kind == RegisterEntryKind::Imported;
-}
 
 std::string Num(std::int64_t v) { return std::to_string(v); }
 
@@ -47,16 +44,6 @@ EntryHash HashOf(const std::string& bytes) {
     return h;
 }
 
-// The folded text the search runs over: number, supplier, contract, vehicle (as the embedded register's).
-std::string SearchText(const RegisterEntry& e) {
-    std::string s = std::to_string(e.number);
-    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
-        s += '\x1F';
-        s += FoldedUtf8(Cp1251FromUtf8(*t));
-    }
-    return s;
-}
-
 constexpr const char* kActColumns =
     "e.seq, e.kind, e.number, e.day, e.moment, e.date_text, e.recipient, e.supplier, e.contract, e.vehicle, "
     "e.total_net, (SELECT count(*) FROM skravel.entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2), "
@@ -69,14 +56,14 @@ void ReadAct(const PgRows& r, int i, RegisterAct& a) {
     a.number = static_cast<std::uint32_t>(r.Int(i, 2));
     a.day = static_cast<RegisterDay>(r.Int(i, 3));
     a.moment = r.Text(i, 4);
-    a.dateText = Cp1251FromUtf8(r.Text(i, 5));
-    a.recipient = Cp1251FromUtf8(r.Text(i, 6));
-    a.supplier = Cp1251FromUtf8(r.Text(i, 7));
-    a.contract = Cp1251FromUtf8(r.Text(i, 8));
-    a.vehicle = Cp1251FromUtf8(r.Text(i, 9));
+    a.dateText = r.Text(i, 5);
+    a.recipient = r.Text(i, 6);
+    a.supplier = r.Text(i, 7);
+    a.contract = r.Text(i, 8);
+    a.vehicle = r.Text(i, 9);
     a.totalNet = static_cast<std::uint64_t>(r.Int(i, 10));
     a.printCount = static_cast<std::uint32_t>(r.Int(i, 11));
-    a.station = Cp1251FromUtf8(r.Text(i, 12));
+    a.station = r.Text(i, 12);
     a.rows.clear();
 }
 
@@ -88,7 +75,7 @@ struct FilterSql {
 
 FilterSql MakeFilter(const RegisterFilter& f) {
     FilterSql out;
-    const std::string folded = FoldedUtf8(f.search);
+    const std::string folded = FoldedFromUtf8(f.search);
     out.where = "e.search IS NOT NULL AND e.day BETWEEN $1 AND $2";
     out.params = {Num(f.fromDay), Num(f.toDay)};
     if (!folded.empty()) {
@@ -112,27 +99,47 @@ std::string ArrayParam(const std::vector<std::int64_t>& values) {
 
 PgRegister::~PgRegister() = default;
 
-std::unique_ptr<PgRegister> PgRegister::Open(const std::string& conninfo, const std::string& station, PgError* failure,
-                                             std::string* error) {
+std::unique_ptr<PgRegister> PgRegister::Open(const std::string& conninfo, const std::string& station,
+                                             const RegisterSealStore& seal, PgError* failure, std::string* error,
+                                             bool keepUnreachable) {
     std::unique_ptr<PgRegister> reg(new PgRegister());
     reg->conninfo_ = conninfo;
     reg->station_ = station;
+    reg->seal_ = seal;
     PgError dummy;
     if (!failure) failure = &dummy;
-    const auto fail = [&](const PgError& why) {
+    const auto fail = [&](const PgError& why) -> std::unique_ptr<PgRegister> {
         *failure = why;
-        if (error) *error = Cp1251FromUtf8(PgFailureText(why));
+        if (error) *error = PgFailureText(why);
+        // A server out of reach now is asked again at the next call.
+        const bool later = why.kind == PgFailure::NoServer || why.kind == PgFailure::NotAnswering ||
+                           why.kind == PgFailure::Lost || why.kind == PgFailure::Busy;
+        if (keepUnreachable && later) {
+            reg->failure_ = why;
+            reg->error_ = PgFailureText(why);
+            reg->conn_.Close();
+            return std::move(reg);
+        }
         return nullptr;
     };
     reg->lastAttempt_ = std::chrono::steady_clock::now();
     if (!reg->conn_.Connect(conninfo)) return fail(reg->conn_.Error());
-    const int version = PgSchemaVersion(reg->conn_);
-    if (version < 0) return fail(reg->conn_.Error());
-    if (version == 0) return fail(PgError{PgFailure::NoSchema, {}});
-    if (version > kPgSchemaVersion) return fail(PgError{PgFailure::LaterVersion, {}});
+    if (!reg->CheckVersion()) return fail(reg->failure_);
     *failure = {};
     if (error) error->clear();
     return reg;
+}
+
+bool PgRegister::CheckVersion() {
+    const int version = PgSchemaVersion(conn_);
+    if (version < 0) return Failed();
+    failure_ = {};
+    if (version == 0) failure_.kind = PgFailure::NoSchema;
+    if (version > kPgSchemaVersion) failure_.kind = PgFailure::LaterVersion;
+    if (failure_.kind == PgFailure::None) return true;
+    error_ = PgFailureText(failure_);
+    conn_.Close();
+    return false;
 }
 
 bool PgRegister::Ensure() {
@@ -142,12 +149,12 @@ bool PgRegister::Ensure() {
     if (now - lastAttempt_ < kReconnectPause && failure_.kind != PgFailure::None) return false;
     lastAttempt_ = now;
     if (!conn_.Connect(conninfo_)) return Failed();
-    return true;
+    return CheckVersion();
 }
 
 bool PgRegister::Failed() {
     failure_ = conn_.Error();
-    error_ = Cp1251FromUtf8(PgFailureText(failure_));
+    error_ = PgFailureText(failure_);
     return false;
 }
 
@@ -156,31 +163,77 @@ bool PgRegister::ReadFailed() {
     return Failed();
 }
 
-bool PgRegister::Append(RegisterEntry& e, bool listed, ActImage* image) {
-    if (!Ensure()) return false;
-    const auto failed = [&] {
-        const PgError why = conn_.Error();
+bool PgRegister::RolledBack() {
+    const PgError why = conn_.Error();
+    if (conn_.Connected()) conn_.Exec("ROLLBACK");
+    numbered_ = false;
+    failure_ = why;
+    error_ = PgFailureText(why);
+    return false;
+}
+
+// The witness: the seal in the settings file holds this station's latest entry
+// (count = its seq). A run that ended between the entry and its seal left it one of
+// this station's entries behind; it is brought up before the next one.
+void PgRegister::CatchUp() {
+    const ChainSeal seal = ReadSeal(seal_);
+    if (!seal_.ini || !conn_.Connected()) return;
+    PgRows rows;
+    if (!conn_.Exec("SELECT seq, hash, (SELECT hash FROM skravel.entries WHERE seq = $2) FROM skravel.entries "
+                    "WHERE station = $1 AND seq > $2 ORDER BY seq LIMIT 2",
+                    {station_, Num(seal.present ? seal.count : 0)}, &rows) ||
+        rows.Count() != 1)
+        return;
+    const bool sealHolds = !seal.present || (seal.count == 0 && seal.hash == EntryHash{}) ||
+                           (!rows.Null(0, 2) && HashOf(rows.Bytes(0, 2)) == seal.hash);
+    if (sealHolds) WriteSeal(seal_, rows.Int(0, 0), HashOf(rows.Bytes(0, 1)));
+}
+
+bool PgRegister::BeginNumbered(int year, std::uint32_t* number) {
+    if (numbered_ || !Ensure()) return false;
+    CatchUp();
+    PgRows rows;
+    if (!conn_.ExecScript("BEGIN; SELECT pg_advisory_xact_lock(" + Num(kPgChainLock) +
+                              "); SELECT skravel.take_number(" + Num(year) + ")",
+                          PgConn::kCallMs, &rows) ||
+        rows.Count() != 1)
+        return RolledBack();
+    numbered_ = true;
+    pendingSeq_ = 0;
+    *number = static_cast<std::uint32_t>(rows.Int(0, 0));
+    return true;
+}
+
+bool PgRegister::EndNumbered(bool commit) {
+    if (!numbered_) return false;
+    numbered_ = false;
+    if (!commit) {
         if (conn_.Connected()) conn_.Exec("ROLLBACK");
-        failure_ = why;
-        error_ = Cp1251FromUtf8(PgFailureText(why));
         return false;
-    };
-    // One round trip: the transaction, the chain's lock, the number (when taken) and the last entry.
-    const int year = static_cast<int>(e.day / 10000);
-    const std::string number = image ? "skravel.take_number(" + Num(year) + ")" : "0";
+    }
+    if (!conn_.Exec("COMMIT")) return RolledBack();
+    if (pendingSeq_ != 0) WriteSeal(seal_, pendingSeq_, pendingHash_);
+    failure_ = {};
+    return true;
+}
+
+bool PgRegister::Append(RegisterEntry& e, bool listed) {
+    const bool own = !numbered_;
+    if (own) {
+        if (!Ensure()) return false;
+        CatchUp();
+    }
+    // The transaction and the chain's lock (unless a number's transaction holds them), and the last entry.
     PgRows head;
-    if (!conn_.ExecScript("BEGIN; SELECT pg_advisory_xact_lock(" + Num(kPgChainLock) + "); SELECT " + number +
-                              ", (SELECT seq FROM skravel.entries ORDER BY seq DESC LIMIT 1), "
-                              "(SELECT hash FROM skravel.entries ORDER BY seq DESC LIMIT 1)",
+    const std::string last =
+        "SELECT (SELECT seq FROM skravel.entries ORDER BY seq DESC LIMIT 1), "
+        "(SELECT hash FROM skravel.entries ORDER BY seq DESC LIMIT 1)";
+    if (!conn_.ExecScript(own ? "BEGIN; SELECT pg_advisory_xact_lock(" + Num(kPgChainLock) + "); " + last : last,
                           PgConn::kCallMs, &head) ||
         head.Count() != 1)
-        return failed();
-    if (image) {
-        WriteU32(*image, kImageActNumber, static_cast<std::uint32_t>(head.Int(0, 0)));
-        EntryFromImage(*image, e);
-    }
-    const EntryHash previous = head.Null(0, 1) ? EntryHash{} : HashOf(head.Bytes(0, 2));
-    e.seq = head.Int(0, 1) + 1;
+        return RolledBack();
+    const EntryHash previous = head.Null(0, 0) ? EntryHash{} : HashOf(head.Bytes(0, 1));
+    e.seq = head.Int(0, 0) + 1;
     if (listed) e.act = e.seq;
     const EntryHash hash = StationSeal(previous, e, station_);
     const std::string hashBytes(reinterpret_cast<const char*>(hash.data()), hash.size());
@@ -205,7 +258,7 @@ bool PgRegister::Append(RegisterEntry& e, bool listed, ActImage* image) {
                     "supplier, contract, vehicle, total_net, detail, image, search, station, hash) "
                     "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)",
                     p))
-        return failed();
+        return RolledBack();
     if (listed && !e.rows.empty()) {
         std::string sql = "INSERT INTO skravel.act_rows(entry, pos, grade, gross, tare, contamination, net) VALUES";
         std::vector<PgParam> rp;
@@ -218,54 +271,61 @@ bool PgRegister::Append(RegisterEntry& e, bool listed, ActImage* image) {
             rp.insert(rp.end(), {Num(e.seq), Num(static_cast<std::int64_t>(i + 1)), r.grade, Num(r.gross), Num(r.tare),
                                  Num(r.contamination), Num(r.net)});
         }
-        if (!conn_.Exec(sql, rp)) return failed();
+        if (!conn_.Exec(sql, rp)) return RolledBack();
     }
-    if (!conn_.Exec("COMMIT")) return failed();
+    if (!own) {
+        // Committed with the number.
+        pendingSeq_ = e.seq;
+        pendingHash_ = hash;
+        return true;
+    }
+    if (!conn_.Exec("COMMIT")) return RolledBack();
+    WriteSeal(seal_, e.seq, hash);
     failure_ = {};
     return true;
+}
+
+std::int64_t PgRegister::FindImage(const ActImage& image) {
+    PgRows rows;
+    if (!conn_.Exec("SELECT seq, image FROM skravel.entries WHERE search IS NOT NULL AND number = $1 "
+                    "ORDER BY seq DESC",
+                    {Num(ReadU32(image, kImageActNumber))}, &rows)) {
+        Failed();
+        return -1;
+    }
+    for (int i = 0; i < rows.Count(); ++i) {
+        if (SameAct(image, ExpandImage(rows.Bytes(i, 1)))) return rows.Int(i, 0);
+    }
+    return 0;
 }
 
 bool PgRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                            const LocalDateTime& moment, const std::string& detail) {
     if (!IsActKind(kind)) return false;
-    RegisterEntry e;
-    e.kind = kind;
-    e.moment = MomentText(moment);
-    e.number = ReadU32(image, kImageActNumber);
-    e.day = kind == RegisterEntryKind::Prepared
-                ? DayOf(moment)
-                : DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
-    if (e.day == 0) e.day = DayOf(moment);
-    e.detail = Utf8From1251(detail);
+    RegisterEntry e = RecordEntry(kind, image, moment, detail);
     if (kind == RegisterEntryKind::RestoredFromFile) {
-        if (!Ensure()) return false;
-        PgRows rows;
-        if (!conn_.Exec("SELECT seq, image FROM skravel.entries WHERE search IS NOT NULL AND number = $1 "
-                        "ORDER BY seq DESC",
-                        {Num(e.number)}, &rows))
-            return Failed();
-        for (int i = 0; i < rows.Count(); ++i) {
-            if (SameAct(image, ExpandImage(rows.Bytes(i, 1)))) {
-                e.act = rows.Int(i, 0);
-                return Append(e, false, nullptr);
-            }
+        // A restored act already kept is an event of that act.
+        if (!numbered_ && !Ensure()) return false;
+        const std::int64_t known = FindImage(image);
+        if (known < 0) return false;
+        if (known > 0) {
+            e.act = known;
+            return Append(e, false);
         }
     }
     EntryFromImage(image, e);
-    e.recipient = Utf8From1251(recipient);
-    return Append(e, true, nullptr);
+    e.recipient = recipient;
+    return Append(e, true);
 }
 
 bool PgRegister::PrepareAct(ActImage* image, const std::string& recipient, const LocalDateTime& moment,
                             const std::string& detail) {
-    RegisterEntry e;
-    e.kind = RegisterEntryKind::Prepared;
-    e.moment = MomentText(moment);
-    e.day = DayOf(moment);
-    e.detail = Utf8From1251(detail);
-    e.recipient = Utf8From1251(recipient);
+    std::uint32_t number = 0;
+    if (!BeginNumbered(moment.year, &number)) return false;
     ActImage taken = *image;
-    if (!Append(e, true, &taken)) return false;
+    WriteU32(taken, kImageActNumber, number);
+    if (!RecordAct(RegisterEntryKind::Prepared, taken, recipient, moment, detail)) return false;
+    if (!EndNumbered(true)) return false;
     *image = taken;
     return true;
 }
@@ -292,21 +352,25 @@ bool PgRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, cons
                              const std::string& detail) {
     if (IsActKind(kind)) return false;
     if (!Ensure()) return false;
-    RegisterEntry e;
-    e.kind = kind;
-    e.moment = MomentText(moment);
-    e.number = ReadU32(image, kImageActNumber);
+    RegisterEntry e = RecordEntry(kind, image, moment, detail);
     e.day = DayOf(moment);
-    e.detail = Utf8From1251(detail);
+    const std::int64_t known = FindImage(image);
+    if (known < 0) return false;
+    e.act = known;
+    return Append(e, false);
+}
+
+std::uint32_t PgRegister::UnsealedPreparedNumber() {
+    // This station's latest entry, when it is a prepared act the seal does not hold yet.
+    const ChainSeal seal = ReadSeal(seal_);
+    if (!seal.present || !Ensure()) return 0;
     PgRows rows;
-    if (!conn_.Exec("SELECT seq, image FROM skravel.entries WHERE search IS NOT NULL AND number = $1 "
-                    "ORDER BY seq DESC",
-                    {Num(e.number)}, &rows))
-        return Failed();
-    for (int i = 0; i < rows.Count() && e.act == 0; ++i) {
-        if (SameAct(image, ExpandImage(rows.Bytes(i, 1)))) e.act = rows.Int(i, 0);
-    }
-    return Append(e, false, nullptr);
+    if (!conn_.Exec("SELECT kind, number FROM skravel.entries WHERE station = $1 AND seq > $2 ORDER BY seq LIMIT 2",
+                    {station_, Num(seal.count)}, &rows) ||
+        rows.Count() != 1)
+        return 0;
+    return rows.Int(0, 0) == static_cast<int>(RegisterEntryKind::Prepared) ? static_cast<std::uint32_t>(rows.Int(0, 1))
+                                                                           : 0;
 }
 
 bool PgRegister::FindNumber(std::uint32_t number, int year, RegisterAct* found) {
@@ -322,17 +386,7 @@ bool PgRegister::FindNumber(std::uint32_t number, int year, RegisterAct* found) 
     return true;
 }
 
-bool PgRegister::ContainsImage(const ActImage& image) {
-    if (!Ensure()) return false;
-    PgRows rows;
-    if (!conn_.Exec("SELECT image FROM skravel.entries WHERE search IS NOT NULL AND number = $1",
-                    {Num(ReadU32(image, kImageActNumber))}, &rows))
-        return Failed();
-    for (int i = 0; i < rows.Count(); ++i) {
-        if (SameAct(image, ExpandImage(rows.Bytes(i, 0)))) return true;
-    }
-    return false;
-}
+bool PgRegister::ContainsImage(const ActImage& image) { return Ensure() && FindImage(image) > 0; }
 
 std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) {
     std::vector<RegisterAct> out;
@@ -371,9 +425,9 @@ constexpr const char* kRowsOf =
     "SELECT entry, grade, gross, tare, contamination, net FROM skravel.act_rows WHERE entry = ANY($1::bigint[]) "
     "ORDER BY entry, pos";
 
-RegisterRow ReadRow(const PgRows& r, int i, bool utf8) {
+RegisterRow ReadRow(const PgRows& r, int i) {
     RegisterRow row;
-    row.grade = utf8 ? r.Text(i, 1) : Cp1251FromUtf8(r.Text(i, 1));
+    row.grade = r.Text(i, 1);
     row.gross = static_cast<std::uint32_t>(r.Int(i, 2));
     row.tare = static_cast<std::uint32_t>(r.Int(i, 3));
     row.contamination = static_cast<std::uint32_t>(r.Int(i, 4));
@@ -395,7 +449,7 @@ bool PgRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) {
         ReadAct(rows, 0, *act);
         PgRows r;
         if (!conn_.Exec(kRowsOf, {ArrayParam({entry})}, &r)) return Failed();
-        for (int i = 0; i < r.Count(); ++i) act->rows.push_back(ReadRow(r, i, false));
+        for (int i = 0; i < r.Count(); ++i) act->rows.push_back(ReadRow(r, i));
     }
     if (image) *image = ExpandImage(rows.Bytes(0, kActColumnCount));
     return true;
@@ -419,12 +473,13 @@ bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(
         std::vector<std::int64_t> seqs;
         for (int i = 0; i < acts.Count(); ++i) seqs.push_back(acts.Int(i, 0));
         if (!conn_.Exec(kRowsOf, {ArrayParam(seqs)}, &rows)) return ReadFailed();
-        int r = 0;
+        // The acts are in order of day, their rows in order of entry.
+        std::map<std::int64_t, std::vector<RegisterRow>> rowsOf;
+        for (int r = 0; r < rows.Count(); ++r) rowsOf[rows.Int(r, 0)].push_back(ReadRow(rows, r));
         RegisterAct a;
         for (int i = 0; i < acts.Count(); ++i) {
             ReadAct(acts, i, a);
-            while (r < rows.Count() && rows.Int(r, 0) < a.entry) ++r;
-            while (r < rows.Count() && rows.Int(r, 0) == a.entry) a.rows.push_back(ReadRow(rows, r++, false));
+            if (const auto it = rowsOf.find(a.entry); it != rowsOf.end()) a.rows = std::move(it->second);
             if (!each(a)) {
                 conn_.Exec("COMMIT");
                 return true;
@@ -455,11 +510,11 @@ RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
         return RegisterSummary{};
     }
     for (int i = 0; i < g.Count(); ++i)
-        out.grades.push_back({Cp1251FromUtf8(g.Text(i, 0)), static_cast<std::uint64_t>(g.Int(i, 1)),
-                              static_cast<std::uint64_t>(g.Int(i, 2))});
+        out.grades.push_back(
+            {g.Text(i, 0), static_cast<std::uint64_t>(g.Int(i, 1)), static_cast<std::uint64_t>(g.Int(i, 2))});
     for (int i = 0; i < s.Count(); ++i) {
-        out.suppliers.push_back({Cp1251FromUtf8(s.Text(i, 0)), static_cast<std::uint64_t>(s.Int(i, 1)),
-                                 static_cast<std::uint64_t>(s.Int(i, 2))});
+        out.suppliers.push_back(
+            {s.Text(i, 0), static_cast<std::uint64_t>(s.Int(i, 1)), static_cast<std::uint64_t>(s.Int(i, 2))});
         out.acts += out.suppliers.back().acts;
         out.net += out.suppliers.back().net;
     }
@@ -477,14 +532,17 @@ std::int64_t PgRegister::EntryCount() {
 }
 
 RegisterCheck PgRegister::Verify() {
+    using R = RegisterCheck::Result;
     RegisterCheck out;
     const auto unreadable = [&](std::int64_t at) {
         ReadFailed();
-        out.result = RegisterCheck::Result::Unreadable;
+        out.result = R::Unreadable;
         out.entry = at;
         out.count = at - 1;
         return out;
     };
+    // This station's witness: the seal of the latest entry it wrote.
+    const ChainSeal seal = ReadSeal(seal_);
     if (!Ensure()) return unreadable(1);
     if (!conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return unreadable(1);
     const std::string entriesSql =
@@ -496,6 +554,15 @@ RegisterCheck PgRegister::Verify() {
         "ORDER BY entry, pos";
     EntryHash previous{};
     std::int64_t expected = 1, last = 0;
+    bool sealAtCount = false, sealAtNext = false;
+    std::int64_t ownAfter = 0, secondOwn = 0;  // this station's entries after its seal
+    const auto broken = [&](R result, std::int64_t entry) {
+        out.result = result;
+        out.entry = entry;
+        out.count = expected - 1;
+        conn_.Exec("COMMIT");
+        return out;
+    };
     for (;;) {
         PgRows entries, rows;
         if (!conn_.Exec(entriesSql, {Num(last)}, &entries)) return unreadable(expected);
@@ -520,21 +587,19 @@ RegisterCheck PgRegister::Verify() {
             e.detail = entries.Text(i, 12);
             e.image = entries.Bytes(i, 13);
             while (r < rows.Count() && rows.Int(r, 0) < e.seq) ++r;
-            while (r < rows.Count() && rows.Int(r, 0) == e.seq) e.rows.push_back(ReadRow(rows, r++, true));
+            while (r < rows.Count() && rows.Int(r, 0) == e.seq) e.rows.push_back(ReadRow(rows, r++));
+            const std::string station = entries.Text(i, 14);
             const EntryHash stored = HashOf(entries.Bytes(i, 15));
-            if (e.seq != expected) {
-                out.result = e.seq > expected ? RegisterCheck::Result::Removed : RegisterCheck::Result::Inserted;
-                out.entry = expected;
-                out.count = expected - 1;
-                conn_.Exec("COMMIT");
-                return out;
-            }
-            if (StationSeal(previous, e, entries.Text(i, 14)) != stored) {
-                out.result = RegisterCheck::Result::Changed;
-                out.entry = expected;
-                out.count = expected - 1;
-                conn_.Exec("COMMIT");
-                return out;
+            const bool ownLater = seal.present && station == station_ && e.seq > seal.count;
+            if (e.seq != expected) return broken(e.seq > expected ? R::Removed : R::Inserted, expected);
+            // An entry in this station's name that its seal does not know was not written by it.
+            if (StationSeal(previous, e, station) != stored)
+                return broken(ownLater ? R::Inserted : R::Changed, expected);
+            if (seal.present && e.seq == seal.count) sealAtCount = stored == seal.hash;
+            if (ownLater) {
+                // The hash of the next one: written before its count by an earlier version.
+                if (++ownAfter == 1) sealAtNext = stored == seal.hash;
+                if (ownAfter == 2) secondOwn = e.seq;
             }
             previous = stored;
             ++expected;
@@ -544,5 +609,20 @@ RegisterCheck PgRegister::Verify() {
     }
     conn_.Exec("COMMIT");
     out.count = expected - 1;
+    if (seal.present) {
+        // The server still holds the head this station saw: a history rewritten
+        // after it (or cut short) is found here, whatever the chain says.
+        if (out.count < seal.count) {
+            out.result = R::TailRemoved;
+            out.entry = out.count;
+        } else if (seal.count > 0 && !sealAtCount && !sealAtNext) {
+            out.result = R::Changed;
+            out.entry = seal.count;
+        } else if (ownAfter > 1) {
+            // At most one entry of this station follows its seal: one a run wrote before it ended.
+            out.result = R::Inserted;
+            out.entry = secondOwn;
+        }
+    }
     return out;
 }

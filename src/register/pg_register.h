@@ -11,7 +11,9 @@
 #include <string>
 
 #include "program/act_register.h"
+#include "register/entry_chain.h"
 #include "register/pg_conn.h"
+#include "register/register_seal.h"
 
 struct RegisterEntry;
 
@@ -19,11 +21,15 @@ class PgRegister final : public ActRegister {
 public:
     ~PgRegister() override;
 
-    // Connects as a station (`station` is its name, UTF-8) and checks that the database
-    // holds a shared register of this version. Null with *failure and *error (the
-    // operator's text, Windows-1251) saying why.
-    static std::unique_ptr<PgRegister> Open(const std::string& conninfo, const std::string& station, PgError* failure,
-                                            std::string* error);
+    // Connects as a station (`station` is its name) and checks that the database holds
+    // a shared register of this version. Null with *failure and *error (the operator's
+    // text) saying why; with keepUnreachable, a server out of reach just now still
+    // gives the register (with *failure set), which connects at a later call.
+    // `seal` keeps this station's witness: the seq and hash of the latest entry it
+    // wrote, which Verify finds again on the server or reports.
+    static std::unique_ptr<PgRegister> Open(const std::string& conninfo, const std::string& station,
+                                            const RegisterSealStore& seal, PgError* failure, std::string* error,
+                                            bool keepUnreachable = false);
 
     bool RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                    const LocalDateTime& moment, const std::string& detail) override;
@@ -38,7 +44,14 @@ public:
     RegisterSummary Summarize(const RegisterFilter& filter) override;
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override;
+    std::uint32_t UnsealedPreparedNumber() override;
     std::string LastError() const override { return error_; }
+
+    // One act's number and its record in one transaction: BeginNumbered takes the
+    // year's next number and holds the chain; the next RecordAct is made in that
+    // transaction; EndNumbered commits both (true) or gives the number back (false).
+    bool BeginNumbered(int year, std::uint32_t* number);
+    bool EndNumbered(bool commit);
 
     // "Подготовить для печати" on the server: the next number of the moment's year is
     // taken, written into *image, and the prepared act recorded, in one transaction.
@@ -57,13 +70,23 @@ private:
     PgRegister() = default;
     // A connection, made again when it was lost (not more often than every few seconds).
     bool Ensure();
+    bool CheckVersion();
     bool Failed();
-    // Appends and seals one entry; with `image`, its number is taken first and written into it.
-    bool Append(RegisterEntry& e, bool listed, ActImage* image);
     bool ReadFailed();
+    // The open transaction rolled back, with the reason kept.
+    bool RolledBack();
+    void CatchUp();
+    // Appends and seals one entry (in the number's transaction when one is open).
+    bool Append(RegisterEntry& e, bool listed);
+    // The act entry holding this image: 0 none, -1 the server could not be read.
+    std::int64_t FindImage(const ActImage& image);
 
     PgConn conn_;
     std::string conninfo_, station_;
+    RegisterSealStore seal_;
+    bool numbered_ = false;
+    std::int64_t pendingSeq_ = 0;
+    EntryHash pendingHash_{};
     std::string error_;
     PgError failure_;
     std::chrono::steady_clock::time_point lastAttempt_{};

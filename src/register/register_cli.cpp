@@ -68,17 +68,28 @@ bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, Registe
     return true;
 }
 
-// The register of `dir` with the settings file that keeps its seal.
+// Where the command works: the folder of skravel.prm (and skravel.db), and a shared
+// register's connection string given with --server (in place of [Register] Server=).
+struct CliPlace {
+    std::string dir;
+    std::string server;
+};
+
+// The register of the place with the settings file that keeps its seal.
 struct CliRegister {
     ProfileStore store;
     IniAccess ini;
     std::unique_ptr<ActRegister> reg;
 };
 
-bool OpenRegister(const std::string& dir, RegisterCreate create, CliRegister& o, std::ostream& err) {
+bool OpenRegister(const CliPlace& where, RegisterCreate create, CliRegister& o, std::ostream& err) {
     o.ini.store = &o.store;
-    o.ini.currentFile = FileInFolder(dir, kSettingsFileName);
-    OpenedRegister opened = OpenRegister(RegisterPlace{dir, &o.ini}, create);
+    o.ini.currentFile = FileInFolder(where.dir, kSettingsFileName);
+    RegisterPlace place;
+    place.folder = where.dir;
+    place.ini = &o.ini;
+    place.server = where.server;
+    OpenedRegister opened = OpenRegister(place, create);
     o.reg = std::move(opened.reg);
     if (!o.reg) {
         err << opened.error << '\n';
@@ -87,7 +98,7 @@ bool OpenRegister(const std::string& dir, RegisterCreate create, CliRegister& o,
     return true;
 }
 
-int Export(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+int Export(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
     RegisterFilter filter;
     std::string output;
     if (!ParsePeriod(args, 1, filter, &output, err)) return kExitUsage;
@@ -114,7 +125,7 @@ int Export(const std::vector<std::string>& args, const std::string& dir, std::os
     return kExitOk;
 }
 
-int Summary(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+int Summary(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
     RegisterFilter filter;
     if (!ParsePeriod(args, 1, filter, nullptr, err)) return kExitUsage;
     CliRegister o;
@@ -123,7 +134,7 @@ int Summary(const std::vector<std::string>& args, const std::string& dir, std::o
     return kExitOk;
 }
 
-int Verify(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+int Verify(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
     if (args.size() != 1) {
         err << FillText(kCliBadArgument, {args[1]}) << '\n' << kCliUsage;
         return kExitUsage;
@@ -145,7 +156,7 @@ int Verify(const std::vector<std::string>& args, const std::string& dir, std::os
     return kExitUsage;
 }
 
-int Import(const std::vector<std::string>& args, const std::string& dir, std::ostream& out, std::ostream& err) {
+int Import(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
     if (args.size() < 2) {
         err << kCliUsage;
         return kExitUsage;
@@ -220,11 +231,25 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
         return kExitUsage;
     }
     const std::string& command = args[0];
-    if (command == "export") return Export(args, dir, out, err);
-    if (command == "summary") return Summary(args, dir, out, err);
-    if (command == "verify") return Verify(args, dir, out, err);
-    if (command == "import") return Import(args, dir, out, err);
     if (command == "server-init") return RunServerInit(args, out, err);
+    // --server CONNINFO, anywhere after the command: the shared register on that server.
+    CliPlace place{dir, {}};
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0 && args[i] == "--server" && i + 1 < args.size()) {
+            place.server = args[++i];
+            if (place.server.empty()) {
+                err << FillText(kCliBadArgument, {args[i]}) << '\n' << kCliUsage;
+                return kExitUsage;
+            }
+            continue;
+        }
+        rest.push_back(args[i]);
+    }
+    if (command == "export") return Export(rest, place, out, err);
+    if (command == "summary") return Summary(rest, place, out, err);
+    if (command == "verify") return Verify(rest, place, out, err);
+    if (command == "import") return Import(rest, place, out, err);
     err << FillText(kCliBadArgument, {command}) << '\n' << kCliUsage;
     return kExitUsage;
 }

@@ -26,7 +26,9 @@ const char kCliUsage[] =
     "  skravel register summary --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД\n"
     "  skravel register verify\n"
     "  skravel register import ФАЙЛ...\n"
-    "  skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n";
+    "  skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n"
+    "С --server СТРОКА-ПОДКЛЮЧЕНИЯ (или с [Register] Server= в skravel.prm) команды работают с общим журналом\n"
+    "на сервере PostgreSQL.\n";
 const char kCliBadDate[] = "Неверная дата «%s»: нужна дата вида ГГГГ-ММ-ДД.";
 const char kCliBadArgument[] = "Неверный аргумент «%s».";
 const char kCliOutputFailed[] = "Не удалось записать файл %s: %s.";

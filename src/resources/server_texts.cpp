@@ -23,6 +23,9 @@ const char kSharedLost[] = "Связь с сервером общего журн
 const char kSharedOther[] = "Сервер общего журнала сообщил об ошибке (код %s).";
 const char kSharedNotPostgres[] = "По этому адресу отвечает не сервер общего журнала (PostgreSQL).";
 
+const char kSharedNoNumber[] =
+    "Акт не подготовлен: общий журнал не выдал номер, ничего не изменено. Повторите, когда сервер будет доступен.";
+
 const char kSharedInitUsage[] =
     "Использование: skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n"
     "  создаёт на сервере PostgreSQL общий журнал актов и роль станций (по умолчанию skravel_station);\n"

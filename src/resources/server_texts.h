@@ -21,6 +21,9 @@ extern const char kSharedLost[];
 extern const char kSharedOther[];  // %s: the server's five-character error code
 extern const char kSharedNotPostgres[];
 
+// "Подготовить для печати" without a number from the shared register.
+extern const char kSharedNoNumber[];
+
 // server-init.
 extern const char kSharedInitUsage[];
 extern const char kSharedInitCreated[];   // %s: version, %s: role

@@ -59,14 +59,14 @@ bool TestSharedRegister(const SharedRegisterSettings& s, std::string* text) {
     }
     PgError failure;
     std::string error;
-    auto reg = PgRegister::Open(s.server, s.station, &failure, &error);
+    auto reg = PgRegister::Open(s.server, s.station, RegisterSealStore{}, &failure, &error);
     if (!reg) {
-        *text = Utf8From1251(error);
+        *text = error;
         return false;
     }
     const std::int64_t entries = reg->EntryCount();
     if (reg->LastFailure().kind != PgFailure::None) {
-        *text = Utf8From1251(reg->LastError());
+        *text = reg->LastError();
         return false;
     }
     *text = FillText(kSharedTestOk, {std::to_string(entries)});

@@ -64,13 +64,23 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
 // its header and schema only, so start-up does not grow with the register. A file
 // that cannot be used is left as it is and the program works without it.
 void OpenActRegister(Program& p) {
-    OpenedRegister opened = OpenRegister(RegisterPlace{p.shell.startDir, &p.ini}, RegisterCreate::OnFirstEntry);
-    if (!opened.reg && p.platform.ui)
+    RegisterPlace place;
+    place.folder = p.shell.startDir;
+    place.ini = &p.ini;
+    place.clock = p.platform.clock;
+    OpenedRegister opened = OpenRegister(place, RegisterCreate::OnFirstEntry);
+    // A shared register whose server is out of reach is told, and used once it is back.
+    if ((!opened.reg || opened.result == RegisterOpen::Unreachable) && p.platform.ui)
         ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(opened.error),
                            NoticeDialogProc);
     // A read-only register still lists its acts; each act then tells that it was not recorded.
     p.ownRegister = std::move(opened.reg);
     p.platform.actRegister = p.ownRegister.get();
+    // A shared register's numbers come from its server.
+    if (opened.numbers) {
+        p.ownNumbers = std::move(opened.numbers);
+        p.platform.actNumbers = p.ownNumbers.get();
+    }
 }
 
 // A batch of the profile layer that may be left and taken up again; it ends with its
@@ -226,7 +236,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
     }
 
     if (s.useRegister) OpenActRegister(p);
-    if (p.platform.actRegister) p.settingsNumbers.Recover(*p.platform.actRegister);
+    if (p.platform.actRegister && !p.ownNumbers) p.settingsNumbers.Recover(*p.platform.actRegister);
 
     LoadPrinterList(p);
     ComputeScreenPage(p, dpiX, dpiY);

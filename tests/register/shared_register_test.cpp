@@ -45,7 +45,7 @@ ActImage Act(const char* supplier, const char* date = "5 марта 2026 г. (10
     return MakeActImage(0, date, supplier, "17/2026-П", "А 123 ВС 77", {{"3А", 4870, 1320, 2}, {"5А", 3000, 1000, 1}});
 }
 
-std::string W(const char* utf8) { return Cp1251FromUtf8(utf8); }
+std::string W(const char* utf8) { return utf8; }
 
 double SecondsSince(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
 
@@ -70,8 +70,8 @@ protected:
     std::unique_ptr<PgRegister> OpenStation(const std::string& name) {
         PgError failure;
         std::string error;
-        auto reg = PgRegister::Open(Station(), name, &failure, &error);
-        EXPECT_NE(reg, nullptr) << Utf8From1251(error);
+        auto reg = PgRegister::Open(Station(), name, RegisterSealStore{}, &failure, &error);
+        EXPECT_NE(reg, nullptr) << error;
         return reg;
     }
     std::string Sql1(const std::string& sql) const { return server_->One(sql, db_); }
@@ -238,11 +238,11 @@ TEST_F(SharedRegisterTest, ActsAreNumberedByTheServerAndReadBackAsRecorded) {
     const auto acts = one->Query(year2026, 0, 10);
     ASSERT_EQ(acts.size(), 2u);
     EXPECT_EQ(acts[0].number, 2u);
-    EXPECT_EQ(Utf8From1251(acts[0].station), "Весы 2");
-    EXPECT_EQ(Utf8From1251(acts[0].supplier), "Вторчермет");
+    EXPECT_EQ(acts[0].station, "Весы 2");
+    EXPECT_EQ(acts[0].supplier, "Вторчермет");
     EXPECT_EQ(acts[0].printCount, 2u);
     EXPECT_EQ(acts[0].totalNet, NetWeight(4870, 1320, 2) + NetWeight(3000, 1000, 1));
-    EXPECT_EQ(Utf8From1251(acts[1].station), "Весы 1");
+    EXPECT_EQ(acts[1].station, "Весы 1");
     EXPECT_EQ(one->Count(year2026), 2u);
     RegisterFilter search = year2026;
     search.search = W("РОМАШ");
@@ -254,7 +254,7 @@ TEST_F(SharedRegisterTest, ActsAreNumberedByTheServerAndReadBackAsRecorded) {
     ASSERT_TRUE(two->Fetch(acts[1].entry, &fetched, &image));
     EXPECT_EQ(std::memcmp(image.bytes, a.bytes, kActImageSize), 0);
     ASSERT_EQ(fetched.rows.size(), 2u);
-    EXPECT_EQ(Utf8From1251(fetched.rows[1].grade), "5А");
+    EXPECT_EQ(fetched.rows[1].grade, "5А");
     EXPECT_TRUE(two->ContainsImage(a));
     RegisterAct found;
     ASSERT_TRUE(two->FindNumber(1, 2027, &found));
@@ -264,7 +264,7 @@ TEST_F(SharedRegisterTest, ActsAreNumberedByTheServerAndReadBackAsRecorded) {
     const RegisterSummary s = two->Summarize(year2026);
     EXPECT_EQ(s.acts, 2u);
     ASSERT_EQ(s.grades.size(), 2u);
-    EXPECT_EQ(Utf8From1251(s.grades[0].name), "3А");
+    EXPECT_EQ(s.grades[0].name, "3А");
     EXPECT_EQ(s.grades[0].acts, 2u);
     ASSERT_EQ(s.suppliers.size(), 2u);
     std::vector<std::string> all;
@@ -324,9 +324,9 @@ TEST_F(SharedRegisterTest, ThreeStationsPreparingAtOnceGetUniqueNumbersInOneVali
             PgError failure;
             std::string error;
             const std::string name = "Весы " + std::to_string(s + 1);
-            auto reg = PgRegister::Open(Station(), name, &failure, &error);
+            auto reg = PgRegister::Open(Station(), name, RegisterSealStore{}, &failure, &error);
             if (!reg) {
-                errors[static_cast<std::size_t>(s)] = Utf8From1251(error);
+                errors[static_cast<std::size_t>(s)] = error;
                 return;
             }
             for (int k = 0; k < kEach; ++k) {
@@ -336,7 +336,7 @@ TEST_F(SharedRegisterTest, ThreeStationsPreparingAtOnceGetUniqueNumbersInOneVali
                 for (int attempt = 0; attempt < 5 && !done; ++attempt)
                     done = reg->PrepareAct(&image, W("ООО \"Тальвира\""), At(2026, 3, 5), "");
                 if (!done) {
-                    errors[static_cast<std::size_t>(s)] = Utf8From1251(reg->LastError());
+                    errors[static_cast<std::size_t>(s)] = reg->LastError();
                     return;
                 }
                 numbers[static_cast<std::size_t>(s)].push_back(ReadU32(image, kImageActNumber));
@@ -440,11 +440,11 @@ TEST_F(SharedRegisterTest, EveryFailureToConnectIsToldInTheOperatorsWords) {
         const auto start = Steady::now();
         PgError failure;
         std::string error;
-        auto reg = PgRegister::Open(c.conninfo, "Весы 1", &failure, &error);
+        auto reg = PgRegister::Open(c.conninfo, "Весы 1", RegisterSealStore{}, &failure, &error);
         const double took = SecondsSince(start);
         EXPECT_EQ(failure.kind, c.kind) << c.name;
         EXPECT_EQ(reg != nullptr, c.kind == PgFailure::None) << c.name;
-        EXPECT_EQ(Utf8From1251(error), c.text) << c.name;
+        EXPECT_EQ(error, c.text) << c.name;
         EXPECT_LT(took, 3.5) << c.name;
     }
     // The dialog's test of the text: a password in the string is refused before any connection.
@@ -480,14 +480,14 @@ TEST_F(SharedRegisterTest, AServerThatStopsAnsweringHoldsACallForAboutTwoSeconds
     EXPECT_FALSE(reg->PrepareAct(&second, W("ООО \"Тальвира\""), At(2026, 3, 5), ""));
     double took = SecondsSince(start);
     EXPECT_EQ(reg->LastFailure().kind, PgFailure::NotAnswering);
-    EXPECT_EQ(Utf8From1251(reg->LastError()), kSharedNotAnswering);
+    EXPECT_EQ(reg->LastError(), kSharedNotAnswering);
     EXPECT_GT(took, 1.5);
     EXPECT_LT(took, 3.0);
     for (const int pid : pids) ::kill(pid, SIGCONT);
     // The next call (after the pause between attempts) connects again and goes on.
     std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     start = Steady::now();
-    ASSERT_TRUE(reg->PrepareAct(&second, W("ООО \"Тальвира\""), At(2026, 3, 5), "")) << Utf8From1251(reg->LastError());
+    ASSERT_TRUE(reg->PrepareAct(&second, W("ООО \"Тальвира\""), At(2026, 3, 5), "")) << reg->LastError();
     EXPECT_LT(SecondsSince(start), 2.0);
     EXPECT_EQ(ReadU32(second, kImageActNumber), 2u);
     EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
@@ -522,8 +522,9 @@ TEST_F(SharedRegisterTest, ABackupWithPgDumpRestoresAnIntactRegister) {
         << out;
     PgError failure;
     std::string error;
-    auto reg = PgRegister::Open(server_->ConnInfo(restored, kPgDefaultStationRole), "Весы 2", &failure, &error);
-    ASSERT_NE(reg, nullptr) << Utf8From1251(error);
+    auto reg = PgRegister::Open(server_->ConnInfo(restored, kPgDefaultStationRole), "Весы 2", RegisterSealStore{},
+                                &failure, &error);
+    ASSERT_NE(reg, nullptr) << error;
     const RegisterCheck check = reg->Verify();
     EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
     EXPECT_EQ(check.count, 4);
