@@ -15,15 +15,19 @@
 #include <vector>
 
 #include "common/act_images.h"
+#include "common/fixed_clock.h"
 #include "common/pg_server.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
 #include "print/silent_server.h"
+#include "register/open_register.h"
 #include "register/pg_conn.h"
 #include "register/pg_register.h"
 #include "register/pg_schema.h"
 #include "register/text_utf8.h"
 #include "resources/server_texts.h"
+#include "storage/ini_access.h"
 
 using testutil::MakeActImage;
 
@@ -537,4 +541,158 @@ TEST_F(SharedRegisterTest, ABackupWithPgDumpRestoresAnIntactRegister) {
     EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
     EXPECT_FALSE(station.Exec("UPDATE skravel.number_counters SET next = 1"));
     EXPECT_EQ(station.Error().kind, PgFailure::NoRights);
+}
+
+namespace {
+
+// A station's folder: skravel.prm naming the shared register, opened by the factory.
+struct StationFolder {
+    testutil::TempDir dir;
+    ProfileStore store;
+    IniAccess ini;
+    FixedClock clock{testutil::At(2026, 3, 5)};
+    OpenedRegister opened;
+
+    StationFolder(const std::string& server, const char* station, RegisterCreate create = RegisterCreate::OnFirstEntry) {
+        testutil::WriteFile(dir.file("skravel.prm"), "[Common]\r\nNmb=500\r\n[Register]\r\nServer=" + server +
+                                                         "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
+        ini.store = &store;
+        RegisterPlace place;
+        place.folder = dir.path();
+        place.ini = &ini;
+        place.clock = &clock;
+        opened = OpenRegister(place, create);
+    }
+    // "Подготовить для печати" as the act layer makes it: the number's owner gives the
+    // number and the register records the act in that step.
+    std::uint32_t Prepare(const char* supplier) {
+        ActImage image = Act(supplier);
+        const ActNumbers::Taken taken = opened.numbers->Take([&](std::uint32_t number) {
+            WriteU32(image, kImageActNumber, number);
+            return opened.reg->RecordAct(RegisterEntryKind::Prepared, image, "ООО \"Тальвира\"", clock.Now(), "");
+        });
+        return taken.given ? taken.number : 0;
+    }
+    std::string Prm() const { return testutil::ReadFile(dir.file("skravel.prm")); }
+};
+
+}  // namespace
+
+TEST_F(SharedRegisterTest, ThreeFoldersNamingTheServerShareOneSequenceAndEachWitnessesTheChain) {
+    Init();
+    constexpr int kEach = 100;
+    std::vector<std::unique_ptr<StationFolder>> stations;
+    for (const char* name : {"Весы 1", "Весы 2", "Бухгалтерия"}) {
+        stations.push_back(std::make_unique<StationFolder>(Station(), name));
+        ASSERT_EQ(stations.back()->opened.result, RegisterOpen::Opened) << stations.back()->opened.error;
+        ASSERT_TRUE(stations.back()->opened.numbers);
+    }
+    std::vector<std::vector<std::uint32_t>> numbers(stations.size());
+    std::vector<std::thread> threads;
+    for (std::size_t s = 0; s < stations.size(); ++s) {
+        threads.emplace_back([&, s] {
+            for (int k = 0; k < kEach; ++k) {
+                std::uint32_t n = 0;
+                for (int attempt = 0; attempt < 5 && n == 0; ++attempt) n = stations[s]->Prepare("ООО Ромашка");
+                numbers[s].push_back(n);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    std::vector<std::uint32_t> all;
+    for (const auto& n : numbers) all.insert(all.end(), n.begin(), n.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), stations.size() * kEach);
+    for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], i + 1);
+    for (auto& s : stations) {
+        // Nmb is not the shared number; the seal names this station's latest entry.
+        EXPECT_NE(s->Prm().find("Nmb=500\r\n"), std::string::npos);
+        EXPECT_NE(s->Prm().find("Count="), std::string::npos);
+        const RegisterCheck check = s->opened.reg->Verify();
+        EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+        EXPECT_EQ(check.count, 300);
+        EXPECT_EQ(s->opened.numbers->Peek(), 301u);
+    }
+    // NEWNUMBER on one station is the next number of every station.
+    ASSERT_TRUE(stations[2]->opened.numbers->Set(1000));
+    EXPECT_EQ(stations[0]->Prepare("Вторчермет"), 1000u);
+    EXPECT_EQ(stations[1]->opened.numbers->Peek(), 1001u);
+    EXPECT_FALSE(stations[1]->opened.numbers->Set(0));
+
+    // The owner rewrites the history after the last 20 entries, as a consistent
+    // chain (station 1 adds new acts over it): every station whose latest entry was
+    // in the part rewritten finds it, though the chain itself is valid.
+    const std::string sql = "DELETE FROM skravel.act_rows WHERE entry > 281; DELETE FROM skravel.entries WHERE seq > 281";
+    ASSERT_EQ(server_->Sql(sql, nullptr, db_), 0);
+    PgConn admin;
+    ASSERT_TRUE(admin.Connect(Admin()));
+    StationFolder intruder(Station(), "Весы 1");
+    for (int k = 0; k < 25; ++k) ASSERT_NE(intruder.Prepare("Подставной"), 0u);
+    for (std::size_t s = 1; s < stations.size(); ++s) {
+        const RegisterCheck check = stations[s]->opened.reg->Verify();
+        EXPECT_EQ(check.result, RegisterCheck::Result::Changed) << s;
+    }
+    // Station 1's own seal is older than the intruder's entries in its name: it finds them.
+    const RegisterCheck first = stations[0]->opened.reg->Verify();
+    EXPECT_NE(first.result, RegisterCheck::Result::Intact);
+}
+
+TEST_F(SharedRegisterTest, WithoutTheServerNoNumberIsGivenAndTheCommandLineSaysWhy) {
+    testutil::TempDir tmp;
+    SilentServer silent;
+    ASSERT_TRUE(silent.Start(tmp.file(".s.PGSQL.5999")));
+    for (const std::string& server : {"host=" + tmp.path() + " port=5432 dbname=x user=y",
+                                      "host=" + tmp.path() + " port=5999 dbname=x user=y"}) {
+        SCOPED_TRACE(server);
+        const auto start = Steady::now();
+        StationFolder station(server, "Весы 1");
+        EXPECT_EQ(station.opened.result, RegisterOpen::Unreachable);
+        ASSERT_TRUE(station.opened.reg && station.opened.numbers);
+        bool recordCalled = false;
+        const ActNumbers::Taken taken = station.opened.numbers->Take([&](std::uint32_t) { return recordCalled = true; });
+        EXPECT_FALSE(taken.given);
+        EXPECT_FALSE(recordCalled);
+        EXPECT_LT(SecondsSince(start), 5.0);
+        EXPECT_EQ(station.Prm().find("Count="), std::string::npos);
+        // The command line asks once and ends with the reason.
+        std::string out;
+        EXPECT_EQ(testutil::RunCommand("cd '" + station.dir.path() + "' && " + testutil::BinaryPath("skravel") +
+                                           " register verify",
+                                       &out),
+                  2);
+        EXPECT_TRUE(out == std::string(kSharedNoServer) + "\n" || out == std::string(kSharedNotAnswering) + "\n")
+            << out;
+    }
+}
+
+TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettingsOrGiven) {
+    Init();
+    {
+        StationFolder station(Station(), "Весы 1");
+        ASSERT_EQ(station.Prepare("ООО Ромашка"), 1u);
+        ASSERT_EQ(station.Prepare("Вторчермет"), 2u);
+        std::string out;
+        const std::string program = testutil::BinaryPath("skravel");
+        ASSERT_EQ(testutil::RunCommand("cd '" + station.dir.path() + "' && " + program + " register verify", &out), 0)
+            << out;
+        EXPECT_EQ(out, "Журнал актов в порядке: все записи (2) на месте.\n");
+        // In a folder of its own (no settings file), with --server.
+        testutil::TempDir elsewhere;
+        ASSERT_EQ(testutil::RunCommand("cd '" + elsewhere.path() + "' && " + program +
+                                           " register summary --from 2026-01-01 --server '" + Station() +
+                                           "' --to 2026-12-31",
+                                       &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("Актов: 2"), std::string::npos) << out;
+        ASSERT_EQ(testutil::RunCommand("cd '" + elsewhere.path() + "' && " + program +
+                                           " register export --from 2026-03-01 --to 2026-03-31 --server '" +
+                                           Station() + "'",
+                                       &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("1;05.03.2026;ООО Ромашка;"), std::string::npos) << out;
+        EXPECT_NE(out.find("2;05.03.2026;Вторчермет;"), std::string::npos) << out;
+        EXPECT_EQ(testutil::RunCommand(program + " register verify --server ''", &out), 2);
+    }
 }
