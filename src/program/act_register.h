@@ -62,6 +62,7 @@ struct RegisterAct {
 struct RegisterFilter {
     RegisterDay fromDay = 0, toDay = 99991231;
     std::string search;
+    std::string station;  // a shared register's acts of this station only (empty: every station's)
 };
 
 struct RegisterTotal {
@@ -75,6 +76,7 @@ struct RegisterSummary {
     std::uint64_t net = 0;
     std::vector<RegisterTotal> grades;     // in order of name
     std::vector<RegisterTotal> suppliers;  // in order of name
+    std::vector<RegisterTotal> stations;   // a shared register's, in order of name; empty otherwise
 };
 
 struct RegisterCheck {
@@ -131,6 +133,9 @@ public:
     // ahead of the seal kept beside the number); 0 otherwise. The number's owner goes
     // past it at start-up, so that a number is never given twice.
     virtual std::uint32_t UnsealedPreparedNumber() = 0;
+
+    // Whether several stations write this register (each act then names its station).
+    virtual bool Shared() const { return false; }
 
     // The last failure of this register, as a text for the operator.
     virtual std::string LastError() const = 0;

@@ -24,13 +24,14 @@
 #include "register/register_entry.h"
 #include "register/text_utf8.h"
 #include "resources/ids.h"
+#include "resources/server_texts.h"
 #include "resources/window_texts.h"
 #include "shell/register_actions.h"
 
 namespace {
 
 constexpr int kColumns = 7;
-enum Column : int { kColNumber, kColDate, kColSupplier, kColContract, kColVehicle, kColNet, kColPrinted };
+enum Column : int { kColNumber, kColDate, kColSupplier, kColContract, kColVehicle, kColNet, kColPrinted, kColStation };
 
 constexpr char kDateFormat[] = "dd.MM.yyyy";
 // The window's font, and its first size in dialog units (it may be resized and
@@ -157,7 +158,10 @@ RegisterAct RegisterListModel::ActAt(int row) const {
 
 int RegisterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int RegisterListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+// A shared register's acts name their station in a last column.
+int RegisterListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns + (reg_ && reg_->Shared() ? 1 : 0);
+}
 
 QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_) return {};
@@ -177,13 +181,14 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
     case kColVehicle: return QString::fromStdString(a.vehicle);
     case kColNet: return QString::number(a.totalNet);
     case kColPrinted: return PrintedText(a.printCount);
+    case kColStation: return QString::fromStdString(a.station);
     default: return {};
     }
 }
 
 QVariant RegisterListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns) return {};
-    return QString::fromUtf8(kRegisterColumns[section]);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    return QString::fromUtf8(section == kColStation ? kSharedCsvStation : kRegisterColumns[section]);
 }
 
 RegisterView::RegisterView(QWidget* owner) : QWidget(owner, Qt::Window) {}

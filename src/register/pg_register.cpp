@@ -82,6 +82,10 @@ FilterSql MakeFilter(const RegisterFilter& f) {
         out.where += " AND strpos(e.search, $3) > 0";
         out.params.push_back(folded);
     }
+    if (!f.station.empty()) {
+        out.params.push_back(f.station);
+        out.where += " AND e.station = $" + Num(static_cast<std::int64_t>(out.params.size()));
+    }
     return out;
 }
 
@@ -497,9 +501,12 @@ RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
     RegisterSummary out;
     if (!Ensure()) return out;
     const FilterSql f = MakeFilter(filter);
-    PgRows g, s;
+    PgRows g, s, t;
     // Names in byte order, as the embedded register sorts them.
-    if (!conn_.Exec("SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM skravel.entries e "
+    if (!conn_.Exec("SELECT e.station, count(*), sum(e.total_net) FROM skravel.entries e WHERE " + f.where +
+                        " GROUP BY e.station ORDER BY e.station COLLATE \"C\"",
+                    f.params, &t) ||
+        !conn_.Exec("SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM skravel.entries e "
                     "JOIN skravel.act_rows r ON r.entry = e.seq WHERE " +
                         f.where + " GROUP BY r.grade ORDER BY r.grade COLLATE \"C\"",
                     f.params, &g) ||
@@ -512,6 +519,9 @@ RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
     for (int i = 0; i < g.Count(); ++i)
         out.grades.push_back(
             {g.Text(i, 0), static_cast<std::uint64_t>(g.Int(i, 1)), static_cast<std::uint64_t>(g.Int(i, 2))});
+    for (int i = 0; i < t.Count(); ++i)
+        out.stations.push_back(
+            {t.Text(i, 0), static_cast<std::uint64_t>(t.Int(i, 1)), static_cast<std::uint64_t>(t.Int(i, 2))});
     for (int i = 0; i < s.Count(); ++i) {
         out.suppliers.push_back(
             {s.Text(i, 0), static_cast<std::uint64_t>(s.Int(i, 1)), static_cast<std::uint64_t>(s.Int(i, 2))});

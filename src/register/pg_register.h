@@ -45,6 +45,7 @@ public:
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override;
     std::uint32_t UnsealedPreparedNumber() override;
+    bool Shared() const override { return true; }
     std::string LastError() const override { return error_; }
 
     // One act's number and its record in one transaction: BeginNumbered takes the

@@ -16,6 +16,7 @@
 #include "register/text_utf8.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
+#include "resources/server_texts.h"
 #include "resources/system_error_texts.h"
 #include "storage/ini_access.h"
 
@@ -43,10 +44,14 @@ bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, Registe
     for (std::size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool isOutput = output != nullptr && a == "--output";
-        if ((a == "--from" || a == "--to" || isOutput) && i + 1 < args.size()) {
+        if ((a == "--from" || a == "--to" || a == "--station" || isOutput) && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (isOutput) {
                 *output = value;
+                continue;
+            }
+            if (a == "--station") {
+                filter.station = value;
                 continue;
             }
             const RegisterDay day = ParseIsoDay(value);
@@ -197,13 +202,16 @@ RegisterDay ParseIsoDay(const std::string& text) {
 }
 
 bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out) {
-    out << "\xEF\xBB\xBF" << kCliCsvHeader << "\r\n";
+    // A shared register's acts name their station in a last column.
+    const bool shared = reg.Shared();
+    out << "\xEF\xBB\xBF" << kCliCsvHeader << (shared ? std::string(";") + kSharedCsvStation : std::string()) << "\r\n";
     return reg.ForEach(filter, [&](const RegisterAct& a) {
         const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' + CsvField(a.supplier) + ';' +
                                  CsvField(a.contract) + ';' + CsvField(a.vehicle) + ';';
+        const std::string tail = shared ? ';' + CsvField(a.station) : std::string();
         for (const RegisterRow& r : a.rows) {
             out << head << CsvField(r.grade) << ';' << r.gross << ';' << r.tare << ';' << r.contamination << ';'
-                << r.net << "\r\n";
+                << r.net << tail << "\r\n";
         }
         return static_cast<bool>(out);
     });
@@ -212,6 +220,7 @@ bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostre
 std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s) {
     std::ostringstream out;
     out << FillText(kCliSummaryPeriod, {DayText(filter.fromDay), DayText(filter.toDay)}) << '\n';
+    if (!filter.station.empty()) out << FillText(kSharedSummaryStation, {filter.station}) << '\n';
     out << FillText(kCliSummaryTotal, {std::to_string(s.acts), std::to_string(s.net)}) << '\n';
     out << '\n' << kCliSummaryGrades << '\n';
     for (const RegisterTotal& t : s.grades) {
@@ -219,6 +228,10 @@ std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s) 
     }
     out << '\n' << kCliSummarySuppliers << '\n';
     for (const RegisterTotal& t : s.suppliers) {
+        out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
+    }
+    if (!s.stations.empty()) out << '\n' << kSharedSummaryStations << '\n';
+    for (const RegisterTotal& t : s.stations) {
         out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
     return out.str();

@@ -22,8 +22,8 @@ const char kRegisterNumberSuffix1251[] =
 
 const char kCliUsage[] =
     "Использование:\n"
-    "  skravel register export --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--output ФАЙЛ]\n"
-    "  skravel register summary --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД\n"
+    "  skravel register export --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--output ФАЙЛ] [--station НАЗВАНИЕ]\n"
+    "  skravel register summary --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--station НАЗВАНИЕ]\n"
     "  skravel register verify\n"
     "  skravel register import ФАЙЛ...\n"
     "  skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n"

@@ -26,6 +26,10 @@ const char kSharedNotPostgres[] = "По этому адресу отвечает
 const char kSharedNoNumber[] =
     "Акт не подготовлен: общий журнал не выдал номер, ничего не изменено. Повторите, когда сервер будет доступен.";
 
+const char kSharedCsvStation[] = "Станция";
+const char kSharedSummaryStation[] = "Станция: %s";
+const char kSharedSummaryStations[] = "По станциям:";
+
 const char kSharedInitUsage[] =
     "Использование: skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n"
     "  создаёт на сервере PostgreSQL общий журнал актов и роль станций (по умолчанию skravel_station);\n"

@@ -24,6 +24,11 @@ extern const char kSharedNotPostgres[];
 // "Подготовить для печати" without a number from the shared register.
 extern const char kSharedNoNumber[];
 
+// The station in the CSV, the summary and the register window.
+extern const char kSharedCsvStation[];
+extern const char kSharedSummaryStation[];  // %s: the station the summary is limited to
+extern const char kSharedSummaryStations[];
+
 // server-init.
 extern const char kSharedInitUsage[];
 extern const char kSharedInitCreated[];   // %s: version, %s: role

@@ -188,7 +188,7 @@ TYPED_TEST_P(RegisterContract, QueriesAreNewestFirstByDayAndSearchIgnoresCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
-        const RegisterFilter f{c.from, c.to, T(c.search)};
+        const RegisterFilter f{c.from, c.to, T(c.search), {}};
         EXPECT_EQ(this->reg_.Numbers(f), c.numbers);
         EXPECT_EQ(this->reg_.reg->Count(f), c.numbers.size());
     }
@@ -234,11 +234,11 @@ TYPED_TEST_P(RegisterContract, SummariesCountEachGradeOncePerAct) {
         EXPECT_TRUE(same(s.suppliers, suppliers));
     };
     const std::uint32_t lom3 = NetWeight(900, 100, 10);
-    check({20060304, 20060305, ""}, 4, 400 + lom3 + 300 + 170, {{T("3А"), 3, 400 + 300 + 150}, {T("5А"), 2, lom3 + 20}},
+    check({20060304, 20060305, "", {}}, 4, 400 + lom3 + 300 + 170, {{T("3А"), 3, 400 + 300 + 150}, {T("5А"), 2, lom3 + 20}},
           {{T("ИП Ёлкин"), 1, 400}, {T("ООО Лом"), 3, lom3 + 300 + 170}});
-    check({0, 99991231, T("ЛОМ")}, 3, lom3 + 300 + 170, {{T("3А"), 2, 450}, {T("5А"), 2, lom3 + 20}},
+    check({0, 99991231, T("ЛОМ"), {}}, 3, lom3 + 300 + 170, {{T("3А"), 2, 450}, {T("5А"), 2, lom3 + 20}},
           {{T("ООО Лом"), 3, lom3 + 300 + 170}});
-    check({20070101, 20071231, ""}, 0, 0, {}, {});
+    check({20070101, 20071231, "", {}}, 0, 0, {}, {});
 }
 
 TYPED_TEST_P(RegisterContract, TheSettingsFileKeepsTheSealOfTheLastEntry) {

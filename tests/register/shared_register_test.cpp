@@ -553,7 +553,8 @@ struct StationFolder {
     FixedClock clock{testutil::At(2026, 3, 5)};
     OpenedRegister opened;
 
-    StationFolder(const std::string& server, const char* station, RegisterCreate create = RegisterCreate::OnFirstEntry) {
+    StationFolder(const std::string& server, const char* station,
+                  RegisterCreate create = RegisterCreate::OnFirstEntry) {
         testutil::WriteFile(dir.file("skravel.prm"), "[Common]\r\nNmb=500\r\n[Register]\r\nServer=" + server +
                                                          "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
         ini.store = &store;
@@ -622,7 +623,8 @@ TEST_F(SharedRegisterTest, ThreeFoldersNamingTheServerShareOneSequenceAndEachWit
     // The owner rewrites the history after the last 20 entries, as a consistent
     // chain (station 1 adds new acts over it): every station whose latest entry was
     // in the part rewritten finds it, though the chain itself is valid.
-    const std::string sql = "DELETE FROM skravel.act_rows WHERE entry > 281; DELETE FROM skravel.entries WHERE seq > 281";
+    const std::string sql =
+        "DELETE FROM skravel.act_rows WHERE entry > 281; DELETE FROM skravel.entries WHERE seq > 281";
     ASSERT_EQ(server_->Sql(sql, nullptr, db_), 0);
     PgConn admin;
     ASSERT_TRUE(admin.Connect(Admin()));
@@ -641,25 +643,26 @@ TEST_F(SharedRegisterTest, WithoutTheServerNoNumberIsGivenAndTheCommandLineSaysW
     testutil::TempDir tmp;
     SilentServer silent;
     ASSERT_TRUE(silent.Start(tmp.file(".s.PGSQL.5999")));
-    for (const std::string& server : {"host=" + tmp.path() + " port=5432 dbname=x user=y",
-                                      "host=" + tmp.path() + " port=5999 dbname=x user=y"}) {
+    for (const std::string& server :
+         {"host=" + tmp.path() + " port=5432 dbname=x user=y", "host=" + tmp.path() + " port=5999 dbname=x user=y"}) {
         SCOPED_TRACE(server);
         const auto start = Steady::now();
         StationFolder station(server, "Весы 1");
         EXPECT_EQ(station.opened.result, RegisterOpen::Unreachable);
         ASSERT_TRUE(station.opened.reg && station.opened.numbers);
         bool recordCalled = false;
-        const ActNumbers::Taken taken = station.opened.numbers->Take([&](std::uint32_t) { return recordCalled = true; });
+        const ActNumbers::Taken taken =
+            station.opened.numbers->Take([&](std::uint32_t) { return recordCalled = true; });
         EXPECT_FALSE(taken.given);
         EXPECT_FALSE(recordCalled);
         EXPECT_LT(SecondsSince(start), 5.0);
         EXPECT_EQ(station.Prm().find("Count="), std::string::npos);
         // The command line asks once and ends with the reason.
         std::string out;
-        EXPECT_EQ(testutil::RunCommand("cd '" + station.dir.path() + "' && " + testutil::BinaryPath("skravel") +
-                                           " register verify",
-                                       &out),
-                  2);
+        EXPECT_EQ(
+            testutil::RunCommand(
+                "cd '" + station.dir.path() + "' && " + testutil::BinaryPath("skravel") + " register verify", &out),
+            2);
         EXPECT_TRUE(out == std::string(kSharedNoServer) + "\n" || out == std::string(kSharedNotAnswering) + "\n")
             << out;
     }
@@ -678,21 +681,42 @@ TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettings
         EXPECT_EQ(out, "Журнал актов в порядке: все записи (2) на месте.\n");
         // In a folder of its own (no settings file), with --server.
         testutil::TempDir elsewhere;
-        ASSERT_EQ(testutil::RunCommand("cd '" + elsewhere.path() + "' && " + program +
-                                           " register summary --from 2026-01-01 --server '" + Station() +
-                                           "' --to 2026-12-31",
-                                       &out),
-                  0)
+        ASSERT_EQ(
+            testutil::RunCommand("cd '" + elsewhere.path() + "' && " + program +
+                                     " register summary --from 2026-01-01 --server '" + Station() + "' --to 2026-12-31",
+                                 &out),
+            0)
             << out;
         EXPECT_NE(out.find("Актов: 2"), std::string::npos) << out;
-        ASSERT_EQ(testutil::RunCommand("cd '" + elsewhere.path() + "' && " + program +
-                                           " register export --from 2026-03-01 --to 2026-03-31 --server '" +
-                                           Station() + "'",
+        ASSERT_EQ(
+            testutil::RunCommand("cd '" + elsewhere.path() + "' && " + program +
+                                     " register export --from 2026-03-01 --to 2026-03-31 --server '" + Station() + "'",
+                                 &out),
+            0)
+            << out;
+        EXPECT_NE(out.find(";Нетто, кг;Станция\r\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("1;05.03.2026;ООО Ромашка;"), std::string::npos) << out;
+        EXPECT_NE(out.find("2;05.03.2026;Вторчермет;"), std::string::npos) << out;
+        EXPECT_NE(out.find(";Весы 1\r\n"), std::string::npos) << out;
+        // The summary by station, and limited to one.
+        StationFolder second(Station(), "Весы 2");
+        ASSERT_EQ(second.Prepare("ИП Петров"), 3u);
+        ASSERT_EQ(testutil::RunCommand("cd '" + station.dir.path() + "' && " + program +
+                                           " register summary --from 2026-01-01 --to 2026-12-31",
                                        &out),
                   0)
             << out;
-        EXPECT_NE(out.find("1;05.03.2026;ООО Ромашка;"), std::string::npos) << out;
-        EXPECT_NE(out.find("2;05.03.2026;Вторчермет;"), std::string::npos) << out;
+        EXPECT_NE(out.find("Актов: 3"), std::string::npos) << out;
+        EXPECT_NE(out.find("По станциям:\n  Весы 1 — актов: 2"), std::string::npos) << out;
+        EXPECT_NE(out.find("  Весы 2 — актов: 1"), std::string::npos) << out;
+        ASSERT_EQ(testutil::RunCommand("cd '" + station.dir.path() + "' && " + program +
+                                           " register summary --from 2026-01-01 --to 2026-12-31 --station 'Весы 2'",
+                                       &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("Станция: Весы 2\nАктов: 1"), std::string::npos) << out;
+        EXPECT_NE(out.find("ИП Петров"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Вторчермет"), std::string::npos) << out;
         EXPECT_EQ(testutil::RunCommand(program + " register verify --server ''", &out), 2);
     }
 }

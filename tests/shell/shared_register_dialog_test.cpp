@@ -12,11 +12,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/act_images.h"
+#include "common/fixed_clock.h"
 #include "common/pg_server.h"
 #include "harness.h"
 #include "print/silent_server.h"
+#include "qt/register_window_qt.h"
 #include "qt/shared_register_dialog_qt.h"
 #include "register/pg_conn.h"
+#include "register/pg_register.h"
 #include "register/pg_schema.h"
 #include "resources/ids.h"
 #include "resources/server_texts.h"
@@ -162,4 +166,35 @@ TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanB
     EXPECT_EQ(messages[2], "Подключение к общему журналу установлено; записей в нём: 0.");
     // About two seconds of waiting for the silent server, with the window's timer running all along.
     EXPECT_GE(ticksWhileSilent, 25);
+}
+
+// The register window's list on a shared register: every station's acts, with a
+// station column after the others.
+TEST(SharedRegisterList, NamesTheStationOfEachAct) {
+    std::string reason;
+    PgServer* server = SharedPgServer(&reason);
+    ASSERT_NE(server, nullptr) << "the private PostgreSQL server did not start: " << reason;
+    const std::string db = server->NewDatabase();
+    PgConn admin;
+    ServerInitResult r;
+    std::string why;
+    ASSERT_TRUE(admin.Connect(server->ConnInfo(db)) && ServerInit(admin, kPgDefaultStationRole, &r, &why)) << why;
+    std::vector<std::unique_ptr<PgRegister>> stations;
+    for (const char* name : {"Весы 1", "Весы 2"}) {
+        PgError failure;
+        stations.push_back(
+            PgRegister::Open(server->ConnInfo(db, kPgDefaultStationRole), name, RegisterSealStore{}, &failure, &why));
+        ASSERT_TRUE(stations.back()) << why;
+        ActImage image =
+            testutil::MakeActImage(0, "5 марта 2026 г. (10:00)", name, nullptr, nullptr, {{"3А", 1000, 100, 0}});
+        ASSERT_TRUE(stations.back()->PrepareAct(&image, "", testutil::At(2026, 3, 5), ""));
+    }
+    RegisterListModel model(stations[0].get(), nullptr);
+    model.SetFilter(RegisterFilter{});
+    ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(model.columnCount(), 8);
+    EXPECT_EQ(model.headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Станция"));
+    EXPECT_EQ(model.data(model.index(0, 7), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 2"));
+    EXPECT_EQ(model.data(model.index(1, 7), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 1"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("2"));
 }
