@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "act/act_image.h"
 #include "common/act_images.h"
+#include "common/core_run.h"
 #include "common/fixed_clock.h"
 #include "common/pg_server.h"
 #include "common/test_util.h"
@@ -719,4 +721,64 @@ TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettings
         EXPECT_EQ(out.find("Вторчермет"), std::string::npos) << out;
         EXPECT_EQ(testutil::RunCommand(program + " register verify --server ''", &out), 2);
     }
+}
+
+namespace {
+
+// A run of the program's core in a folder whose skravel.prm names the server.
+struct ServerRun : CoreRun {
+    testutil::TempDir dir;
+    StartResult result = StartResult::Cancelled;
+    ServerRun(const std::string& server, const char* station) {
+        testutil::WriteFile(dir.file("skravel.prm"),
+                            "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=57\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
+                            "[Register]\r\nServer=" +
+                                server + "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
+        testutil::WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=Supplier\r\n");
+        clock = FixedClock{testutil::At(2026, 3, 5)};
+        p.shell.useRegister = true;
+        result = Start(dir.path());
+    }
+    // "Подготовить для печати" on a one-row draft.
+    bool Prepare() {
+        p.act.draft.supplier = p.shell.supplierList.At(0);
+        p.act.draft.rowCount = 1;
+        p.act.draft.rows[0] = {p.shell.gostList.At(0), 1000, 100, 1};
+        return AssembleImage(p);
+    }
+};
+
+}  // namespace
+
+TEST_F(SharedRegisterTest, TwoProgramsPreparingInTurnNumberInOneSequence) {
+    Init();
+    ServerRun one(Station(), "Весы 1"), two(Station(), "Весы 2");
+    ASSERT_EQ(one.ui.Count("REGOPEN"), 0);
+    ASSERT_NE(one.p.platform.actNumbers, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(one.Prepare());
+        EXPECT_EQ(ReadU32(one.p.act.image, kImageActNumber), static_cast<std::uint32_t>(2 * k + 1));
+        ASSERT_TRUE(two.Prepare());
+        EXPECT_EQ(ReadU32(two.p.act.image, kImageActNumber), static_cast<std::uint32_t>(2 * k + 2));
+    }
+    EXPECT_EQ(one.ui.Count("REGFAIL"), 0);
+    // Both see all six, each act with its station; Nmb was not used.
+    EXPECT_EQ(one.p.platform.actRegister->Count(RegisterFilter{}), 6u);
+    EXPECT_EQ(two.p.platform.actRegister->Query(RegisterFilter{}, 0, 1)[0].station, "Весы 2");
+    EXPECT_NE(testutil::ReadFile(one.dir.file("skravel.prm")).find("Nmb=57\r\n"), std::string::npos);
+    EXPECT_EQ(one.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);
+}
+
+TEST_F(SharedRegisterTest, AProgramWhoseServerIsOutOfReachPreparesNoActAndChangesNothing) {
+    testutil::TempDir tmp;
+    ServerRun run("host=" + tmp.path() + " port=5432 dbname=x user=y", "Весы 1");
+    EXPECT_EQ(run.ui.Count("REGOPEN"), 1);
+    ASSERT_NE(run.p.platform.actRegister, nullptr);
+    const ActImage before = run.p.act.image;
+    const std::string prm = testutil::ReadFile(run.dir.file("skravel.prm"));
+    EXPECT_FALSE(run.Prepare());
+    EXPECT_EQ(run.ui.Count("REGFAIL"), 1);
+    EXPECT_EQ(std::memcmp(run.p.act.image.bytes, before.bytes, kActImageSize), 0);
+    EXPECT_EQ(testutil::ReadFile(run.dir.file("skravel.prm")), prm);
+    EXPECT_EQ(run.p.platform.actRegister->LastError(), kSharedNoServer);
 }
