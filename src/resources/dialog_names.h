@@ -19,6 +19,8 @@ inline constexpr std::string_view kTemplateNames[] = {
     "PSELECT", "NOPSELECTED", "SETPRINTER", "PRINTDIALOG", "PRINTFAIL", "PRINTSENT",
     // the register and its window
     "REGFAIL", "REGOPEN", "REGNUMBER", "REGIMPORT", "REGREAD",
+    // the shared register
+    "SHAREDNUMBER", "REGSERVER",
 };
 // clang-format on
 

@@ -33,10 +33,19 @@ constexpr ControlTemplate kNumberInRegister[] = {
     {kIdCancel,           ControlKind::PushButton, 130, 58,  40, 14, "Нет", kTabStop},
 };
 
+// The number text gets "Следующий акт каждой станции общего журнала получит номер N."
+constexpr ControlTemplate kSharedNumber[] = {
+    {kRegisterNumberText, ControlKind::CenterText,  10,  8, 200, 30, "", 0},
+    {-1,                  ControlKind::CenterText,  10, 40, 200, 10, "Установить этот номер для всех станций?", 0},
+    {kIdOk,               ControlKind::PushButton,  50, 58,  40, 14, "Да", kTabStop},
+    {kIdCancel,           ControlKind::PushButton, 130, 58,  40, 14, "Нет", kTabStop},
+};
+
 constexpr DialogTemplate kRegisterDialogs[] = {
     {"REGFAIL",   "    Журнал актов",               kCourier, 10, 0, 0, 220, 92, kBox, kRegisterFailed},
     {"REGOPEN",   "    Журнал актов недоступен",    kCourier, 10, 0, 0, 220, 92, kBox, kRegisterUnavailable},
     {"REGNUMBER", "    Номер акта уже использован", kCourier, 10, 0, 0, 220, 80, kBox, kNumberInRegister},
+    {"SHAREDNUMBER", "    Номер для всех станций",  kCourier, 10, 0, 0, 220, 80, kBox, kSharedNumber},
 };
 // clang-format on
 

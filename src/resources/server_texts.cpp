@@ -23,6 +23,8 @@ const char kSharedLost[] = "Связь с сервером общего журн
 const char kSharedOther[] = "Сервер общего журнала сообщил об ошибке (код %s).";
 const char kSharedNotPostgres[] = "По этому адресу отвечает не сервер общего журнала (PostgreSQL).";
 
+const char kSharedNewNumberText[] = "Следующий акт каждой станции общего журнала получит номер %s.";
+
 const char kSharedNoNumber[] =
     "Акт не подготовлен: общий журнал не выдал номер, ничего не изменено. Повторите, когда сервер будет доступен.";
 

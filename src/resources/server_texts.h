@@ -21,6 +21,9 @@ extern const char kSharedLost[];
 extern const char kSharedOther[];  // %s: the server's five-character error code
 extern const char kSharedNotPostgres[];
 
+// The question of NEWNUMBER on a shared register; %s: the number.
+extern const char kSharedNewNumberText[];
+
 // "Подготовить для печати" without a number from the shared register.
 extern const char kSharedNoNumber[];
 

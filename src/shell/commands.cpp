@@ -8,7 +8,9 @@
 #include "program/program_writes.h"
 #include "register/text_utf8.h"
 #include "render/preview.h"
+#include "resources/ids.h"
 #include "resources/ini_names.h"
+#include "resources/server_texts.h"
 #include "resources/settings.h"
 #include "resources/window_texts.h"
 #include "shell/office_dialogs.h"
@@ -68,7 +70,14 @@ bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     if (Clicked(ev, kIdOk)) {
         bool ok = false;
         const unsigned number = host.GetNumber(kNewNumberField, &ok);
-        // Empty, not a number, too large or 0: the number stays.
+        // Empty, not a number, too large or 0: the number stays. On a shared register
+        // the number is every station's next one: the operator is asked first.
+        ActRegister* reg = p.platform.actRegister;
+        if (ok && number != 0 && reg && reg->Shared() &&
+            ShowDialogWithText(host.GetUi(), "SHAREDNUMBER", kRegisterNumberText,
+                               Cp1251FromUtf8(FillText(kSharedNewNumberText, {std::to_string(number)})),
+                               ChoiceDialogProc) != 0)
+            ok = false;
         if (ok) NumbersOf(p).Set(number);
         host.End(0);
         return true;

@@ -17,6 +17,7 @@
 #include "act/act_image.h"
 #include "common/act_images.h"
 #include "common/core_run.h"
+#include "common/fake_dialog_host.h"
 #include "common/fixed_clock.h"
 #include "common/pg_server.h"
 #include "common/test_util.h"
@@ -28,7 +29,9 @@
 #include "register/pg_register.h"
 #include "register/pg_schema.h"
 #include "register/text_utf8.h"
+#include "resources/ids.h"
 #include "resources/server_texts.h"
+#include "shell/commands.h"
 #include "storage/ini_access.h"
 
 using testutil::MakeActImage;
@@ -767,6 +770,23 @@ TEST_F(SharedRegisterTest, TwoProgramsPreparingInTurnNumberInOneSequence) {
     EXPECT_EQ(two.p.platform.actRegister->Query(RegisterFilter{}, 0, 1)[0].station, "Весы 2");
     EXPECT_NE(testutil::ReadFile(one.dir.file("skravel.prm")).find("Nmb=57\r\n"), std::string::npos);
     EXPECT_EQ(one.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);
+
+    // NEWNUMBER shows the shared next number and asks before it sets it for every station.
+    const DialogEvent ok{DialogEventKind::Command, kIdOk, Notify::Clicked, 0};
+    for (const int answer : {1, 0}) {
+        FakeDialogHost host(one.ui);
+        one.ui.answers["SHAREDNUMBER"] = {answer};
+        NewNumberProc(one.p, host, DialogEvent{});
+        EXPECT_EQ(host.texts[kCurrentNumberField], "7");  // "Нет" the first time: still 7
+        host.texts[kNewNumberField] = "200";
+        NewNumberProc(one.p, host, ok);
+        EXPECT_TRUE(host.ended);
+    }
+    EXPECT_EQ(one.ui.Count("SHAREDNUMBER"), 2);
+    EXPECT_EQ(NumbersOf(two.p).Peek(), 200u);
+    ASSERT_TRUE(two.Prepare());
+    EXPECT_EQ(ReadU32(two.p.act.image, kImageActNumber), 200u);
+    EXPECT_EQ(Sql1("SELECT next || ' ' || station FROM skravel.number_changes"), "200 Весы 1");
 }
 
 TEST_F(SharedRegisterTest, AProgramWhoseServerIsOutOfReachPreparesNoActAndChangesNothing) {
