@@ -1,5 +1,7 @@
-// The shared register on a local PostgreSQL server (a private one, durable: commits
-// are flushed as on a real server): "Подготовить для печати" on the server (the
+// The shared register on a local PostgreSQL server (a private one).
+//
+// BM_PrepareVsBareTransaction (a durable server: commits are flushed as on a real
+// one): "Подготовить для печати" on the server (the
 // year's number taken from its counter row, the act sealed into the chain and
 // recorded with its rows, in one transaction) against the bare transaction a client
 // of the same server needs at the least for it (one counter UPDATE and one INSERT of
@@ -118,6 +120,103 @@ void BM_PrepareVsBareTransaction(benchmark::State& state) {
     state.counters["ratio_max"] = Quantile(ratio, 1);
 }
 BENCHMARK(BM_PrepareVsBareTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A shared register of 1,000,000 acts (thirty years of three stations, about 91 acts a
+// day, one row each), loaded by SQL on a server of its own with the chain's checks
+// off (the seals are not valid; nothing here verifies them).
+struct BigServer {
+    PgServer server;
+    std::string db, error;
+    BigServer() {
+        if (!server.Start(error)) return;
+        db = server.NewDatabase();
+        PgConn admin;
+        ServerInitResult r;
+        if (!admin.Connect(server.ConnInfo(db)) || !ServerInit(admin, kPgDefaultStationRole, &r, &error)) {
+            error = "server-init failed: " + error;
+            return;
+        }
+        std::string out;
+        const char* load = R"sql(
+ALTER TABLE skravel.entries DISABLE TRIGGER entries_follow;
+ALTER TABLE skravel.act_rows DISABLE TRIGGER act_rows_with_entry;
+INSERT INTO skravel.entries(seq, kind, moment, act, number, day, date_text, recipient, supplier, contract, vehicle,
+  total_net, detail, image, search, station, hash)
+SELECT g, 1, '2000-01-01 09:00', g, g % 33000 + 1,
+  to_char(date '1997-01-01' + (g::bigint * 10957 / 1000001)::int, 'YYYYMMDD')::int, '1 января 2000 г. (9:00)', '',
+  'Поставщик ' || (g % 200), 'Д-' || (g % 50), 'А ' || (g % 1000) || ' ВС 77', 1000, '', decode('00', 'hex'),
+  (g % 33000 + 1) || chr(31) || 'поставщик ' || (g % 200) || chr(31) || 'д-' || (g % 50) || chr(31) || 'а ' ||
+  (g % 1000) || ' вс 77', 'Весы ' || (g % 3 + 1), decode(repeat('00', 32), 'hex')
+FROM generate_series(1, 1000000) g;
+INSERT INTO skravel.act_rows SELECT g, 1, '3А', 2000, 1000, 0, 1000 FROM generate_series(1, 1000000) g;
+ALTER TABLE skravel.entries ENABLE TRIGGER entries_follow;
+ALTER TABLE skravel.act_rows ENABLE TRIGGER act_rows_with_entry;
+ANALYZE;
+)sql";
+        if (server.Sql(load, &out, db) != 0) error = "the register was not loaded: " + out;
+    }
+};
+
+BigServer& Big() {
+    static BigServer s;
+    return s;
+}
+
+RegisterFilter Period(int range) {
+    RegisterFilter f;
+    f.fromDay = range == 0 ? 20261201 : range == 1 ? 20260101 : 19970101;
+    f.toDay = 20261231;
+    return f;
+}
+
+// What the register window asks of the register when it opens on a period: the
+// count of its acts (the scroll bar) and the rows on screen, with their station.
+void BM_WindowOpen(benchmark::State& state) {
+    BigServer& s = Big();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    PgError failure;
+    auto reg =
+        PgRegister::Open(s.server.ConnInfo(s.db, kPgDefaultStationRole), "Весы 1", RegisterSealStore{}, &failure, nullptr);
+    if (!reg) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    const RegisterFilter f = Period(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reg->Count(f));
+        benchmark::DoNotOptimize(reg->Query(f, 0, 30));
+    }
+}
+BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A search keystroke: "поставщик 17" typed letter by letter over the period, each
+// iteration one keystroke in turn (the count and the rows on screen).
+void BM_SearchKeystroke(benchmark::State& state) {
+    BigServer& s = Big();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    PgError failure;
+    auto reg =
+        PgRegister::Open(s.server.ConnInfo(s.db, kPgDefaultStationRole), "Весы 1", RegisterSealStore{}, &failure, nullptr);
+    if (!reg) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    const std::vector<std::string> typed = {"п", "по", "пос", "пост", "поставщик 1", "поставщик 17"};
+    RegisterFilter f = Period(static_cast<int>(state.range(0)));
+    std::size_t k = 0;
+    for (auto _ : state) {
+        f.search = typed[k++ % typed.size()];
+        benchmark::DoNotOptimize(reg->Count(f));
+        benchmark::DoNotOptimize(reg->Query(f, 0, 30));
+    }
+}
+BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
