@@ -25,6 +25,12 @@ constexpr ControlTemplate kRegisterUnavailable[] = {
     {kIdOk,               ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
+constexpr ControlTemplate kServerUnavailable[] = {
+    {kRegisterReasonText, ControlKind::CenterText,  10,  8, 200, 40, "", kBorder},
+    {-1,                  ControlKind::CenterText,  10, 52, 200, 10, "Акты готовятся, когда сервер доступен.", 0},
+    {kIdOk,               ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
+};
+
 // The number text gets "Акт № N от <date> уже есть в журнале актов."
 constexpr ControlTemplate kNumberInRegister[] = {
     {kRegisterNumberText, ControlKind::CenterText,  10,  8, 200, 30, "", 0},
@@ -45,6 +51,7 @@ constexpr DialogTemplate kRegisterDialogs[] = {
     {"REGFAIL",   "    Журнал актов",               kCourier, 10, 0, 0, 220, 92, kBox, kRegisterFailed},
     {"REGOPEN",   "    Журнал актов недоступен",    kCourier, 10, 0, 0, 220, 92, kBox, kRegisterUnavailable},
     {"REGNUMBER", "    Номер акта уже использован", kCourier, 10, 0, 0, 220, 80, kBox, kNumberInRegister},
+    {"REGSERVER", "    Общий журнал недоступен",      kCourier, 10, 0, 0, 220, 92, kBox, kServerUnavailable},
     {"SHAREDNUMBER", "    Номер для всех станций",  kCourier, 10, 0, 0, 220, 80, kBox, kSharedNumber},
 };
 // clang-format on

@@ -70,9 +70,10 @@ void OpenActRegister(Program& p) {
     place.clock = p.platform.clock;
     OpenedRegister opened = OpenRegister(place, RegisterCreate::OnFirstEntry);
     // A shared register whose server is out of reach is told, and used once it is back.
-    if ((!opened.reg || opened.result == RegisterOpen::Unreachable) && p.platform.ui)
-        ShowDialogWithText(*p.platform.ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(opened.error),
-                           NoticeDialogProc);
+    const bool unreachable = opened.result == RegisterOpen::Unreachable;
+    if ((!opened.reg || unreachable) && p.platform.ui)
+        ShowDialogWithText(*p.platform.ui, unreachable ? "REGSERVER" : "REGOPEN", kRegisterReasonText,
+                           Cp1251FromUtf8(opened.error), NoticeDialogProc);
     // A read-only register still lists its acts; each act then tells that it was not recorded.
     p.ownRegister = std::move(opened.reg);
     p.platform.actRegister = p.ownRegister.get();

@@ -792,7 +792,7 @@ TEST_F(SharedRegisterTest, TwoProgramsPreparingInTurnNumberInOneSequence) {
 TEST_F(SharedRegisterTest, AProgramWhoseServerIsOutOfReachPreparesNoActAndChangesNothing) {
     testutil::TempDir tmp;
     ServerRun run("host=" + tmp.path() + " port=5432 dbname=x user=y", "Весы 1");
-    EXPECT_EQ(run.ui.Count("REGOPEN"), 1);
+    EXPECT_EQ(run.ui.Count("REGSERVER"), 1);
     ASSERT_NE(run.p.platform.actRegister, nullptr);
     const ActImage before = run.p.act.image;
     const std::string prm = testutil::ReadFile(run.dir.file("skravel.prm"));
