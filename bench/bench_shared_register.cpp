@@ -18,6 +18,7 @@
 #include "act/act_image.h"
 #include "common/act_images.h"
 #include "common/pg_server.h"
+#include "common/shared_register_db.h"
 #include "platform/clock.h"
 #include "register/pg_conn.h"
 #include "register/pg_register.h"
@@ -40,10 +41,8 @@ struct Server {
     std::string db, error;
     Server() {
         if (!server.Start(error, true)) return;
-        db = server.NewDatabase();
-        PgConn admin;
-        ServerInitResult r;
-        if (!admin.Connect(server.ConnInfo(db)) || !ServerInit(admin, kPgDefaultStationRole, &r, &error)) {
+        db = NewSharedRegister(server, &error);
+        if (db.empty()) {
             error = "server-init failed: " + error;
             return;
         }
@@ -129,10 +128,8 @@ struct BigServer {
     std::string db, error;
     BigServer() {
         if (!server.Start(error)) return;
-        db = server.NewDatabase();
-        PgConn admin;
-        ServerInitResult r;
-        if (!admin.Connect(server.ConnInfo(db)) || !ServerInit(admin, kPgDefaultStationRole, &r, &error)) {
+        db = NewSharedRegister(server, &error);
+        if (db.empty()) {
             error = "server-init failed: " + error;
             return;
         }
@@ -169,21 +166,25 @@ RegisterFilter Period(int range) {
     return f;
 }
 
-// What the register window asks of the register when it opens on a period: the
-// count of its acts (the scroll bar) and the rows on screen, with their station.
-void BM_WindowOpen(benchmark::State& state) {
+// A station's register on the big server; null (the benchmark skipped) when there is none.
+std::unique_ptr<PgRegister> OpenBig(benchmark::State& state) {
     BigServer& s = Big();
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
-        return;
+        return nullptr;
     }
     PgError failure;
-    auto reg =
-        PgRegister::Open(s.server.ConnInfo(s.db, kPgDefaultStationRole), "Весы 1", RegisterSealStore{}, &failure, nullptr);
-    if (!reg) {
-        state.SkipWithError("cannot connect");
-        return;
-    }
+    auto reg = PgRegister::Open(s.server.ConnInfo(s.db, kPgDefaultStationRole), "Весы 1", RegisterSealStore{}, &failure,
+                                nullptr);
+    if (!reg) state.SkipWithError("cannot connect");
+    return reg;
+}
+
+// What the register window asks of the register when it opens on a period: the
+// count of its acts (the scroll bar) and the rows on screen, with their station.
+void BM_WindowOpen(benchmark::State& state) {
+    auto reg = OpenBig(state);
+    if (!reg) return;
     const RegisterFilter f = Period(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(reg->Count(f));
@@ -195,18 +196,8 @@ BENCHMARK(BM_WindowOpen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // A search keystroke: "поставщик 17" typed letter by letter over the period, each
 // iteration one keystroke in turn (the count and the rows on screen).
 void BM_SearchKeystroke(benchmark::State& state) {
-    BigServer& s = Big();
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    PgError failure;
-    auto reg =
-        PgRegister::Open(s.server.ConnInfo(s.db, kPgDefaultStationRole), "Весы 1", RegisterSealStore{}, &failure, nullptr);
-    if (!reg) {
-        state.SkipWithError("cannot connect");
-        return;
-    }
+    auto reg = OpenBig(state);
+    if (!reg) return;
     const std::vector<std::string> typed = {"п", "по", "пос", "пост", "поставщик 1", "поставщик 17"};
     RegisterFilter f = Period(static_cast<int>(state.range(0)));
     std::size_t k = 0;

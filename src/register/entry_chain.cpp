@@ -44,6 +44,8 @@ std::string CanonicalBytes(const RegisterEntry& e) {
         PutU32(out, r.net);
     }
     PutText(out, e.image);
+    // A shared register's entry names its station last (an embedded register's has none).
+    if (!e.station.empty()) PutText(out, e.station);
     return out;
 }
 

@@ -9,7 +9,8 @@
 #include "program/act_register.h"
 #include "register/register_entry.h"
 
-// The bytes the seal covers: every field of the entry in a fixed order.
+// The bytes the seal covers: every field of the entry in a fixed order (the station
+// last, when the entry names one).
 std::string CanonicalBytes(const RegisterEntry& entry);
 // SHA-256 over the previous entry's seal (zeros for the first) and the canonical bytes.
 EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry);

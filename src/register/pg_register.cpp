@@ -1,7 +1,5 @@
 #include "register/pg_register.h"
 
-#include <nettle/sha2.h>
-
 #include <cstring>
 #include <map>
 #include <utility>
@@ -21,22 +19,6 @@ constexpr auto kReconnectPause = std::chrono::seconds(3);
 constexpr int kBatch = 2000;
 
 std::string Num(std::int64_t v) { return std::to_string(v); }
-
-// The seal of a shared register's entry: the embedded register's canonical bytes,
-// then the station's name (length and bytes).
-EntryHash StationSeal(const EntryHash& previous, const RegisterEntry& e, const std::string& station) {
-    std::string bytes = CanonicalBytes(e);
-    const auto size = static_cast<std::uint32_t>(station.size());
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((size >> (8 * i)) & 0xFF);
-    bytes += station;
-    sha256_ctx ctx;
-    sha256_init(&ctx);
-    sha256_update(&ctx, previous.size(), previous.data());
-    sha256_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
-    EntryHash out;
-    sha256_digest(&ctx, out.size(), out.data());
-    return out;
-}
 
 EntryHash HashOf(const std::string& bytes) {
     EntryHash h{};
@@ -239,7 +221,8 @@ bool PgRegister::Append(RegisterEntry& e, bool listed) {
     const EntryHash previous = head.Null(0, 0) ? EntryHash{} : HashOf(head.Bytes(0, 1));
     e.seq = head.Int(0, 0) + 1;
     if (listed) e.act = e.seq;
-    const EntryHash hash = StationSeal(previous, e, station_);
+    e.station = station_;
+    const EntryHash hash = SealOf(previous, e);
     const std::string hashBytes(reinterpret_cast<const char*>(hash.data()), hash.size());
     std::vector<PgParam> p = {Num(e.seq),
                               Num(static_cast<int>(e.kind)),
@@ -598,13 +581,13 @@ RegisterCheck PgRegister::Verify() {
             e.image = entries.Bytes(i, 13);
             while (r < rows.Count() && rows.Int(r, 0) < e.seq) ++r;
             while (r < rows.Count() && rows.Int(r, 0) == e.seq) e.rows.push_back(ReadRow(rows, r++));
-            const std::string station = entries.Text(i, 14);
+            e.station = entries.Text(i, 14);
+            const std::string& station = e.station;
             const EntryHash stored = HashOf(entries.Bytes(i, 15));
             const bool ownLater = seal.present && station == station_ && e.seq > seal.count;
             if (e.seq != expected) return broken(e.seq > expected ? R::Removed : R::Inserted, expected);
             // An entry in this station's name that its seal does not know was not written by it.
-            if (StationSeal(previous, e, station) != stored)
-                return broken(ownLater ? R::Inserted : R::Changed, expected);
+            if (SealOf(previous, e) != stored) return broken(ownLater ? R::Inserted : R::Changed, expected);
             if (seal.present && e.seq == seal.count) sealAtCount = stored == seal.hash;
             if (ownLater) {
                 // The hash of the next one: written before its count by an earlier version.

@@ -22,7 +22,8 @@ struct RegisterEntry {
     std::uint64_t totalNet = 0;
     std::string detail;
     std::vector<RegisterRow> rows;
-    std::string image;  // the act image without its trailing zero bytes; empty for none
+    std::string image;    // the act image without its trailing zero bytes; empty for none
+    std::string station;  // the station that wrote it, in a shared register; empty otherwise
 };
 
 // Prepared, RestoredFromFile and Imported bring an act in; the other kinds are events.

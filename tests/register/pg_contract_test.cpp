@@ -3,6 +3,7 @@
 // in the settings file; damage done by the server's owner, past every check.
 #include "common/pg_server.h"
 #include "common/register_contract.h"
+#include "common/shared_register_db.h"
 #include "register/pg_conn.h"
 #include "register/pg_register.h"
 #include "register/pg_schema.h"
@@ -22,11 +23,9 @@ struct PgBackend {
             ADD_FAILURE() << "the private PostgreSQL server did not start: " << reason;
             return;
         }
-        db = server->NewDatabase();
-        PgConn admin;
-        ServerInitResult r;
         std::string why;
-        EXPECT_TRUE(admin.Connect(server->ConnInfo(db)) && ServerInit(admin, kPgDefaultStationRole, &r, &why)) << why;
+        db = NewSharedRegister(*server, &why);
+        EXPECT_FALSE(db.empty()) << why;
     }
     std::unique_ptr<ActRegister> Open(const RegisterSealStore& seal) {
         if (!server) return nullptr;

@@ -15,6 +15,7 @@
 #include "common/act_images.h"
 #include "common/fixed_clock.h"
 #include "common/pg_server.h"
+#include "common/shared_register_db.h"
 #include "harness.h"
 #include "print/silent_server.h"
 #include "qt/register_window_qt.h"
@@ -72,14 +73,9 @@ TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanB
     std::string reason;
     PgServer* server = SharedPgServer(&reason);
     ASSERT_NE(server, nullptr) << "the private PostgreSQL server did not start: " << reason;
-    const std::string db = server->NewDatabase();
-    {
-        PgConn admin;
-        ASSERT_TRUE(admin.Connect(server->ConnInfo(db)));
-        ServerInitResult r;
-        std::string why;
-        ASSERT_TRUE(ServerInit(admin, kPgDefaultStationRole, &r, &why)) << why;
-    }
+    std::string why;
+    const std::string db = NewSharedRegister(*server, &why);
+    ASSERT_FALSE(db.empty()) << why;
     TempDir dir;
     SilentServer silent;
     ASSERT_TRUE(silent.Start(dir.file(".s.PGSQL.5999")));
@@ -174,11 +170,9 @@ TEST(SharedRegisterList, NamesTheStationOfEachAct) {
     std::string reason;
     PgServer* server = SharedPgServer(&reason);
     ASSERT_NE(server, nullptr) << "the private PostgreSQL server did not start: " << reason;
-    const std::string db = server->NewDatabase();
-    PgConn admin;
-    ServerInitResult r;
     std::string why;
-    ASSERT_TRUE(admin.Connect(server->ConnInfo(db)) && ServerInit(admin, kPgDefaultStationRole, &r, &why)) << why;
+    const std::string db = NewSharedRegister(*server, &why);
+    ASSERT_FALSE(db.empty()) << why;
     std::vector<std::unique_ptr<PgRegister>> stations;
     for (const char* name : {"Весы 1", "Весы 2"}) {
         PgError failure;
