@@ -98,25 +98,31 @@ bool PgServer::Start(std::string& reason, bool durable) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         port_ = 20000 + static_cast<int>(random() % 30000);
         if (!PortFree(port_)) continue;
-        const std::string options = "-k " + dir_ + " -c listen_addresses=127.0.0.1 -p " + std::to_string(port_) +
-                                    std::string(durable ? "" : " -F") + " -c max_connections=40 -c shared_buffers=16MB";
-        if (testutil::RunCommand(std::string("LC_ALL=C ") + kAsNobody + kBin + "pg_ctl -D " + Quoted(data) + " -l " +
-                                     Quoted(dir_ + "/log") + " -o " + Quoted(options) + " -w -t 30 start",
-                                 &out) == 0) {
-            running_ = true;
-            return true;
-        }
+        options_ = "-k " + dir_ + " -c listen_addresses=127.0.0.1 -p " + std::to_string(port_) +
+                   std::string(durable ? "" : " -F") + " -c max_connections=40 -c shared_buffers=16MB";
+        if (Resume()) return true;
+        out = testutil::ReadFile(dir_ + "/log");
     }
-    reason = "pg_ctl start failed: " + out + testutil::ReadFile(dir_ + "/log");
+    reason = "pg_ctl start failed: " + out;
     return false;
 }
 
+bool PgServer::Resume() {
+    running_ = testutil::RunCommand(std::string("LC_ALL=C ") + kAsNobody + kBin + "pg_ctl -D " +
+                                    Quoted(dir_ + "/data") + " -l " + Quoted(dir_ + "/log") + " -o " +
+                                    Quoted(options_) + " -w -t 30 start >/dev/null 2>&1") == 0;
+    return running_;
+}
+
+void PgServer::Halt() {
+    if (!running_) return;
+    testutil::RunCommand(std::string(kAsNobody) + kBin + "pg_ctl -D " + Quoted(dir_ + "/data") +
+                         " -m fast -w stop >/dev/null 2>&1");
+    running_ = false;
+}
+
 void PgServer::Stop() {
-    if (running_) {
-        testutil::RunCommand(std::string(kAsNobody) + kBin + "pg_ctl -D " + Quoted(dir_ + "/data") +
-                             " -m fast stop >/dev/null 2>&1");
-        running_ = false;
-    }
+    Halt();
     if (!dir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

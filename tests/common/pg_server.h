@@ -22,6 +22,10 @@ public:
     bool Start(std::string& reason, bool durable = false);
     void Stop();
     bool Running() const { return running_; }
+    // The server stopped and started again on the same data, socket and port (a
+    // server restarted in the middle of a shift); false when it does not come back.
+    void Halt();
+    bool Resume();
 
     const std::string& Dir() const { return dir_; }
     int Port() const { return port_; }
@@ -44,6 +48,7 @@ private:
     int watchdog_ = -1;  // write end of the watchdog's pipe
     bool running_ = false;
     int databases_ = 0;
+    std::string options_;  // the server's own options (socket, port, fsync)
 };
 
 // One server for the whole test program, started at first use; a test that needs it

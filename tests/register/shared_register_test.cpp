@@ -20,6 +20,7 @@
 #include "common/fake_dialog_host.h"
 #include "common/fixed_clock.h"
 #include "common/pg_server.h"
+#include "common/shared_register_db.h"
 #include "common/test_util.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
@@ -801,4 +802,33 @@ TEST_F(SharedRegisterTest, AProgramWhoseServerIsOutOfReachPreparesNoActAndChange
     EXPECT_EQ(std::memcmp(run.p.act.image.bytes, before.bytes, kActImageSize), 0);
     EXPECT_EQ(testutil::ReadFile(run.dir.file("skravel.prm")), prm);
     EXPECT_EQ(run.p.platform.actRegister->LastError(), kSharedNoServer);
+}
+
+// The server stopped in the middle of a shift and started again: while it is down no
+// act gets a number and nothing is kept half; afterwards the sequence goes on from
+// where it was, every number once, the chain intact.
+TEST(SharedRegisterRestart, NumbersGoOnAfterTheServerComesBack) {
+    PgServer server;
+    std::string reason;
+    ASSERT_TRUE(server.Start(reason)) << reason;
+    const std::string db = NewSharedRegister(server, &reason);
+    ASSERT_FALSE(db.empty()) << reason;
+    StationFolder station(server.ConnInfo(db, kPgDefaultStationRole), "Весы 1");
+    ASSERT_EQ(station.opened.result, RegisterOpen::Opened);
+    for (std::uint32_t n = 1; n <= 3; ++n) ASSERT_EQ(station.Prepare("ООО Ромашка"), n);
+    server.Halt();
+    const auto start = Steady::now();
+    EXPECT_EQ(station.Prepare("ООО Ромашка"), 0u);
+    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_EQ(station.opened.reg->LastError(), kSharedLost);
+    // Asked again only after a pause: at once, the same answer without waiting.
+    EXPECT_EQ(station.Prepare("ООО Ромашка"), 0u);
+    ASSERT_TRUE(server.Resume());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    EXPECT_EQ(station.Prepare("Вторчермет"), 4u);
+    EXPECT_EQ(station.Prepare("Вторчермет"), 5u);
+    const RegisterCheck check = station.opened.reg->Verify();
+    EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+    EXPECT_EQ(check.count, 5);
+    EXPECT_EQ(server.One("SELECT string_agg(number::text, ',' ORDER BY seq) FROM skravel.entries", db), "1,2,3,4,5");
 }
