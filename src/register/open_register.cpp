@@ -21,9 +21,9 @@ void OpenShared(const RegisterPlace& place, const std::string& server, std::stri
         if (::gethostname(host, sizeof host - 1) == 0) station = host;
     }
     PgError failure;
-    // The program goes on without the server and connects when it is back; the
-    // command line asks once.
-    auto reg = PgRegister::Open(server, station, seal, &failure, &out.error, create != RegisterCreate::Never);
+    // The program (which opens its register to make it on the first entry) goes on
+    // without the server and connects when it is back; the command line asks once.
+    auto reg = PgRegister::Open(server, station, seal, &failure, &out.error, create == RegisterCreate::OnFirstEntry);
     if (!reg) return;
     out.result = failure.kind == PgFailure::None ? RegisterOpen::Opened : RegisterOpen::Unreachable;
     out.numbers = std::make_unique<PgNumbers>(*reg, place.clock);

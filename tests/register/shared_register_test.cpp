@@ -724,6 +724,19 @@ TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettings
         EXPECT_NE(out.find("ИП Петров"), std::string::npos) << out;
         EXPECT_EQ(out.find("Вторчермет"), std::string::npos) << out;
         EXPECT_EQ(testutil::RunCommand(program + " register verify --server ''", &out), 2);
+        // An act file imported into the server, by a station named after the computer.
+        const ActImage file = testutil::MakeActImage(77, "4 марта 2026 г. (8:00)", "ООО Импорт", nullptr, nullptr,
+                                                     {{"3А", 3000, 1000, 0}});
+        const std::uint32_t freePos = ReadU32(file, kImageFreePos);
+        testutil::WriteFile(elsewhere.file("77._am"),
+                            std::string(reinterpret_cast<const char*>(file.bytes), freePos) + std::string("_am\0", 4));
+        ASSERT_EQ(testutil::RunCommand("cd '" + elsewhere.path() + "' && " + program +
+                                           " register import 77._am --server '" + Station() + "'",
+                                       &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("добавлен"), std::string::npos) << out;
+        EXPECT_EQ(Sql1("SELECT count(*) FROM skravel.entries WHERE number = 77 AND kind = 7 AND station <> ''"), "1");
     }
 }
 
