@@ -14,8 +14,8 @@
 namespace {
 
 // The shared register on the server: a station's name from Station=, or the computer's.
-void OpenShared(const RegisterPlace& place, const std::string& server, std::string station,
-                const RegisterSealStore& seal, RegisterCreate create, OpenedRegister& out) {
+void OpenShared(const RegisterPlace& place, const std::string& server, std::string station, const std::string& keptPath,
+                int blockSize, const RegisterSealStore& seal, RegisterCreate create, OpenedRegister& out) {
     if (station.empty()) {
         char host[256] = {};
         if (::gethostname(host, sizeof host - 1) == 0) station = host;
@@ -25,6 +25,8 @@ void OpenShared(const RegisterPlace& place, const std::string& server, std::stri
     // without the server and connects when it is back; the command line asks once.
     auto reg = PgRegister::Open(server, station, seal, &failure, &out.error, create == RegisterCreate::OnFirstEntry);
     if (!reg) return;
+    // The program keeps acts numbered from its block in skravel.db while the server is away.
+    if (create == RegisterCreate::OnFirstEntry) reg->KeepOfflineIn(keptPath, blockSize);
     out.result = failure.kind == PgFailure::None ? RegisterOpen::Opened : RegisterOpen::Unreachable;
     out.numbers = std::make_unique<PgNumbers>(*reg, place.clock);
     out.reg = std::move(reg);
@@ -40,13 +42,15 @@ OpenedRegister OpenRegister(const RegisterPlace& place, RegisterCreate create) {
     seal.ini = place.ini;
     seal.settingsPath = FileInFolder(dir, kSettingsFileName);
     std::string server = place.server, station;
+    int blockSize = 10;
     if (place.ini) {
         const IniFileScope address(*place.ini, seal.settingsPath);
         if (server.empty()) server = Utf8From1251(ReadValue(*place.ini, kKeyRegServer, kSecRegister));
         station = Utf8From1251(ReadValue(*place.ini, kKeyRegStation, kSecRegister));
+        if (ReadKey(*place.ini, kKeyRegBlockSize, kSecRegister) != 0) blockSize = ParseDecimal(place.ini->TextBuffer);
     }
     if (!server.empty()) {
-        OpenShared(place, server, station, seal, create, out);
+        OpenShared(place, server, station, prefix + kRegisterFileName, blockSize, seal, create, out);
         return out;
     }
     out.reg = SqliteRegister::Open(prefix + kRegisterFileName, create, seal, &out.result, &out.error);

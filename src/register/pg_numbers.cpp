@@ -9,23 +9,44 @@ int PgNumbers::Year() const {
     return system.Now().year;
 }
 
-std::uint32_t PgNumbers::Peek() const { return reg_.NextNumber(Year()); }
+std::uint32_t PgNumbers::Peek() const {
+    const int year = Year();
+    const std::uint32_t next = reg_.NextNumber(year);
+    std::uint32_t kept = 0;
+    if (next == 0 && reg_.OutOfReach() && reg_.NextBlockNumber(year, &kept)) return kept;
+    return next;
+}
 
 bool PgNumbers::Set(std::uint32_t number) { return number != 0 && reg_.SetNextNumber(Year(), number); }
 
 ActNumbers::Taken PgNumbers::Take(const std::function<bool(std::uint32_t number)>& record) {
     Taken taken;
+    const int year = Year();
     std::uint32_t number = 0;
-    if (!reg_.BeginNumbered(Year(), &number)) {
+    if (reg_.BeginNumbered(year, &number)) {
+        // The act is recorded in the number's transaction; a record that fails gives the number back.
+        const bool recorded = record(number);
+        if (!reg_.EndNumbered(recorded)) {
+            taken.given = false;
+            return taken;
+        }
+        reg_.KeepBlockFilled(year);
+        taken.number = number;
+        return taken;
+    }
+    // The server out of reach: a number of this station's block, the act kept here.
+    if (!reg_.OutOfReach() || !reg_.NextBlockNumber(year, &number)) {
         taken.given = false;
         return taken;
     }
-    // The act is recorded in the number's transaction; a record that fails gives the number back.
+    reg_.SetOffline(true);
     const bool recorded = record(number);
-    if (!reg_.EndNumbered(recorded)) {
+    reg_.SetOffline(false);
+    if (!recorded) {
         taken.given = false;
         return taken;
     }
+    reg_.UseBlockNumber();
     taken.number = number;
     return taken;
 }

@@ -1,5 +1,7 @@
 #include "register/pg_register.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -9,8 +11,11 @@
 #include "register/entry_chain.h"
 #include "register/pg_schema.h"
 #include "register/register_entry.h"
+#include "register/sqlite_register.h"
 #include "register/text_utf8.h"
+#include "resources/ini_names.h"
 #include "resources/server_texts.h"
+#include "storage/ini_access.h"
 
 namespace {
 
@@ -135,7 +140,10 @@ bool PgRegister::Ensure() {
     if (now - lastAttempt_ < kReconnectPause && failure_.kind != PgFailure::None) return false;
     lastAttempt_ = now;
     if (!conn_.Connect(conninfo_)) return Failed();
-    return CheckVersion();
+    if (!CheckVersion()) return false;
+    // Back on the server: the acts kept meanwhile go first.
+    SendKept();
+    return true;
 }
 
 bool PgRegister::Failed() {
@@ -203,7 +211,7 @@ bool PgRegister::EndNumbered(bool commit) {
     return true;
 }
 
-bool PgRegister::Append(RegisterEntry& e, bool listed) {
+bool PgRegister::Append(RegisterEntry& e, bool listed, const std::string& sentId) {
     const bool own = !numbered_;
     if (own) {
         if (!Ensure()) return false;
@@ -240,10 +248,11 @@ bool PgRegister::Append(RegisterEntry& e, bool listed) {
                               PgConn::ByteaParam(e.image),
                               listed ? PgParam(SearchText(e)) : PgParam(),
                               station_,
-                              PgConn::ByteaParam(hashBytes)};
+                              PgConn::ByteaParam(hashBytes),
+                              sentId.empty() ? PgParam() : PgParam(sentId)};
     if (!conn_.Exec("INSERT INTO skravel.entries(seq, kind, moment, act, number, day, date_text, recipient, "
-                    "supplier, contract, vehicle, total_net, detail, image, search, station, hash) "
-                    "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)",
+                    "supplier, contract, vehicle, total_net, detail, image, search, station, hash, sent_id) "
+                    "VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)",
                     p))
         return RolledBack();
     if (listed && !e.rows.empty()) {
@@ -289,6 +298,12 @@ std::int64_t PgRegister::FindImage(const ActImage& image) {
 bool PgRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                            const LocalDateTime& moment, const std::string& detail) {
     if (!IsActKind(kind)) return false;
+    // An act numbered from the station's block while the server is out of reach is kept here.
+    if (offline_) {
+        if (OpenKept(RegisterCreate::Now) && kept_->RecordAct(kind, image, recipient, moment, detail)) return true;
+        error_ = kept_ ? kept_->LastError() : error_;
+        return false;
+    }
     RegisterEntry e = RecordEntry(kind, image, moment, detail);
     if (kind == RegisterEntryKind::RestoredFromFile) {
         // A restored act already kept is an event of that act.
@@ -618,4 +633,159 @@ RegisterCheck PgRegister::Verify() {
         }
     }
     return out;
+}
+
+namespace {
+
+// [Register] Block: "YEAR NEXT LAST [FIRST LAST]", the numbers of this station's block
+// still to be used in YEAR (a second range reserved when the first was half used).
+struct Block {
+    std::int64_t year = 0, next = 0, last = -1, first2 = 0, last2 = -1;
+    std::int64_t Left() const { return (last - next + 1) + (last2 - first2 + 1); }
+};
+
+Block ReadBlock(const RegisterSealStore& store) {
+    Block b;
+    if (!store.ini) return b;
+    const IniFileScope address(*store.ini, store.settingsPath);
+    const std::string text = ReadValue(*store.ini, kKeyRegBlock, kSecRegister);
+    long long v[5] = {0, 0, -1, 0, -1};
+    const int n = std::sscanf(text.c_str(), "%lld %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3], &v[4]);
+    if (n != 3 && n != 5) return b;
+    b.year = v[0];
+    b.next = v[1];
+    b.last = v[2];
+    if (n == 5) {
+        b.first2 = v[3];
+        b.last2 = v[4];
+    }
+    if (b.next > b.last) {  // the first range used up: the second takes its place
+        b.next = b.first2;
+        b.last = b.last2;
+        b.first2 = 0;
+        b.last2 = -1;
+    }
+    return b;
+}
+
+void WriteBlock(const RegisterSealStore& store, const Block& b) {
+    if (!store.ini) return;
+    std::string text = std::to_string(b.year) + ' ' + std::to_string(b.next) + ' ' + std::to_string(b.last);
+    if (b.last2 >= b.first2) text += ' ' + std::to_string(b.first2) + ' ' + std::to_string(b.last2);
+    const IniFileScope address(*store.ini, store.settingsPath);
+    WriteKey(*store.ini, kKeyRegBlock, b.Left() > 0 ? text.c_str() : nullptr, kSecRegister);
+}
+
+std::int64_t ReadSent(const RegisterSealStore& store) {
+    if (!store.ini) return 0;
+    const IniFileScope address(*store.ini, store.settingsPath);
+    return std::atoll(ReadValue(*store.ini, kKeyRegSent, kSecRegister).c_str());
+}
+
+}  // namespace
+
+void PgRegister::KeepOfflineIn(const std::string& dbPath, int blockSize) {
+    keptPath_ = dbPath;
+    blockSize_ = blockSize < 1 ? 1 : blockSize > 1000 ? 1000 : blockSize;
+    if (!seal_.ini) return;
+    // What the station's own register held before it joined the shared one stays its own:
+    // only acts kept from now on are sent.
+    const IniFileScope address(*seal_.ini, seal_.settingsPath);
+    if (ReadKey(*seal_.ini, kKeyRegSent, kSecRegister) == 0) {
+        const std::int64_t before = OpenKept(RegisterCreate::Never) ? kept_->EntryCount() : 0;
+        WriteKey(*seal_.ini, kKeyRegSent, Num(before).c_str(), kSecRegister);
+    }
+    if (conn_.Connected()) SendKept();
+}
+
+bool PgRegister::OpenKept(RegisterCreate create) {
+    if (kept_) return true;
+    if (keptPath_.empty()) return false;
+    RegisterOpen result = RegisterOpen::Failed;
+    std::string error;
+    kept_ = SqliteRegister::Open(keptPath_, create, RegisterSealStore{}, &result, &error);
+    if (!kept_ && create != RegisterCreate::Never) error_ = error;
+    return kept_ != nullptr;
+}
+
+bool PgRegister::OutOfReach() const {
+    return failure_.kind == PgFailure::NoServer || failure_.kind == PgFailure::NotAnswering ||
+           failure_.kind == PgFailure::Lost;
+}
+
+bool PgRegister::NextBlockNumber(int year, std::uint32_t* number) {
+    if (keptPath_.empty() || !seal_.ini) return false;
+    const Block b = ReadBlock(seal_);
+    if (b.year != year || b.next > b.last) return false;
+    *number = static_cast<std::uint32_t>(b.next);
+    return true;
+}
+
+void PgRegister::UseBlockNumber() {
+    Block b = ReadBlock(seal_);
+    ++b.next;
+    WriteBlock(seal_, b);
+}
+
+void PgRegister::KeepBlockFilled(int year) {
+    if (keptPath_.empty() || !seal_.ini || !conn_.Connected()) return;
+    Block b = ReadBlock(seal_);
+    if (b.year != year && b.Left() > 0) {
+        // A block of a year gone by: its numbers are given up, each recorded as unused.
+        for (std::int64_t n = b.next; n <= b.last; ++n)
+            conn_.Exec("SELECT skravel.record_unused($1, $2, $3, $4)",
+                       {Num(b.year), Num(n), station_, "блок номеров прошлого года"});
+        for (std::int64_t n = b.first2; n <= b.last2; ++n)
+            conn_.Exec("SELECT skravel.record_unused($1, $2, $3, $4)",
+                       {Num(b.year), Num(n), station_, "блок номеров прошлого года"});
+        b = Block{};
+    }
+    // Refilled when half of it is used, while a second range is not reserved yet.
+    if (b.year == year && (b.Left() * 2 > blockSize_ || b.last2 >= b.first2)) return;
+    PgRows rows;
+    if (!conn_.Exec("SELECT skravel.reserve_block($1, $2, $3)", {Num(year), station_, Num(blockSize_)}, &rows) ||
+        rows.Count() != 1)
+        return;
+    const std::int64_t first = rows.Int(0, 0), last = first + blockSize_ - 1;
+    if (b.year != year || b.next > b.last) {
+        b = Block{year, first, last, 0, -1};
+    } else {
+        b.first2 = first;
+        b.last2 = last;
+    }
+    WriteBlock(seal_, b);
+}
+
+std::int64_t PgRegister::Waiting() {
+    if (!OpenKept(RegisterCreate::Never)) return 0;
+    const std::int64_t left = kept_->EntryCount() - ReadSent(seal_);
+    return left > 0 ? left : 0;
+}
+
+bool PgRegister::SendKept() {
+    if (sending_ || !OpenKept(RegisterCreate::Never)) return true;
+    sending_ = true;
+    const std::int64_t count = kept_->EntryCount();
+    bool ok = true;
+    // In the order they were kept, each once: a send the server already has (its
+    // sent_id known) is not sent again.
+    for (std::int64_t seq = ReadSent(seal_) + 1; seq <= count && ok; ++seq) {
+        RegisterAct act;
+        ActImage image;
+        if (kept_->Fetch(seq, &act, &image)) {
+            RegisterEntry e;
+            e.kind = act.kind;
+            e.moment = act.moment;
+            e.day = act.day;
+            EntryFromImage(image, e);
+            e.recipient = act.recipient;
+            ok = Append(e, true, station_ + "/" + Num(seq)) || failure_.sqlState == "23505";
+        }
+        if (ok && seal_.ini) {
+            const IniFileScope address(*seal_.ini, seal_.settingsPath);
+            WriteKey(*seal_.ini, kKeyRegSent, Num(seq).c_str(), kSecRegister);
+        }
+    }
+    sending_ = false;
+    return ok;
 }

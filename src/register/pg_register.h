@@ -16,6 +16,8 @@
 #include "register/register_seal.h"
 
 struct RegisterEntry;
+class SqliteRegister;
+enum class RegisterCreate : std::uint8_t;
 
 class PgRegister final : public ActRegister {
 public:
@@ -54,6 +56,25 @@ public:
     bool BeginNumbered(int year, std::uint32_t* number);
     bool EndNumbered(bool commit);
 
+    // Work while the server is out of reach: this station keeps a block of numbers
+    // reserved for it on the server ([Register] Block in the settings file, `blockSize`
+    // numbers, a new range reserved once half is used), and acts numbered from it are
+    // kept in the station's own SQLite register at dbPath, sent to the server in their
+    // order, each once, as soon as it answers again ([Register] Sent: the last sent).
+    void KeepOfflineIn(const std::string& dbPath, int blockSize);
+    // Whether the last failure was the server's absence (not a refusal).
+    bool OutOfReach() const;
+    // The next number of this station's block for `year`; false when none is left.
+    bool NextBlockNumber(int year, std::uint32_t* number);
+    // The number NextBlockNumber gave was used.
+    void UseBlockNumber();
+    // After a number from the server: the block reserved or refilled when it has to be.
+    void KeepBlockFilled(int year);
+    // While on: acts are kept in the station's own register, not sent.
+    void SetOffline(bool on) { offline_ = on; }
+    // Acts kept that the server does not have yet.
+    std::int64_t Waiting();
+
     // "Подготовить для печати" on the server: the next number of the moment's year is
     // taken, written into *image, and the prepared act recorded, in one transaction.
     // False with nothing taken and nothing recorded.
@@ -77,8 +98,11 @@ private:
     // The open transaction rolled back, with the reason kept.
     bool RolledBack();
     void CatchUp();
-    // Appends and seals one entry (in the number's transaction when one is open).
-    bool Append(RegisterEntry& e, bool listed);
+    // Appends and seals one entry (in the number's transaction when one is open);
+    // sentId names an act kept offline, so that the server takes it once.
+    bool Append(RegisterEntry& e, bool listed, const std::string& sentId = {});
+    bool OpenKept(RegisterCreate create);
+    bool SendKept();
     // The act entry holding this image: 0 none, -1 the server could not be read.
     std::int64_t FindImage(const ActImage& image);
 
@@ -86,6 +110,10 @@ private:
     std::string conninfo_, station_;
     RegisterSealStore seal_;
     bool numbered_ = false;
+    bool offline_ = false, sending_ = false;
+    std::string keptPath_;
+    int blockSize_ = 10;
+    std::unique_ptr<SqliteRegister> kept_;
     std::int64_t pendingSeq_ = 0;
     EntryHash pendingHash_{};
     std::string error_;

@@ -37,3 +37,8 @@ inline constexpr char kKeyRegHash[] = "Hash";
 // is skravel.db beside the settings file.
 inline constexpr char kKeyRegServer[] = "Server";
 inline constexpr char kKeyRegStation[] = "Station";
+// Work without the server: this station's block of numbers ("YEAR NEXT LAST [FIRST
+// LAST]"), its size (default 10), and the last act kept in skravel.db that was sent.
+inline constexpr char kKeyRegBlock[] = "Block";
+inline constexpr char kKeyRegBlockSize[] = "BlockSize";
+inline constexpr char kKeyRegSent[] = "Sent";

@@ -551,6 +551,14 @@ TEST_F(SharedRegisterTest, ABackupWithPgDumpRestoresAnIntactRegister) {
 
 namespace {
 
+// Numbers of 2026 below the counter that are neither an act, nor held in a block, nor
+// recorded as unused.
+const char kUnexplainedNumbers[] =
+    "SELECT count(*) FROM generate_series(1, (SELECT next - 1 FROM skravel.number_counters WHERE year = 2026)) n "
+    "WHERE NOT EXISTS (SELECT 1 FROM skravel.entries e WHERE e.search IS NOT NULL AND e.number = n) "
+    "AND NOT EXISTS (SELECT 1 FROM skravel.number_blocks b WHERE b.year = 2026 AND n BETWEEN b.first AND b.last) "
+    "AND NOT EXISTS (SELECT 1 FROM skravel.unused_numbers u WHERE u.year = 2026 AND u.number = n)";
+
 // A station's folder: skravel.prm naming the shared register, opened by the factory.
 struct StationFolder {
     testutil::TempDir dir;
@@ -581,6 +589,15 @@ struct StationFolder {
         return taken.given ? taken.number : 0;
     }
     std::string Prm() const { return testutil::ReadFile(dir.file("skravel.prm")); }
+    // The folder opened again as the next run opens it.
+    void Reopen() {
+        opened = OpenedRegister{};
+        RegisterPlace place;
+        place.folder = dir.path();
+        place.ini = &ini;
+        place.clock = &clock;
+        opened = OpenRegister(place, RegisterCreate::OnFirstEntry);
+    }
 };
 
 }  // namespace
@@ -610,20 +627,26 @@ TEST_F(SharedRegisterTest, ThreeFoldersNamingTheServerShareOneSequenceAndEachWit
     for (const auto& n : numbers) all.insert(all.end(), n.begin(), n.end());
     std::sort(all.begin(), all.end());
     ASSERT_EQ(all.size(), stations.size() * kEach);
-    for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], i + 1);
+    EXPECT_NE(all.front(), 0u);
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a number given twice";
+    // Every number of the year up to the counter is an act or held in a station's block.
+    EXPECT_EQ(Sql1(kUnexplainedNumbers), "0");
+    const std::string next = Sql1("SELECT next FROM skravel.number_counters WHERE year = 2026");
     for (auto& s : stations) {
-        // Nmb is not the shared number; the seal names this station's latest entry.
+        // Nmb is not the shared number; the seal names this station's latest entry;
+        // the station holds a block for work without the server.
         EXPECT_NE(s->Prm().find("Nmb=500\r\n"), std::string::npos);
         EXPECT_NE(s->Prm().find("Count="), std::string::npos);
+        EXPECT_NE(s->Prm().find("Block=2026 "), std::string::npos) << s->Prm();
         const RegisterCheck check = s->opened.reg->Verify();
         EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
         EXPECT_EQ(check.count, 300);
-        EXPECT_EQ(s->opened.numbers->Peek(), 301u);
+        EXPECT_EQ(std::to_string(s->opened.numbers->Peek()), next);
     }
     // NEWNUMBER on one station is the next number of every station.
     ASSERT_TRUE(stations[2]->opened.numbers->Set(1000));
     EXPECT_EQ(stations[0]->Prepare("Вторчермет"), 1000u);
-    EXPECT_EQ(stations[1]->opened.numbers->Peek(), 1001u);
+    EXPECT_GT(stations[1]->opened.numbers->Peek(), 1000u);
     EXPECT_FALSE(stations[1]->opened.numbers->Set(0));
 
     // The owner rewrites the history after the last 20 entries, as a consistent
@@ -677,7 +700,8 @@ TEST_F(SharedRegisterTest, WithoutTheServerNoNumberIsGivenAndTheCommandLineSaysW
 TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettingsOrGiven) {
     Init();
     {
-        StationFolder station(Station(), "Весы 1");
+        // Opened as the command line opens it: no block of its own, numbers one after the other.
+        StationFolder station(Station(), "Весы 1", RegisterCreate::Now);
         ASSERT_EQ(station.Prepare("ООО Ромашка"), 1u);
         ASSERT_EQ(station.Prepare("Вторчермет"), 2u);
         std::string out;
@@ -705,7 +729,7 @@ TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettings
         EXPECT_NE(out.find("2;05.03.2026;Вторчермет;"), std::string::npos) << out;
         EXPECT_NE(out.find(";Весы 1\r\n"), std::string::npos) << out;
         // The summary by station, and limited to one.
-        StationFolder second(Station(), "Весы 2");
+        StationFolder second(Station(), "Весы 2", RegisterCreate::Now);
         ASSERT_EQ(second.Prepare("ИП Петров"), 3u);
         ASSERT_EQ(testutil::RunCommand("cd '" + station.dir.path() + "' && " + program +
                                            " register summary --from 2026-01-01 --to 2026-12-31",
@@ -772,12 +796,19 @@ TEST_F(SharedRegisterTest, TwoProgramsPreparingInTurnNumberInOneSequence) {
     ServerRun one(Station(), "Весы 1"), two(Station(), "Весы 2");
     ASSERT_EQ(one.ui.Count("REGOPEN"), 0);
     ASSERT_NE(one.p.platform.actNumbers, nullptr);
+    // One sequence: each act's number above the one before, whichever station gave
+    // it (the numbers each station holds in its block for work without the server lie
+    // between them).
+    std::uint32_t last = 0;
     for (int k = 0; k < 3; ++k) {
-        ASSERT_TRUE(one.Prepare());
-        EXPECT_EQ(ReadU32(one.p.act.image, kImageActNumber), static_cast<std::uint32_t>(2 * k + 1));
-        ASSERT_TRUE(two.Prepare());
-        EXPECT_EQ(ReadU32(two.p.act.image, kImageActNumber), static_cast<std::uint32_t>(2 * k + 2));
+        for (ServerRun* run : {&one, &two}) {
+            ASSERT_TRUE(run->Prepare());
+            const std::uint32_t n = ReadU32(run->p.act.image, kImageActNumber);
+            EXPECT_GT(n, last);
+            last = n;
+        }
     }
+    EXPECT_EQ(Sql1(kUnexplainedNumbers), "0");
     EXPECT_EQ(one.ui.Count("REGFAIL"), 0);
     // Both see all six, each act with its station; Nmb was not used.
     EXPECT_EQ(one.p.platform.actRegister->Count(RegisterFilter{}), 6u);
@@ -787,11 +818,12 @@ TEST_F(SharedRegisterTest, TwoProgramsPreparingInTurnNumberInOneSequence) {
 
     // NEWNUMBER shows the shared next number and asks before it sets it for every station.
     const DialogEvent ok{DialogEventKind::Command, kIdOk, Notify::Clicked, 0};
+    const std::string shared = Sql1("SELECT next FROM skravel.number_counters WHERE year = 2026");
     for (const int answer : {1, 0}) {
         FakeDialogHost host(one.ui);
         one.ui.answers["SHAREDNUMBER"] = {answer};
         NewNumberProc(one.p, host, DialogEvent{});
-        EXPECT_EQ(host.texts[kCurrentNumberField], "7");  // "Нет" the first time: still 7
+        EXPECT_EQ(host.texts[kCurrentNumberField], shared);  // "Нет" the first time: unchanged
         host.texts[kNewNumberField] = "200";
         NewNumberProc(one.p, host, ok);
         EXPECT_TRUE(host.ended);
@@ -817,10 +849,11 @@ TEST_F(SharedRegisterTest, AProgramWhoseServerIsOutOfReachPreparesNoActAndChange
     EXPECT_EQ(run.p.platform.actRegister->LastError(), kSharedNoServer);
 }
 
-// The server stopped in the middle of a shift and started again: while it is down no
-// act gets a number and nothing is kept half; afterwards the sequence goes on from
-// where it was, every number once, the chain intact.
-TEST(SharedRegisterRestart, NumbersGoOnAfterTheServerComesBack) {
+// The server stopped in the middle of a shift and started again: the station goes on
+// with the numbers of its block, keeping the acts in its own skravel.db; once the
+// server answers they are sent in their order, each once, and the numbering goes on.
+// With the block used up and no server, no act is prepared.
+TEST(SharedRegisterRestart, ActsGoOnFromTheBlockAndAreSentOnceTheServerIsBack) {
     PgServer server;
     std::string reason;
     ASSERT_TRUE(server.Start(reason)) << reason;
@@ -828,20 +861,52 @@ TEST(SharedRegisterRestart, NumbersGoOnAfterTheServerComesBack) {
     ASSERT_FALSE(db.empty()) << reason;
     StationFolder station(server.ConnInfo(db, kPgDefaultStationRole), "Весы 1");
     ASSERT_EQ(station.opened.result, RegisterOpen::Opened);
-    for (std::uint32_t n = 1; n <= 3; ++n) ASSERT_EQ(station.Prepare("ООО Ромашка"), n);
+    // The first act reserves the block 2..11 after it.
+    EXPECT_EQ(station.Prepare("ООО Ромашка"), 1u);
+    EXPECT_EQ(station.Prepare("ООО Ромашка"), 12u);
+    EXPECT_NE(station.Prm().find("Block=2026 2 11\r\n"), std::string::npos) << station.Prm();
+    auto& reg = static_cast<PgRegister&>(*station.opened.reg);
+
     server.Halt();
     const auto start = Steady::now();
-    EXPECT_EQ(station.Prepare("ООО Ромашка"), 0u);
+    EXPECT_EQ(station.Prepare("Офлайн 1"), 2u);
     EXPECT_LT(SecondsSince(start), 3.0);
-    EXPECT_EQ(station.opened.reg->LastError(), kSharedLost);
-    // Asked again only after a pause: at once, the same answer without waiting.
-    EXPECT_EQ(station.Prepare("ООО Ромашка"), 0u);
+    EXPECT_EQ(station.Prepare("Офлайн 2"), 3u);
+    EXPECT_EQ(station.Prepare("Офлайн 3"), 4u);
+    EXPECT_EQ(reg.Waiting(), 3);
+    EXPECT_NE(station.Prm().find("Block=2026 5 11\r\n"), std::string::npos) << station.Prm();
+    EXPECT_TRUE(testutil::FileExists(station.dir.file("skravel.db")));
+
     ASSERT_TRUE(server.Resume());
     std::this_thread::sleep_for(std::chrono::milliseconds(3100));
-    EXPECT_EQ(station.Prepare("Вторчермет"), 4u);
-    EXPECT_EQ(station.Prepare("Вторчермет"), 5u);
+    // The kept acts go first, then the new one takes the server's next number.
+    EXPECT_EQ(station.Prepare("Вторчермет"), 13u);
+    EXPECT_EQ(reg.Waiting(), 0);
+    EXPECT_EQ(server.One("SELECT string_agg(number || ':' || supplier, ',' ORDER BY seq) FROM skravel.entries", db),
+              "1:ООО Ромашка,12:ООО Ромашка,2:Офлайн 1,3:Офлайн 2,4:Офлайн 3,13:Вторчермет");
+    EXPECT_EQ(server.One("SELECT count(sent_id) FROM skravel.entries", db), "3");
+
+    // A run that ended after sending and before it noted so sends again: the server
+    // keeps each act once.
+    std::string prm = station.Prm();
+    prm.replace(prm.find("Sent=3"), 6, "Sent=0");
+    testutil::WriteFile(station.dir.file("skravel.prm"), prm);
+    station.store.Forget();
+    station.Reopen();
+    EXPECT_EQ(server.One("SELECT count(*) FROM skravel.entries", db), "6");
+    EXPECT_NE(station.Prm().find("Sent=3\r\n"), std::string::npos) << station.Prm();
+
+    // The rest of the block without the server, then nothing.
+    server.Halt();
+    for (std::uint32_t n = 5; n <= 11; ++n) EXPECT_EQ(station.Prepare("Офлайн"), n);
+    EXPECT_EQ(station.Prepare("Офлайн"), 0u);
+    EXPECT_EQ(static_cast<PgRegister&>(*station.opened.reg).Waiting(), 7);
+    ASSERT_TRUE(server.Resume());
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    EXPECT_EQ(station.Prepare("Вторчермет"), 14u);
+    EXPECT_EQ(server.One("SELECT count(*) FROM skravel.entries", db), "14");
     const RegisterCheck check = station.opened.reg->Verify();
     EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
-    EXPECT_EQ(check.count, 5);
-    EXPECT_EQ(server.One("SELECT string_agg(number::text, ',' ORDER BY seq) FROM skravel.entries", db), "1,2,3,4,5");
+    EXPECT_EQ(check.count, 14);
+    EXPECT_EQ(server.One(std::string(kUnexplainedNumbers), db), "0");
 }
