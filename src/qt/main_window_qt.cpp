@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "print/progress.h"
 #include "program/program.h"
@@ -19,8 +20,10 @@
 #include "qt/shared_register_dialog_qt.h"
 #include "qt/spooler_cups_watch.h"
 #include "qt/ui_qt.h"
+#include "register/text_utf8.h"
 #include "resources/ids.h"
 #include "resources/menu.h"
+#include "resources/server_texts.h"
 #include "resources/window_texts.h"
 #include "shell/commands.h"
 
@@ -73,8 +76,21 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     printerStatus_ = new QLabel(QString::fromUtf8(kNoPrinterStatus), this);
     printerStatus_->setObjectName(QStringLiteral("PrinterStatus"));
     statusBar()->addWidget(printerStatus_);
+    waitingStatus_ = new QLabel(this);
+    waitingStatus_->setObjectName(QStringLiteral("WaitingStatus"));
+    waitingStatus_->hide();
+    statusBar()->addWidget(waitingStatus_);
     statusBar()->setSizeGripEnabled(false);
-    printers_->onChanged = [this](bool known) { statusBar()->setVisible(!known); };
+    printers_->onChanged = [this](bool known) {
+        printersKnown_ = known;
+        printerStatus_->setVisible(!known);
+        ShowWaiting();
+    };
+    // Acts kept while a shared register's server was out of reach, looked at now and then.
+    auto* waitingTimer = new QTimer(this);
+    connect(waitingTimer, &QTimer::timeout, this, [this] { ShowWaiting(); });
+    waitingTimer->start(5000);
+    QTimer::singleShot(0, this, [this] { ShowWaiting(); });
     BuildMenu();
     ui_.SetShellWindow(this);
     printers_->Start();
@@ -138,7 +154,17 @@ void MainWindow::RunAsCommand(const std::function<void()>& fn) {
     AfterCommand(0);
 }
 
+void MainWindow::ShowWaiting() {
+    if (destroyed_) return;
+    const std::int64_t waiting = p_.platform.actRegister ? p_.platform.actRegister->Waiting() : 0;
+    if (waiting > 0)
+        waitingStatus_->setText(QString::fromUtf8(FillText(kSharedWaiting, {std::to_string(waiting)}).c_str()));
+    waitingStatus_->setVisible(waiting > 0);
+    statusBar()->setVisible(!printersKnown_ || waiting > 0);
+}
+
 void MainWindow::AfterCommand(int command) {
+    ShowWaiting();
     // A checkable item flips its own mark when chosen; the option bit decides it.
     if (const std::uint8_t bit = OptionBit(command); bit != 0 && !destroyed_) {
         if (QAction* action = Action(command)) action->setChecked((p_.shell.optionFlags & bit) != 0);
@@ -196,7 +222,9 @@ void MainWindow::OpenRegisterWindow() {
 void MainWindow::OpenSharedRegisterDialog() {
     SharedRegisterDialog dialog(
         ReadSharedRegisterSettings(p_),
-        [this](const SharedRegisterSettings& s, std::string* error) { return WriteSharedRegisterSettings(p_, s, error); },
+        [this](const SharedRegisterSettings& s, std::string* error) {
+            return WriteSharedRegisterSettings(p_, s, error);
+        },
         this);
     dialog.exec();
 }

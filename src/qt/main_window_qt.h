@@ -71,6 +71,10 @@ private:
     // Looks for printers while none is known; the status line says so meanwhile.
     PrinterWatch* printers_ = nullptr;
     QLabel* printerStatus_ = nullptr;
+    // How many acts wait to be sent to a shared register's server.
+    QLabel* waitingStatus_ = nullptr;
+    bool printersKnown_ = true;
+    void ShowWaiting();
     std::unique_ptr<RegisterWindow> register_;
     int depth_ = 0;
     bool exitPending_ = false;

@@ -73,7 +73,7 @@ public:
     // While on: acts are kept in the station's own register, not sent.
     void SetOffline(bool on) { offline_ = on; }
     // Acts kept that the server does not have yet.
-    std::int64_t Waiting();
+    std::int64_t Waiting() override;
 
     // "Подготовить для печати" on the server: the next number of the moment's year is
     // taken, written into *image, and the prepared act recorded, in one transaction.

@@ -28,6 +28,7 @@ const char kSharedNewNumberText[] = "Следующий акт каждой ст
 const char kSharedNoNumber[] =
     "Акт не подготовлен: общий журнал не выдал номер, ничего не изменено. Повторите, когда сервер будет доступен.";
 
+const char kSharedWaiting[] = "Актов ждут отправки в общий журнал: %s";
 const char kSharedCsvStation[] = "Станция";
 const char kSharedSummaryStation[] = "Станция: %s";
 const char kSharedSummaryStations[] = "По станциям:";

@@ -27,6 +27,9 @@ extern const char kSharedNewNumberText[];
 // "Подготовить для печати" without a number from the shared register.
 extern const char kSharedNoNumber[];
 
+// The status line while acts wait to be sent; %s: how many.
+extern const char kSharedWaiting[];
+
 // The station in the CSV, the summary and the register window.
 extern const char kSharedCsvStation[];
 extern const char kSharedSummaryStation[];  // %s: the station the summary is limited to

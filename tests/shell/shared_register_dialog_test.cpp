@@ -20,9 +20,11 @@
 #include "print/silent_server.h"
 #include "qt/register_window_qt.h"
 #include "qt/shared_register_dialog_qt.h"
+#include "register/open_register.h"
 #include "register/pg_conn.h"
 #include "register/pg_register.h"
 #include "register/pg_schema.h"
+#include "register/sqlite_register.h"
 #include "resources/ids.h"
 #include "resources/server_texts.h"
 
@@ -191,4 +193,39 @@ TEST(SharedRegisterList, NamesTheStationOfEachAct) {
     EXPECT_EQ(model.data(model.index(0, 7), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 2"));
     EXPECT_EQ(model.data(model.index(1, 7), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 1"));
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("2"));
+}
+
+// Acts kept in skravel.db while the shared register's server was out of reach are
+// counted in the status line until they are sent.
+TEST(SharedRegisterStatus, TheStatusLineCountsTheActsWaiting) {
+    TempDir dir;
+    {
+        RegisterOpen result = RegisterOpen::Failed;
+        std::string error;
+        auto kept =
+            SqliteRegister::Open(dir.file("skravel.db"), RegisterCreate::Now, RegisterSealStore{}, &result, &error);
+        ASSERT_TRUE(kept) << error;
+        for (std::uint32_t n : {5u, 6u}) {
+            const ActImage image = testutil::MakeActImage(n, "5 марта 2026 г. (10:00)", "Supplier", nullptr, nullptr,
+                                                          {{"3А", 1000, 100, 0}});
+            ASSERT_TRUE(kept->RecordAct(RegisterEntryKind::Prepared, image, "", testutil::At(2026, 3, 5), ""));
+        }
+    }
+    WriteFile(dir.file("skravel.prm"), std::string(kSettings) + "[Register]\r\nServer=host=" + dir.path() +
+                                           " port=5432 dbname=x user=y\r\nStation=W1\r\nSent=0\r\nBlock=2026 7 11\r\n");
+    Harness h;
+    h.p.shell.useRegister = true;
+    QString text;
+    bool visible = false;
+    h.Run(dir.path(), [&](MainWindow& w) {
+        auto* label = w.findChild<QLabel*>(QStringLiteral("WaitingStatus"));
+        ASSERT_NE(label, nullptr);
+        WaitUntil([&] { return label->isVisible(); }, 2000);
+        visible = label->isVisible();
+        text = label->text();
+        PressF10(w);
+    });
+    EXPECT_EQ(h.Count("REGSERVER"), 1);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(text, QString::fromUtf8("Актов ждут отправки в общий журнал: 2"));
 }
