@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -50,8 +51,14 @@ SharedRegisterDialog::SharedRegisterDialog(const SharedRegisterSettings& initial
     auto* stationLabel = new QLabel(QString::fromUtf8(kSharedStationLabel), this);
     serverLabel->setBuddy(server_);
     stationLabel->setBuddy(station_);
+    block_ = new QSpinBox(this);
+    block_->setRange(1, 1000);
+    block_->setValue(initial.blockSize);
+    auto* blockLabel = new QLabel(QString::fromUtf8(kSharedBlockLabel), this);
+    blockLabel->setBuddy(block_);
     form->addRow(serverLabel, server_);
     form->addRow(stationLabel, station_);
+    form->addRow(blockLabel, block_);
     layout->addLayout(form);
 
     test_ = new QPushButton(QString::fromUtf8(kSharedTestButton), this);
@@ -90,6 +97,7 @@ SharedRegisterSettings SharedRegisterDialog::Typed() const {
     SharedRegisterSettings s;
     s.server = U(server_->text().trimmed());
     s.station = U(station_->text().trimmed());
+    s.blockSize = block_->value();
     return s;
 }
 

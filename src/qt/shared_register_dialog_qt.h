@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QThread;
 
 class SharedRegisterDialog final : public QDialog {
@@ -27,6 +28,7 @@ public:
     SharedRegisterSettings Typed() const;
     QLineEdit* ServerField() const { return server_; }
     QLineEdit* StationField() const { return station_; }
+    QSpinBox* BlockField() const { return block_; }
     QPushButton* TestButton() const { return test_; }
     QLabel* Message() const { return message_; }
     bool Testing() const { return thread_ != nullptr; }
@@ -39,6 +41,7 @@ private:
     Save save_;
     QLineEdit* server_ = nullptr;
     QLineEdit* station_ = nullptr;
+    QSpinBox* block_ = nullptr;
     QPushButton* test_ = nullptr;
     QLabel* message_ = nullptr;
     QThread* thread_ = nullptr;

@@ -57,6 +57,7 @@ const char kSharedDialogIntro[] =
     "он берётся из файла ~/.pgpass. Пустая строка подключения: журнал в папке программы.";
 const char kSharedServerLabel[] = "&Строка подключения:";
 const char kSharedStationLabel[] = "&Название станции:";
+const char kSharedBlockLabel[] = "&Запас номеров для работы без сервера:";
 const char kSharedTestButton[] = "&Проверить подключение";
 const char kSharedSaveButton[] = "Сохранить";
 const char kSharedCancelButton[] = "Отмена";

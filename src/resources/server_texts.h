@@ -54,6 +54,7 @@ extern const char kSharedDialogTitle[];
 extern const char kSharedDialogIntro[];
 extern const char kSharedServerLabel[];
 extern const char kSharedStationLabel[];
+extern const char kSharedBlockLabel[];
 extern const char kSharedTestButton[];
 extern const char kSharedSaveButton[];
 extern const char kSharedCancelButton[];

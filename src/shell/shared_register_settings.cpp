@@ -22,6 +22,10 @@ SharedRegisterSettings ReadSharedRegisterSettings(Program& p) {
     const IniFileScope address(p.ini, p.shell.settingsPath);
     s.server = Utf8From1251(ReadValue(p.ini, kKeyRegServer, kSecRegister));
     s.station = Utf8From1251(ReadValue(p.ini, kKeyRegStation, kSecRegister));
+    if (ReadKey(p.ini, kKeyRegBlockSize, kSecRegister) != 0) {
+        const std::uint32_t size = ParseDecimal(p.ini.TextBuffer);
+        s.blockSize = size < 1 ? 1 : size > 1000 ? 1000 : static_cast<int>(size);
+    }
     return s;
 }
 
@@ -43,7 +47,8 @@ bool WriteSharedRegisterSettings(Program& p, const SharedRegisterSettings& s, st
     if (p.ini.store) p.ini.store->BeginBatch();
     const std::string server = Cp1251FromUtf8(s.server), station = Cp1251FromUtf8(s.station);
     WriteKey(p.ini, kKeyRegServer, server.c_str(), kSecRegister);
-    const int failed = WriteKey(p.ini, kKeyRegStation, station.c_str(), kSecRegister);
+    WriteKey(p.ini, kKeyRegStation, station.c_str(), kSecRegister);
+    const int failed = WriteKey(p.ini, kKeyRegBlockSize, std::to_string(s.blockSize).c_str(), kSecRegister);
     const int batch = p.ini.store ? p.ini.store->EndBatch() : 0;
     const int result = failed != 0 ? failed : batch;
     TellWriteError(p, result);

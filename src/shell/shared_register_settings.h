@@ -10,6 +10,7 @@ struct Program;
 struct SharedRegisterSettings {
     std::string server;   // empty: no shared register
     std::string station;  // "Весы 1"
+    int blockSize = 10;   // numbers the station holds for work without the server (1..1000)
 };
 
 SharedRegisterSettings ReadSharedRegisterSettings(Program& p);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "common/act_images.h"
@@ -130,7 +131,11 @@ TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanB
         Retype(d, U'С', QString::fromStdString(station));
         messages.push_back(test());
 
-        // Enter keeps both, Esc in the next opening keeps the file as it is.
+        // The block: 10 numbers unless set; Alt+З and a new value.
+        EXPECT_EQ(d->BlockField()->value(), 10);
+        Retype(d, U'З', QStringLiteral("25"));
+        EXPECT_EQ(d->BlockField()->value(), 25);
+        // Enter keeps them, Esc in the next opening keeps the file as it is.
         QTest::keyClick(d->StationField(), Qt::Key_Return);
         EXPECT_TRUE(WaitUntil([&] { return OpenDialog() == nullptr; }, 2000));
         drove = true;
@@ -140,7 +145,7 @@ TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanB
         w.Action(kCmdSharedRegister)->trigger();
         EXPECT_TRUE(drove);
         const std::string saved = ReadFile(dir.file("skravel.prm"));
-        EXPECT_NE(saved.find("[Register]\r\nServer=" + station + "\r\nStation=\xC2\xE5\xF1\xFB 1\r\n"),
+        EXPECT_NE(saved.find("[Register]\r\nServer=" + station + "\r\nStation=\xC2\xE5\xF1\xFB 1\r\nBlockSize=25\r\n"),
                   std::string::npos)
             << saved;
         QString shownServer, shownStation;
