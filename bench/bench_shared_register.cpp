@@ -19,10 +19,15 @@
 #include "common/act_images.h"
 #include "common/pg_server.h"
 #include "common/shared_register_db.h"
+#include "common/test_util.h"
 #include "platform/clock.h"
+#include "platform/profile.h"
+#include "register/open_register.h"
 #include "register/pg_conn.h"
 #include "register/pg_register.h"
 #include "register/pg_schema.h"
+#include "register/sqlite_register.h"
+#include "storage/ini_access.h"
 
 namespace {
 
@@ -208,6 +213,55 @@ void BM_SearchKeystroke(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Sending 1,000 acts a station kept in its skravel.db while the server was out of
+// reach: the station's next start with the server back sends them, in order, each
+// once (a durable server). Each iteration a fresh database and folder.
+void BM_SendKept(benchmark::State& state) {
+    static PgServer server;
+    static std::string error;
+    if (!server.Running() && error.empty() && !server.Start(error, true)) error = "server: " + error;
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string why;
+        const std::string db = NewSharedRegister(server, &why);
+        testutil::TempDir dir;
+        {
+            RegisterOpen result = RegisterOpen::Failed;
+            auto kept =
+                SqliteRegister::Open(dir.file("skravel.db"), RegisterCreate::Now, RegisterSealStore{}, &result, &why);
+            kept->SetDurable(false);
+            for (std::uint32_t n = 1; n <= 1000; ++n) {
+                const ActImage act =
+                    testutil::MakeActImage(n, "5 марта 2026 г. (10:00)", "ООО «Вторчермет»", "Д-15/2026", "А 123 ВС 77",
+                                           {{"3А", 4870, 1320, 2}, {"5А", 3000, 1000, 1}});
+                kept->RecordAct(RegisterEntryKind::Prepared, act, "ООО \"Тальвира\"", LocalDateTime{2026, 3, 5, 10, 0},
+                                "");
+            }
+        }
+        testutil::WriteFile(dir.file("skravel.prm"),
+                            "[Common]\r\nNmb=1\r\n[Register]\r\nServer=" + server.ConnInfo(db, kPgDefaultStationRole) +
+                                "\r\nStation=W1\r\nSent=0\r\n");
+        ProfileStore store;
+        IniAccess ini;
+        ini.store = &store;
+        RegisterPlace place;
+        place.folder = dir.path();
+        place.ini = &ini;
+        state.ResumeTiming();
+        OpenedRegister opened = OpenRegister(place, RegisterCreate::OnFirstEntry);
+        state.PauseTiming();
+        if (!opened.reg || opened.reg->Waiting() != 0 ||
+            server.One("SELECT count(*) FROM skravel.entries", db) != "1000")
+            state.SkipWithError("not every act was sent");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SendKept)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
