@@ -20,3 +20,14 @@ inline std::string NewSharedRegister(PgServer& server, std::string* error) {
     if (!ServerInit(admin, kPgDefaultStationRole, &r, error)) return {};
     return db;
 }
+
+// The same on the test program's one private server (SharedPgServer): *server set
+// when it runs; empty with *error when the server did not start or server-init failed.
+inline std::string NewSharedRegisterOnTestServer(PgServer** server, std::string* error) {
+    *server = SharedPgServer(error);
+    if (!*server) {
+        *error = "the private PostgreSQL server did not start: " + *error;
+        return {};
+    }
+    return NewSharedRegister(**server, error);
+}

@@ -17,14 +17,8 @@ struct PgBackend {
     std::string db;
 
     PgBackend() {
-        std::string reason;
-        server = SharedPgServer(&reason);
-        if (!server) {
-            ADD_FAILURE() << "the private PostgreSQL server did not start: " << reason;
-            return;
-        }
         std::string why;
-        db = NewSharedRegister(*server, &why);
+        db = NewSharedRegisterOnTestServer(&server, &why);
         EXPECT_FALSE(db.empty()) << why;
     }
     std::unique_ptr<ActRegister> Open(const RegisterSealStore& seal) {

@@ -73,11 +73,9 @@ void Retype(SharedRegisterDialog* d, char32_t mnemonic, const QString& text) {
 }  // namespace
 
 TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanBeKept) {
-    std::string reason;
-    PgServer* server = SharedPgServer(&reason);
-    ASSERT_NE(server, nullptr) << "the private PostgreSQL server did not start: " << reason;
+    PgServer* server = nullptr;
     std::string why;
-    const std::string db = NewSharedRegister(*server, &why);
+    const std::string db = NewSharedRegisterOnTestServer(&server, &why);
     ASSERT_FALSE(db.empty()) << why;
     TempDir dir;
     SilentServer silent;
@@ -174,11 +172,9 @@ TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanB
 // The register window's list on a shared register: every station's acts, with a
 // station column after the others.
 TEST(SharedRegisterList, NamesTheStationOfEachAct) {
-    std::string reason;
-    PgServer* server = SharedPgServer(&reason);
-    ASSERT_NE(server, nullptr) << "the private PostgreSQL server did not start: " << reason;
+    PgServer* server = nullptr;
     std::string why;
-    const std::string db = NewSharedRegister(*server, &why);
+    const std::string db = NewSharedRegisterOnTestServer(&server, &why);
     ASSERT_FALSE(db.empty()) << why;
     std::vector<std::unique_ptr<PgRegister>> stations;
     for (const char* name : {"Весы 1", "Весы 2"}) {
