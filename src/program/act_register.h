@@ -136,7 +136,8 @@ public:
 
     // Whether several stations write this register (each act then names its station).
     virtual bool Shared() const { return false; }
-    // Acts kept to be sent to a shared register's server later (made while it was out of reach).
+    // Acts kept to be sent to a shared register's server later (made while it was out
+    // of reach). Known without asking the register: may be called from any thread.
     virtual std::int64_t Waiting() { return 0; }
 
     // The last failure of this register, as a text for the operator.

@@ -63,7 +63,7 @@ QString TextOf(int id) {
 }  // namespace
 
 RegisterListModel::RegisterListModel(RegisterWorker* worker, QObject* parent)
-    : QAbstractTableModel(parent), worker_(worker) {}
+    : QAbstractTableModel(parent), worker_(worker), shared_(worker && worker->Shared()) {}
 
 void RegisterListModel::SetFilter(const RegisterFilter& filter, std::function<void()> shown) {
     if (!worker_) {
@@ -160,7 +160,7 @@ int RegisterListModel::rowCount(const QModelIndex& parent) const { return parent
 
 // A shared register's acts name their station in a last column.
 int RegisterListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns + (reg_ && reg_->Shared() ? 1 : 0);
+    return parent.isValid() ? 0 : kColumns + (shared_ ? 1 : 0);
 }
 
 QVariant RegisterListModel::data(const QModelIndex& index, int role) const {

@@ -64,6 +64,7 @@ private:
     const RegisterAct* Row(int row) const;
 
     RegisterWorker* worker_;
+    bool shared_ = false;  // a shared register: a last column names each act's station
     RegisterFilter filter_;
     int rows_ = 0;
     // The filter last asked for; the worker skips a query of an older one.

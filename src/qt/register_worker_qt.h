@@ -34,6 +34,11 @@ public:
     // Runs `job` on the worker thread and returns when it has run.
     void Call(const std::function<void(ActRegister&)>& job);
 
+    // Whether the register is shared by several stations (fixed for a register: asked
+    // on any thread).
+    bool Shared() const { return reg_.Shared(); }
+    std::int64_t Waiting() const { return reg_.Waiting(); }
+
     // Calls posted or waited for whose answer has not yet arrived.
     int Outstanding() const { return outstanding_; }
     // True once an answer has been awaited for kWaitShownMs, false again when none is.
@@ -81,6 +86,8 @@ public:
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override;
     std::uint32_t UnsealedPreparedNumber() override;
+    bool Shared() const override { return worker_.Shared(); }
+    std::int64_t Waiting() override { return worker_.Waiting(); }
     std::string LastError() const override;
 
 private:

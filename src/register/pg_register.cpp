@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "act/act_image.h"
@@ -153,7 +154,7 @@ bool PgRegister::Failed() {
 }
 
 bool PgRegister::ReadFailed() {
-    if (conn_.Connected()) conn_.Exec("ROLLBACK");
+    if (conn_.Connected() && !numbered_) conn_.Exec("ROLLBACK");
     return Failed();
 }
 
@@ -184,6 +185,7 @@ void PgRegister::CatchUp() {
 }
 
 bool PgRegister::BeginNumbered(int year, std::uint32_t* number) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (numbered_ || !Ensure()) return false;
     CatchUp();
     PgRows rows;
@@ -199,6 +201,7 @@ bool PgRegister::BeginNumbered(int year, std::uint32_t* number) {
 }
 
 bool PgRegister::EndNumbered(bool commit) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!numbered_) return false;
     numbered_ = false;
     if (!commit) {
@@ -297,10 +300,14 @@ std::int64_t PgRegister::FindImage(const ActImage& image) {
 
 bool PgRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                            const LocalDateTime& moment, const std::string& detail) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!IsActKind(kind)) return false;
     // An act numbered from the station's block while the server is out of reach is kept here.
     if (offline_) {
-        if (OpenKept(RegisterCreate::Now) && kept_->RecordAct(kind, image, recipient, moment, detail)) return true;
+        if (OpenKept(RegisterCreate::Now) && kept_->RecordAct(kind, image, recipient, moment, detail)) {
+            ++waiting_;
+            return true;
+        }
         error_ = kept_ ? kept_->LastError() : error_;
         return false;
     }
@@ -322,6 +329,7 @@ bool PgRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const 
 
 bool PgRegister::PrepareAct(ActImage* image, const std::string& recipient, const LocalDateTime& moment,
                             const std::string& detail) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::uint32_t number = 0;
     if (!BeginNumbered(moment.year, &number)) return false;
     ActImage taken = *image;
@@ -333,6 +341,7 @@ bool PgRegister::PrepareAct(ActImage* image, const std::string& recipient, const
 }
 
 std::uint32_t PgRegister::NextNumber(int year) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return 0;
     PgRows rows;
     if (!conn_.Exec("SELECT coalesce((SELECT next FROM skravel.number_counters WHERE year = $1), 1)", {Num(year)},
@@ -345,6 +354,7 @@ std::uint32_t PgRegister::NextNumber(int year) {
 }
 
 bool PgRegister::SetNextNumber(int year, std::uint32_t next) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return false;
     if (!conn_.Exec("SELECT skravel.set_next_number($1, $2, $3)", {Num(year), Num(next), station_})) return Failed();
     return true;
@@ -352,6 +362,7 @@ bool PgRegister::SetNextNumber(int year, std::uint32_t next) {
 
 bool PgRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
                              const std::string& detail) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (IsActKind(kind)) return false;
     if (!Ensure()) return false;
     RegisterEntry e = RecordEntry(kind, image, moment, detail);
@@ -363,6 +374,7 @@ bool PgRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, cons
 }
 
 std::uint32_t PgRegister::UnsealedPreparedNumber() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     // This station's latest entry, when it is a prepared act the seal does not hold yet.
     const ChainSeal seal = ReadSeal(seal_);
     if (!seal.present || !Ensure()) return 0;
@@ -376,6 +388,7 @@ std::uint32_t PgRegister::UnsealedPreparedNumber() {
 }
 
 bool PgRegister::FindNumber(std::uint32_t number, int year, RegisterAct* found) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return false;
     PgRows rows;
     if (!conn_.Exec(std::string("SELECT ") + kActColumns +
@@ -388,9 +401,13 @@ bool PgRegister::FindNumber(std::uint32_t number, int year, RegisterAct* found) 
     return true;
 }
 
-bool PgRegister::ContainsImage(const ActImage& image) { return Ensure() && FindImage(image) > 0; }
+bool PgRegister::ContainsImage(const ActImage& image) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return Ensure() && FindImage(image) > 0;
+}
 
 std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<RegisterAct> out;
     if (!Ensure()) return out;
     FilterSql f = MakeFilter(filter);
@@ -411,6 +428,7 @@ std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::ui
 }
 
 std::uint64_t PgRegister::Count(const RegisterFilter& filter) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return 0;
     const FilterSql f = MakeFilter(filter);
     PgRows rows;
@@ -440,6 +458,7 @@ RegisterRow ReadRow(const PgRows& r, int i) {
 }  // namespace
 
 bool PgRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return false;
     PgRows rows;
     if (!conn_.Exec(std::string("SELECT ") + kActColumns +
@@ -458,9 +477,12 @@ bool PgRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) {
 }
 
 bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return false;
-    // In batches after the last (day, seq) read, in one snapshot: every statement stays short.
-    if (!conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return ReadFailed();
+    // In batches after the last (day, seq) read, in one snapshot: every statement stays
+    // short. Within a number's transaction (read from another thread meanwhile) in that one.
+    const bool own = !numbered_;
+    if (own && !conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return ReadFailed();
     FilterSql f = MakeFilter(filter);
     const std::size_t n = f.params.size();
     const std::string sql = std::string("SELECT ") + kActColumns + " FROM skravel.entries e WHERE " + f.where +
@@ -483,7 +505,7 @@ bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(
             ReadAct(acts, i, a);
             if (const auto it = rowsOf.find(a.entry); it != rowsOf.end()) a.rows = std::move(it->second);
             if (!each(a)) {
-                conn_.Exec("COMMIT");
+                if (own) conn_.Exec("COMMIT");
                 return true;
             }
         }
@@ -491,11 +513,12 @@ bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(
         f.params[n + 1] = Num(acts.Int(acts.Count() - 1, 0));
         if (acts.Count() < kBatch) break;
     }
-    if (!conn_.Exec("COMMIT")) return ReadFailed();
+    if (own && !conn_.Exec("COMMIT")) return ReadFailed();
     return true;
 }
 
 RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     RegisterSummary out;
     if (!Ensure()) return out;
     const FilterSql f = MakeFilter(filter);
@@ -530,6 +553,7 @@ RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
 }
 
 std::int64_t PgRegister::EntryCount() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return 0;
     PgRows rows;
     if (!conn_.Exec("SELECT count(*) FROM skravel.entries", {}, &rows) || rows.Count() != 1) {
@@ -540,6 +564,7 @@ std::int64_t PgRegister::EntryCount() {
 }
 
 RegisterCheck PgRegister::Verify() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     using R = RegisterCheck::Result;
     RegisterCheck out;
     const auto unreadable = [&](std::int64_t at) {
@@ -552,7 +577,8 @@ RegisterCheck PgRegister::Verify() {
     // This station's witness: the seal of the latest entry it wrote.
     const ChainSeal seal = ReadSeal(seal_);
     if (!Ensure()) return unreadable(1);
-    if (!conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return unreadable(1);
+    const bool own = !numbered_;
+    if (own && !conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return unreadable(1);
     const std::string entriesSql =
         "SELECT seq, kind, moment, act, number, day, date_text, recipient, supplier, contract, vehicle, total_net, "
         "detail, image, station, hash FROM skravel.entries WHERE seq > $1 ORDER BY seq LIMIT " +
@@ -568,7 +594,7 @@ RegisterCheck PgRegister::Verify() {
         out.result = result;
         out.entry = entry;
         out.count = expected - 1;
-        conn_.Exec("COMMIT");
+        if (own) conn_.Exec("COMMIT");
         return out;
     };
     for (;;) {
@@ -615,7 +641,7 @@ RegisterCheck PgRegister::Verify() {
         last = entries.Int(count - 1, 0);
         if (count < kBatch) break;
     }
-    conn_.Exec("COMMIT");
+    if (own) conn_.Exec("COMMIT");
     out.count = expected - 1;
     if (seal.present) {
         // The server still holds the head this station saw: a history rewritten
@@ -685,6 +711,7 @@ std::int64_t ReadSent(const RegisterSealStore& store) {
 }  // namespace
 
 void PgRegister::KeepOfflineIn(const std::string& dbPath, int blockSize) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     keptPath_ = dbPath;
     blockSize_ = blockSize < 1 ? 1 : blockSize > 1000 ? 1000 : blockSize;
     if (!seal_.ini) return;
@@ -696,6 +723,7 @@ void PgRegister::KeepOfflineIn(const std::string& dbPath, int blockSize) {
         WriteKey(*seal_.ini, kKeyRegSent, Num(before).c_str(), kSecRegister);
     }
     if (conn_.Connected()) SendKept();
+    CountWaiting();
 }
 
 bool PgRegister::OpenKept(RegisterCreate create) {
@@ -709,11 +737,13 @@ bool PgRegister::OpenKept(RegisterCreate create) {
 }
 
 bool PgRegister::OutOfReach() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     return failure_.kind == PgFailure::NoServer || failure_.kind == PgFailure::NotAnswering ||
            failure_.kind == PgFailure::Lost;
 }
 
 bool PgRegister::NextBlockNumber(int year, std::uint32_t* number) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (keptPath_.empty() || !seal_.ini) return false;
     const Block b = ReadBlock(seal_);
     if (b.year != year || b.next > b.last) return false;
@@ -722,12 +752,14 @@ bool PgRegister::NextBlockNumber(int year, std::uint32_t* number) {
 }
 
 void PgRegister::UseBlockNumber() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     Block b = ReadBlock(seal_);
     ++b.next;
     WriteBlock(seal_, b);
 }
 
 void PgRegister::KeepBlockFilled(int year) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (keptPath_.empty() || !seal_.ini || !conn_.Connected()) return;
     Block b = ReadBlock(seal_);
     if (b.year != year && b.Left() > 0) {
@@ -756,10 +788,9 @@ void PgRegister::KeepBlockFilled(int year) {
     WriteBlock(seal_, b);
 }
 
-std::int64_t PgRegister::Waiting() {
-    if (!OpenKept(RegisterCreate::Never)) return 0;
-    const std::int64_t left = kept_->EntryCount() - ReadSent(seal_);
-    return left > 0 ? left : 0;
+void PgRegister::CountWaiting() {
+    const std::int64_t left = OpenKept(RegisterCreate::Never) ? kept_->EntryCount() - ReadSent(seal_) : 0;
+    waiting_ = left > 0 ? left : 0;
 }
 
 bool PgRegister::SendKept() {
@@ -787,5 +818,6 @@ bool PgRegister::SendKept() {
         }
     }
     sending_ = false;
+    CountWaiting();
     return ok;
 }

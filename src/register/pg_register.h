@@ -6,8 +6,10 @@
 // row and is recorded in the same transaction, so two stations never give one number
 // twice and a failed record gives its number back. Every call is bounded in time
 // (register/pg_conn.h); a lost connection is made again at the next call.
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "program/act_register.h"
@@ -48,7 +50,10 @@ public:
     std::int64_t EntryCount() override;
     std::uint32_t UnsealedPreparedNumber() override;
     bool Shared() const override { return true; }
-    std::string LastError() const override { return error_; }
+    std::string LastError() const override {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return error_;
+    }
 
     // One act's number and its record in one transaction: BeginNumbered takes the
     // year's next number and holds the chain; the next RecordAct is made in that
@@ -73,7 +78,7 @@ public:
     // While on: acts are kept in the station's own register, not sent.
     void SetOffline(bool on) { offline_ = on; }
     // Acts kept that the server does not have yet.
-    std::int64_t Waiting() override;
+    std::int64_t Waiting() override { return waiting_.load(); }
 
     // "Подготовить для печати" on the server: the next number of the moment's year is
     // taken, written into *image, and the prepared act recorded, in one transaction.
@@ -85,7 +90,10 @@ public:
     // NEWNUMBER for every station: the next act of `year` gets `next`, recorded with this station's name.
     bool SetNextNumber(int year, std::uint32_t next);
 
-    const PgError& LastFailure() const { return failure_; }
+    PgError LastFailure() const {
+        const std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return failure_;
+    }
     const std::string& Station() const { return station_; }
 
 private:
@@ -106,6 +114,9 @@ private:
     // The act entry holding this image: 0 none, -1 the server could not be read.
     std::int64_t FindImage(const ActImage& image);
 
+    // Every call holds this: the window's worker thread and the number's owner on the
+    // user-interface thread may both ask (a number's transaction spans three calls).
+    mutable std::recursive_mutex mutex_;
     PgConn conn_;
     std::string conninfo_, station_;
     RegisterSealStore seal_;
@@ -114,6 +125,8 @@ private:
     std::string keptPath_;
     int blockSize_ = 10;
     std::unique_ptr<SqliteRegister> kept_;
+    std::atomic<std::int64_t> waiting_{0};  // acts kept and not yet sent
+    void CountWaiting();
     std::int64_t pendingSeq_ = 0;
     EntryHash pendingHash_{};
     std::string error_;

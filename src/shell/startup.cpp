@@ -72,8 +72,8 @@ void OpenActRegister(Program& p) {
     // A shared register whose server is out of reach is told, and used once it is back.
     const bool unreachable = opened.result == RegisterOpen::Unreachable;
     if ((!opened.reg || unreachable) && p.platform.ui)
-        ShowDialogWithText(*p.platform.ui, unreachable ? "REGSERVER" : "REGOPEN", kRegisterReasonText,
-                           Cp1251FromUtf8(opened.error), NoticeDialogProc);
+        ShowDialogWithText(*p.platform.ui, unreachable ? TemplateName("REGSERVER") : TemplateName("REGOPEN"),
+                           kRegisterReasonText, Cp1251FromUtf8(opened.error), NoticeDialogProc);
     // A read-only register still lists its acts; each act then tells that it was not recorded.
     p.ownRegister = std::move(opened.reg);
     p.platform.actRegister = p.ownRegister.get();

@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "print/silent_server.h"
 #include "qt/register_window_qt.h"
+#include "qt/register_worker_qt.h"
 #include "qt/shared_register_dialog_qt.h"
 #include "register/open_register.h"
 #include "register/pg_conn.h"
@@ -186,8 +187,11 @@ TEST(SharedRegisterList, NamesTheStationOfEachAct) {
             testutil::MakeActImage(0, "5 марта 2026 г. (10:00)", name, nullptr, nullptr, {{"3А", 1000, 100, 0}});
         ASSERT_TRUE(stations.back()->PrepareAct(&image, "", testutil::At(2026, 3, 5), ""));
     }
-    RegisterListModel model(stations[0].get(), nullptr);
-    model.SetFilter(RegisterFilter{});
+    RegisterWorker worker(*stations[0]);
+    RegisterListModel model(&worker);
+    bool shown = false;
+    model.SetFilter(RegisterFilter{}, [&] { shown = true; });
+    ASSERT_TRUE(WaitUntil([&] { return shown && model.Idle(); }, 5000));
     ASSERT_EQ(model.rowCount(), 2);
     ASSERT_EQ(model.columnCount(), 8);
     EXPECT_EQ(model.headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Станция"));
