@@ -602,6 +602,8 @@ TEST(RegisterWindow, AnOlderQuerysAnswerNeverOverwritesANewerOne) {
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101}));
         slow->DelaySearch("втор", 1200);
         TypeSearch(*d, QStringLiteral("втор"));
+        // The slow answer is being worked on before the next search is typed.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return slow->Asked().count("втор") > 0; }, 5000));
         // Every list the window shows from here on.
         std::vector<std::vector<std::uint32_t>> shown;
         RegisterListModel* m = w.Register()->Model();
