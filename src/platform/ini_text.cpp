@@ -672,7 +672,7 @@ IniText::KeyWalk IniText::Walk(std::string_view section) const {
     return w;
 }
 
-bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value) {
+bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value, std::string_view* written) {
     if (!text_) return false;
     if (raw_) {
         RawLines split(text_->raw, pos_, nextLf_, nextCr_);
@@ -683,6 +683,7 @@ bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value) {
             pos_ = split.pos(), nextLf_ = split.nextLf(), nextCr_ = split.nextCr();
             name = p.name;
             value = ValueText(p.value);
+            if (written) *written = Trim(p.value);
             return true;
         }
         text_ = nullptr;
@@ -695,6 +696,7 @@ bool IniText::KeyWalk::Next(std::string_view& name, std::string_view& value) {
         const Parsed p = Classify(text_->Text(l));
         name = p.name;
         value = ValueText(p.value);
+        if (written) *written = Trim(p.value);
         return true;
     }
     line_ = kNone;

@@ -53,8 +53,10 @@ public:
     class KeyWalk {
     public:
         // The next key line's name (trimmed) and value (as Find gives it); false at
-        // the end of the section.
-        bool Next(std::string_view& name, std::string_view& value);
+        // the end of the section. `written`, when given, gets the value as Set compares
+        // it: the text after the first "=" without its blanks, not cut at a NUL byte
+        // (Set changes nothing when its value is that).
+        bool Next(std::string_view& name, std::string_view& value, std::string_view* written = nullptr);
 
     private:
         friend class IniText;

@@ -364,6 +364,26 @@ void ProfileStore::WalkSection(const std::string& path, std::string_view section
     }
 }
 
+std::uint32_t ProfileStore::UnchangedKeys(const std::string& path, std::string_view section, std::uint32_t count,
+                                          const NumberedValue& value) {
+    if (count == 0 || !IniText::Storable(section)) return 0;
+    File& f = Access(path);
+    if (f.loadError) return 0;
+    std::string s, held;
+    IniText::KeyWalk walk = f.text.Walk(f.Held(section, s));
+    std::string_view name, read, written;
+    std::uint32_t k = 0;
+    // Key k is then the first key line of its name, as Write finds it.
+    while (k < count && walk.Next(name, read, &written)) {
+        std::uint32_t number = 0;
+        if (!CanonicalDecimal(name, number) || number != k + 1) break;
+        const std::string_view given = value(k + 1);
+        if (!IniText::Storable(given) || written != f.HeldValue(given, held)) break;
+        ++k;
+    }
+    return k;
+}
+
 int ProfileStore::Write(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
     ++counters_.writes;

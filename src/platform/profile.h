@@ -72,6 +72,14 @@ public:
     using KeyVisitor = std::function<void(std::string_view name, std::string_view value)>;
     void WalkSection(const std::string& path, std::string_view section, std::uint32_t size, const KeyVisitor& visit);
 
+    // How many of the keys 1, 2, ... (at most count) Write would leave as they are
+    // with the values value(1), value(2), ...: the section's first key lines, in that
+    // order, each named by its number's canonical digits and holding its value as a
+    // write of it compares it. A list's save leaves their writes out.
+    using NumberedValue = std::function<std::string_view(std::uint32_t k)>;
+    std::uint32_t UnchangedKeys(const std::string& path, std::string_view section, std::uint32_t count,
+                                const NumberedValue& value);
+
     // Between BeginBatch and the matching EndBatch, the files are checked against
     // the disk once and changes are kept in memory; EndBatch writes each changed
     // file with one replacement and returns 0 or the errno of the first failure.

@@ -182,6 +182,13 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
     ini.currentSection = section;
 
     const std::uint64_t count = list.count;
+    // The leading keys that already hold their entries are not written again (a
+    // list grown by a few entries, or saved as it was loaded).
+    auto unchanged = [&](std::uint64_t upTo) -> std::uint64_t {
+        if (!ini.store || upTo == 0) return 0;
+        return ini.store->UnchangedKeys(ini.currentFile, ini.currentSection, static_cast<std::uint32_t>(upTo),
+                                        [&](std::uint32_t k) { return std::string_view(list.At(k - 1)); });
+    };
     switch (mode) {
     case kAppendNew:
         for (std::uint64_t k = std::uint64_t{old} + 1; k <= count; ++k) {
@@ -189,13 +196,13 @@ int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveM
         }
         break;
     case kRewrite:
-        for (std::uint64_t k = 1; k <= count; ++k) {
+        for (std::uint64_t k = unchanged(count) + 1; k <= count; ++k) {
             write(static_cast<std::uint32_t>(k), list.At(static_cast<std::uint32_t>(k - 1)));
         }
         break;
     case kRepair: {
         const std::uint64_t written = std::min<std::uint64_t>(old, count);
-        for (std::uint64_t k = 1; k <= written; ++k) {
+        for (std::uint64_t k = unchanged(written) + 1; k <= written; ++k) {
             write(static_cast<std::uint32_t>(k), list.At(static_cast<std::uint32_t>(k - 1)));
         }
         // Keys count+1..old are removed; only those that exist can be.

@@ -277,7 +277,7 @@ TEST_F(IniAccessTest, HugeCountTouchesOnlyTheKeysPresent) {
               "0007=zero\r\n4294967296=over\r\n[Autosp]\r\n1=A 123\r\n");
 
     EXPECT_EQ(Save(kRepair), 0);
-    EXPECT_EQ(c.writes, 1u + 4u) << "the count key and keys 1 to 4";
+    EXPECT_EQ(c.writes, 1u + 3u) << "the count key and keys 2 to 4 (key 1 holds its entry)";
     EXPECT_EQ(c.deletes, 0u) << "no key above 4 is left";
     EXPECT_EQ(c.commits, 1u);
     EXPECT_EQ(ReadFile(path),
@@ -338,6 +338,66 @@ TEST_F(IniAccessTest, RewriteLeavesKeysAboveTheCount) {
     EXPECT_EQ(
         ReadFile(path),
         "[Common]\r\npCount=3\r\naCount=1\r\n[Postav]\r\n1=x\r\n2=b\r\n3=z\r\n4=d\r\n5=e\r\n[Autosp]\r\n1=A 123\r\n");
+}
+
+// A save leaves out the writes of keys that already hold their entries, and the file
+// comes out byte for byte as writing every key in turn makes it: values with blanks,
+// a NUL byte, names with blanks or leading zeros, keys out of order or repeated,
+// comments between them, a repeated section, a UTF-8 file, on the bytes and on the
+// table of lines.
+TEST_F(IniAccessTest, SaveLeavesOutUnchangedKeysWithTheBytesOfEveryWrite) {
+    const std::string nul("1=a\0x\r\n2=b\r\n", 11);
+    // clang-format off
+    const struct { const char* name; std::string postav; std::vector<const char*> entries; std::uint64_t writes; bool bom = false; } cases[] = {
+        {"grown by one",         "1=a\r\n2=b\r\n",                      {"a", "b", "c"}, 2},
+        {"as loaded",            "1=a\r\n2=b\r\n",                      {"a", "b"}, 1},
+        {"an entry changed",     "1=a\r\n2=b\r\n3=c\r\n",               {"a", "x", "c"}, 3},
+        {"blanks in values",     "1=a\r\n2= b \t\r\n",                  {"a", "b", "c"}, 2},
+        {"a value with blanks",  "1=a\r\n2=b\r\n",                      {"a", " b", "c"}, 3},
+        {"a NUL byte",           nul,                                   {"a", "b"}, 3},
+        {"blanks in a name",     " 1 =a\r\n2=b\r\n",                    {"a", "b", "c"}, 2},
+        {"leading zero",         "01=a\r\n1=a\r\n2=b\r\n",              {"a", "b"}, 3},
+        {"out of order",         "2=b\r\n1=a\r\n",                      {"a", "b"}, 3},
+        {"a repeated key",       "1=a\r\n1=z\r\n2=b\r\n",               {"a", "b"}, 2},
+        {"comments, blank line", ";c\r\n1=a\r\n\r\nx\r\n2=b\r\n",       {"a", "b", "c"}, 2},
+        {"a repeated section",   "1=a\r\n[Postav]\r\n2=b\r\n",          {"a", "b", "c"}, 3},
+        {"a line end missing",   "1=a\r\n2=b",                          {"a", "b", "c"}, 2},
+        {"a UTF-8 file",         "1=\xD0\xA1\r\n2=b\r\n",              {"\xD1", "b", "c"}, 2, true},
+        {"UTF-8 in a Windows-1251 file", "1=\xD0\xA1\r\n2=b\r\n",      {"\xD1", "b"}, 3},
+    };
+    // clang-format on
+    for (const bool table : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (table ? ", table" : ", bytes"));
+            const std::string text = std::string(c.bom ? "\xEF\xBB\xBF" : "") + "[Common]\r\npCount=" +
+                                     std::to_string(c.entries.size()) + "\r\n[Postav]\r\n" + c.postav;
+            const std::vector<std::string> entries(c.entries.begin(), c.entries.end());
+            // Every key written in turn, as a save did it.
+            const std::string every = dir.file("every.l");
+            WriteFile(every, text);
+            ProfileStore reference;
+            IniAccess one;
+            one.store = &reference;
+            one.currentFile = every;
+            if (table) reference.NumericKeys(every, "Postav", 1, 9);
+            reference.BeginBatch();
+            WriteKey(one, "pCount", std::to_string(entries.size()).c_str(), "Common");
+            one.currentSection = "Postav";
+            for (std::size_t k = 1; k <= entries.size(); ++k)
+                WriteKey(one, std::to_string(k).c_str(), entries[k - 1].c_str());
+            ASSERT_EQ(reference.EndBatch(), 0);
+            list = StringList{};
+            for (const std::string& e : entries) Append(heap, list, e.c_str());
+            for (const SaveMode mode : {kRewrite, kRepair}) {
+                store.Forget();
+                WriteFile(path, text);
+                if (table) store.NumericKeys(path, "Postav", 1, 9);
+                EXPECT_EQ(Save(mode), 0);
+                EXPECT_EQ(ReadFile(path), ReadFile(every)) << mode;
+                EXPECT_EQ(store.counters().writes, c.writes) << mode;
+            }
+        }
+    }
 }
 
 TEST_F(IniAccessTest, SaveIntoAMissingFile) {
