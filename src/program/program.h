@@ -69,9 +69,6 @@ struct ShellState {
     // LoadDeferredLists: none, the grade list, or it and the lists file's two lists.
     enum class DeferredLists : std::uint8_t { None, Grades, GradesAndListsFile };
     DeferredLists listsDeferred = DeferredLists::None;
-    // The running marker a start-up that put the main window on the screen first
-    // left to LoadDeferredLists, which writes it before the lists.
-    bool markerDeferred = false;
     // Asked just before the running marker is written: true when a termination
     // request has already come, and the run then ends there writing nothing. May be empty.
     std::function<bool()> terminationPending;

@@ -137,12 +137,6 @@ void LoadListsFile(Program& p) {
 }  // namespace
 
 void LoadDeferredLists(Program& p) {
-    if (p.shell.markerDeferred) {
-        // The running marker comes before anything else of the run is read or written.
-        p.shell.markerDeferred = false;
-        const IniFileScope address(p.ini, p.shell.settingsPath);
-        WriteSettingChecked(p, kSetExec, kExecRunning);
-    }
     const ShellState::DeferredLists deferred = p.shell.listsDeferred;
     if (deferred == ShellState::DeferredLists::None) return;
     p.shell.listsDeferred = ShellState::DeferredLists::None;
@@ -191,8 +185,8 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         s.running = true;
     } else {
         // The marker, the number, the marker's write and the options in one look at
-        // the file (the marker written when the batch ends, or after the first paint
-        // with deferLists), unless the question comes in between.
+        // the file (the marker written when the batch ends), unless the question
+        // comes in between.
         batch.Begin();
         if (ReadSetting(p.ini, kSetExec) != 0 && MarkerSet(p.ini.TextBuffer)) {
             batch.End();
@@ -219,9 +213,6 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         batch.Begin();
         WriteInitialSettings(p, kSettingsFileName, false);
         ReportWriteError(p, batch.End());
-    } else if (deferLists) {
-        // Written once the window is on the screen, before the lists and any command.
-        s.markerDeferred = true;
     } else {
         WriteSettingChecked(p, kSetExec, kExecRunning);
     }

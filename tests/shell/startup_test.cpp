@@ -335,12 +335,10 @@ TEST(StartUpShutDown, DeferredListsAreTheListsTheStartUpLoads) {
         ASSERT_EQ(b.Start(later.path(), /*deferLists=*/true), StartResult::Run);
         ASSERT_EQ(s.Start(shutdown.path(), /*deferLists=*/true), StartResult::Run);
         EXPECT_EQ(b.p.shell.gostList.count + b.p.shell.supplierList.count + b.p.shell.vehicleList.count, 0u);
-        // Nothing is written before the window: the running marker waits too.
-        EXPECT_EQ(ReadFile(later.file("skravel.prm")), c.prm);
+        EXPECT_EQ(ReadFile(later.file("skravel.prm")), ReadFile(now.file("skravel.prm")));
         EXPECT_EQ(ReadFile(later.file("skravel.l")), ReadFile(now.file("skravel.l")));
         b.p.ini.currentSection = "Elsewhere";
         LoadDeferredLists(b.p);
-        EXPECT_EQ(ReadFile(later.file("skravel.prm")), ReadFile(now.file("skravel.prm")));
         EXPECT_EQ(b.p.ini.currentFile, later.file("skravel.prm"));
         EXPECT_EQ(b.p.ini.currentSection, "Elsewhere");
         EXPECT_EQ(Texts(b.p.shell.gostList), Texts(a.p.shell.gostList));
