@@ -168,7 +168,10 @@ std::string PgServer::One(const std::string& sql, const std::string& dbname) con
 }
 
 std::string PgServer::NewDatabase() {
-    const std::string name = "t" + std::to_string(++databases_);
+    // Appended, not "t" + std::to_string(...): GCC 12 at -O3 takes that for an
+    // overlapping copy (a false -Wrestrict).
+    std::string name = "t";
+    name += std::to_string(++databases_);
     Sql("CREATE DATABASE " + name);
     return name;
 }

@@ -208,7 +208,13 @@ std::vector<std::uint32_t> Listed(MainWindow& w) {
     Settle(w);
     std::vector<std::uint32_t> out;
     RegisterListModel* m = w.Register()->Model();
-    for (int r = 0; r < m->rowCount(); ++r) out.push_back(std::stoul("0" + Cell(w, r, 0)));
+    for (int r = 0; r < m->rowCount(); ++r) {
+        // Appended, not "0" + Cell(...): GCC 12 at -O3 takes that for an overlapping
+        // copy (a false -Wrestrict). The leading 0 reads an empty cell as 0.
+        std::string cell = "0";
+        cell += Cell(w, r, 0);
+        out.push_back(std::stoul(cell));
+    }
     return out;
 }
 
