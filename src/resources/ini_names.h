@@ -42,3 +42,11 @@ inline constexpr char kKeyRegStation[] = "Station";
 inline constexpr char kKeyRegBlock[] = "Block";
 inline constexpr char kKeyRegBlockSize[] = "BlockSize";
 inline constexpr char kKeyRegSent[] = "Sent";
+
+// Section Scale of the settings file: the scale indicator.
+inline constexpr char kSecScale[] = "Scale";
+inline constexpr char kKeyScalePort[] = "Port";          // serial device or tcp://HOST:PORT; empty: none
+inline constexpr char kKeyScaleBaud[] = "Baud";          // serial speed
+inline constexpr char kKeyScaleFrame[] = "Frame";        // data bits, parity, stop bits: 8N1
+inline constexpr char kKeyScaleProtocol[] = "Protocol";  // auto, text, frame, request
+inline constexpr char kKeyScaleOnly[] = "OnlyFromScale"; // 1: weights only from the scale

@@ -7,7 +7,7 @@
 #   cmake -DSOURCE_DIR=<src> -P include_order.cmake
 #
 # Bottom to top. A new folder is placed here (and in README.md's source layout).
-set(order resources platform storage program act render print actfile register shell qt)
+set(order resources platform storage program scale act render print actfile register shell qt)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -1,0 +1,41 @@
+#pragma once
+// Texts of the scale indicator (UTF-8): the reading line, the refusals of F9, the
+// settings' problems and the dialog "Весы".
+
+// The reading line: prefix, weight, ", " and the state.
+extern const char kScaleLinePrefix[];  // "Весы: "
+extern const char kScaleKgAnd[];       // " кг, "
+extern const char kScaleStable[];      // стабильно
+extern const char kScaleMoving[];      // движение
+extern const char kScaleNegative[];    // отрицательный вес
+extern const char kScaleStale[];       // показание устарело
+extern const char kScaleOverload[];    // перегрузка
+extern const char kScaleNoLink[];      // нет связи
+
+// F9 refused, one text per reason.
+extern const char kScaleRefuseNoLink[];
+extern const char kScaleRefuseStale[];
+extern const char kScaleRefuseOverload[];
+extern const char kScaleRefuseMoving[];
+extern const char kScaleRefuseNegative[];
+
+// Settings that cannot be used.
+extern const char kScaleBadAddress[];
+extern const char kScaleBadPort[];
+extern const char kScaleBadBaud[];
+extern const char kScaleBadFrame[];
+
+// The dialog "Весы".
+extern const char kScaleDialogTitle[];   // Весы
+extern const char kScalePortLabel[];     // &Порт:
+extern const char kScalePortHint[];      // what the port field takes
+extern const char kScaleBaudLabel[];     // &Скорость:
+extern const char kScaleFrameLabel[];    // &Формат байта:
+extern const char kScaleProtocolLabel[]; // П&ротокол:
+extern const char kScaleOnlyOption[];    // Только вес с весов
+extern const char kScaleReadingLabel[];  // Показание:
+extern const char kScaleSaveButton[];    // Записать
+extern const char kScaleCancelButton[];  // Отмена
+extern const char kScaleNotConfigured[]; // весы не подключены
+// The protocols in ScaleProtocol order.
+extern const char* const kScaleProtocolTexts[4];
