@@ -9,6 +9,8 @@
 #include "act/register_hooks.h"
 #include "platform/cp1251.h"
 #include "program/program.h"
+#include "resources/scale_texts.h"
+#include "scale/source.h"
 #include "storage/string_list.h"
 
 namespace {
@@ -60,6 +62,28 @@ void TakePendingTexts(InputSession& s, DialogHost& dialog) {
 
 void ShowNotice(DialogHost& dialog, TemplateName name) { dialog.GetUi().ShowDialog(name, NoticeDialogProc); }
 
+// The Cyrillic twin (Windows-1251) of a Latin letter that looks like a plate letter, or 0.
+unsigned char CyrillicTwin(unsigned char c) {
+    // clang-format off
+    static constexpr struct { char latin; unsigned char cyrillic; } kTwins[] = {
+        {'A', 0xC0}, {'B', 0xC2}, {'E', 0xC5}, {'K', 0xCA}, {'M', 0xCC}, {'H', 0xCD},
+        {'O', 0xCE}, {'P', 0xD0}, {'C', 0xD1}, {'T', 0xD2}, {'Y', 0xD3}, {'X', 0xD5},
+    };
+    // clang-format on
+    const bool lower = c >= 'a' && c <= 'z';
+    const char upper = static_cast<char>(lower ? c - 0x20 : c);
+    for (const auto& t : kTwins) {
+        if (t.latin == upper) return static_cast<unsigned char>(lower ? t.cyrillic + 0x20 : t.cyrillic);
+    }
+    return 0;
+}
+
+std::string Cp1251Of(const char* utf8) {
+    std::string out;
+    Utf8ToCp1251(utf8, out);
+    return out;
+}
+
 // A heap copy of text, or null when the heap cannot supply one.
 char* CopyText(Heap& heap, const std::string& text) {
     char* copy = static_cast<char*>(heap.AllocZeroed(text.size() + 1));
@@ -72,6 +96,54 @@ char* CopyText(Heap& heap, const std::string& text) {
 std::size_t ListItems::Count() const { return list->count; }
 
 std::string_view ListItems::At(std::size_t i) const { return list->At(static_cast<std::uint32_t>(i)); }
+
+std::string CyrillicPlate(std::string_view cp1251) {
+    std::string out(cp1251);
+    for (char& c : out) {
+        if (const unsigned char twin = CyrillicTwin(static_cast<unsigned char>(c))) c = static_cast<char>(twin);
+    }
+    return out;
+}
+
+bool EqualUpToLookAlikes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        const unsigned char tx = CyrillicTwin(x), ty = CyrillicTwin(y);
+        if (FoldCase1251(tx != 0 ? tx : x) != FoldCase1251(ty != 0 ? ty : y)) return false;
+    }
+    return true;
+}
+
+TemplateName InputTemplateName(const Program& p) {
+    return ScaleConfigured(p.platform.scale) ? TemplateName("INPUTSCALE") : TemplateName("INPUTBOX");
+}
+
+void ShowScaleReading(InputSession& s, DialogHost& dialog) {
+    const ScaleSource* scale = s.p.platform.scale;
+    if (!ScaleConfigured(scale)) return;
+    dialog.SetText(kScaleLine, Cp1251Of(ReadingLine(*scale).c_str()));
+}
+
+void TakeScaleWeight(InputSession& s, DialogHost& dialog, int focusId) {
+    const ScaleSource* scale = s.p.platform.scale;
+    if (!ScaleConfigured(scale)) return;
+    int field = focusId;
+    if (field != kGrossField && field != kTareField) {
+        field = dialog.GetText(kGrossField, kMaxCellText).empty() ? kGrossField : kTareField;
+    }
+    const ScaleReading reading = scale->Current();
+    const ScaleVerdict verdict = Judge(reading, scale->Connected(), scale->NowMs());
+    if (verdict != ScaleVerdict::Stable) {
+        ShowDialogWithText(dialog.GetUi(), "SCALENOTE", kScaleNoteText, Cp1251Of(RefusalText(verdict).c_str()),
+                           NoticeDialogProc);
+        return;
+    }
+    dialog.SetText(field, std::to_string(reading.kg));
+    if (field == kGrossField) CheckGross(s.p, dialog);
+    else CheckTare(s.p, dialog);
+}
 
 void FillDialog(InputSession& s, DialogHost& dialog) {
     Program& p = s.p;
@@ -227,14 +299,23 @@ void TakeComboText(InputSession& s, DialogHost& dialog, int comboId, Notify code
     }
     case Notify::KillFocus: {
         if (!typed) return;
-        const std::string text = dialog.GetText(comboId, kMaxFieldText);
+        std::string text = dialog.GetText(comboId, kMaxFieldText);
+        // Plates are Cyrillic: Latin look-alikes typed on a Latin layout become their twins.
+        if (comboId == kVehicleCombo) {
+            std::string plate = CyrillicPlate(text);
+            if (plate != text) {
+                text = std::move(plate);
+                dialog.SetText(comboId, text);
+            }
+        }
         const char* value = nullptr;
         if (!text.empty()) {
             value = Find(list, text.c_str(), found);
-            // A text that differs from entries only in letter case takes the first of
-            // them, and the combo shows it as the act will.
+            // A text that differs from entries only in letter case or by look-alike
+            // Latin and Cyrillic letters takes the first of them, and the combo shows
+            // it as the act will.
             for (std::uint32_t i = 0; value == nullptr && i < list.count; ++i) {
-                if (EqualIgnoringCase1251(list.At(i), text)) {
+                if (EqualUpToLookAlikes(list.At(i), text)) {
                     value = list.At(i);
                     if (static_cast<int>(i) < dialog.ItemCount(comboId))
                         dialog.SetCurrentItem(comboId, static_cast<int>(i));
@@ -281,7 +362,22 @@ void PrepareForPrint(InputSession& s, DialogHost& dialog) {
 bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
         FillDialog(s, dialog);
+        if (ScaleConfigured(s.p.platform.scale)) {
+            s.scaleHost = &dialog;
+            ShowScaleReading(s, dialog);
+            if (s.p.platform.scale->Settings().onlyFromScale) {
+                dialog.SetReadOnly(kGrossField, true);
+                dialog.SetReadOnly(kTareField, true);
+            }
+        }
         return true;  // the focus goes to the first tab stop, the supplier combo
+    }
+    if (ev.kind == DialogEventKind::FunctionKey) {
+        if (ev.delta != 9 || !ScaleConfigured(s.p.platform.scale)) return false;
+        ++s.busy;
+        TakeScaleWeight(s, dialog, ev.id);
+        --s.busy;
+        return true;
     }
     if (ev.kind == DialogEventKind::Step) {
         if (ev.id != kRowArrows) return false;

@@ -4,6 +4,8 @@
 // table of the five rows below it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/ui.h"
 #include "resources/ids.h"
@@ -36,7 +38,13 @@ struct InputSession {
     int busy = 0;
     // What the three combos show (supplier, vehicle, grade).
     ListItems shown[3];
+    // With a scale configured: the open dialog, whose reading line follows the scale.
+    DialogHost* scaleHost = nullptr;
 };
+
+// The template of the dialog: INPUTSCALE (with the reading line) when a scale is
+// configured, else INPUTBOX.
+TemplateName InputTemplateName(const Program& p);
 
 // The dialog procedure (returns true for a handled event).
 bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev);
@@ -54,3 +62,13 @@ void StepRow(InputSession& s, DialogHost& dialog, int direction);
 void TakeComboText(InputSession& s, DialogHost& dialog, int comboId, Notify code);
 void TakeContract(InputSession& s, DialogHost& dialog);
 void PrepareForPrint(InputSession& s, DialogHost& dialog);
+// The scale's reading on its line (with a scale configured).
+void ShowScaleReading(InputSession& s, DialogHost& dialog);
+// F9: the scale's stable weight into weight field `focusId` (gross or tare), else into
+// an empty gross, else into the tare; then the field's check. Refused with a notice.
+void TakeScaleWeight(InputSession& s, DialogHost& dialog, int focusId);
+// Latin letters that look like plate letters (A B E K M H O P C T Y X, either case)
+// as their Cyrillic twins; Windows-1251 bytes.
+std::string CyrillicPlate(std::string_view cp1251);
+// Equal ignoring letter case and the difference between look-alike letters.
+bool EqualUpToLookAlikes(std::string_view a, std::string_view b);

@@ -16,6 +16,7 @@ enum class DialogEventKind {
     Step,     // up-down control `id` was stepped: delta > 0 up arrow (the number grows), < 0 down arrow
     Key,      // a key in list box `id` that wants keys (WM_VKEYTOITEM): delta is its virtual-key
               // code (kListKeyReturn, kListKeyDelete, kListKeyF2); false leaves the key to the default handling
+    FunctionKey,  // function key F`delta` pressed in the dialog; id: the control with the focus (-1: none)
 };
 
 // Virtual-key codes of the Key event.
@@ -89,6 +90,8 @@ public:
     virtual int CurrentItem(int id) = 0;
 
     virtual void SetFocus(int id) = 0;
+    // An edit field that takes no typing (its text is still set by SetText).
+    virtual void SetReadOnly(int /*id*/, bool /*readOnly*/) {}
     // Ends the modal dialog; ShowDialog returns the result.
     virtual void End(int result) = 0;
     // The Ui that runs the dialog, for notices opened from an event.

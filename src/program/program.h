@@ -88,6 +88,7 @@ struct Platform {
     ActRegister* actRegister = nullptr;         // the act register; none = acts are not kept
     ActNumbers* actNumbers = nullptr;           // the act numbers; none = Nmb in skravel.prm
     class TextJudge* textJudge = nullptr;       // measures the act's texts when it is prepared
+    class ScaleSource* scale = nullptr;         // the scale indicator; none or not configured = typed weights only
 };
 
 struct Program {

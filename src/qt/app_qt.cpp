@@ -9,10 +9,12 @@
 #include "program/program.h"
 #include "qt/file_chooser_qt.h"
 #include "qt/main_window_qt.h"
+#include "qt/scale_link_qt.h"
 #include "qt/signals_qt.h"
 #include "qt/translations_qt.h"
 #include "qt/ui_qt.h"
 #include "resources/ids.h"
+#include "scale/settings.h"
 #include "shell/startup.h"
 
 namespace {
@@ -77,7 +79,12 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
     if (started == StartResult::Cancelled) return 0;
 
     {
+        // The scale indicator's line, read beside the window (nothing without a port).
+        ScaleLink scale;
+        scale.Configure(LoadScaleSettings(p));
+        p.platform.scale = &scale;
         MainWindow main(p, ui);
+        main.SetScale(&scale);
         window = &main;
         ui.SetOwner(&main);
         p.platform.window = &main;
@@ -103,6 +110,8 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         // run the exit command.
         if (!main.Destroyed()) QApplication::exec();
         p.platform.window = nullptr;
+        main.SetScale(nullptr);
+        p.platform.scale = nullptr;
         if (options.fileChooser) options.fileChooser->SetOwner(nullptr);
         ui.SetOwner(nullptr);
         window = nullptr;

@@ -369,6 +369,10 @@ void TemplateDialog::WatchKeys(QWidget* w, int id) {
     idOf_[w] = id;
 }
 
+void TemplateDialog::SetReadOnly(int id, bool readOnly) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) edit->setReadOnly(readOnly);
+}
+
 QWidget* TemplateDialog::Control(int id) const {
     auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : it->second;
@@ -467,6 +471,9 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
             else Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0});
             return true;
         case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return true;
+        case Qt::Key_F9:
+            // Offered to the procedure with the focused control; unhandled, it does nothing.
+            return key->modifiers() == Qt::NoModifier && Deliver({DialogEventKind::FunctionKey, id, Notify::Clicked, 9});
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             if (int updown = StepperFor(id); updown >= 0) {
@@ -485,6 +492,11 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0}); return;
     case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return;
+    case Qt::Key_F9:
+        if (event->modifiers() == Qt::NoModifier && Deliver({DialogEventKind::FunctionKey, -1, Notify::Clicked, 9}))
+            return;
+        QDialog::keyPressEvent(event);
+        return;
     default: QDialog::keyPressEvent(event);
     }
 }

@@ -61,6 +61,7 @@ public:
     void SetCurrentItem(int id, int index) override;
     int CurrentItem(int id) override;
     void SetFocus(int id) override;
+    void SetReadOnly(int id, bool readOnly) override;
     void End(int result) override;
     Ui& GetUi() override;
 

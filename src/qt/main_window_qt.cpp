@@ -18,6 +18,8 @@
 #include "qt/preview_qt.h"
 #include "qt/register_window_qt.h"
 #include "qt/shared_register_dialog_qt.h"
+#include "qt/scale_dialog_qt.h"
+#include "qt/scale_link_qt.h"
 #include "qt/spooler_cups_watch.h"
 #include "qt/ui_qt.h"
 #include "register/text_utf8.h"
@@ -97,6 +99,7 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
 }
 
 MainWindow::~MainWindow() {
+    SetScale(nullptr);
     ui_.SetShellWindow(nullptr);
     register_.reset();
     for (const auto& [command, action] : actions_) ui_.RegisterCommand(command, nullptr);
@@ -160,7 +163,7 @@ void MainWindow::ShowWaiting() {
     if (waiting > 0)
         waitingStatus_->setText(QString::fromUtf8(FillText(kSharedWaiting, {std::to_string(waiting)}).c_str()));
     waitingStatus_->setVisible(waiting > 0);
-    statusBar()->setVisible(!printersKnown_ || waiting > 0);
+    ShowStatusLine();
 }
 
 void MainWindow::AfterCommand(int command) {
@@ -227,6 +230,35 @@ void MainWindow::OpenSharedRegisterDialog() {
         },
         this);
     dialog.exec();
+}
+
+void MainWindow::ShowStatusLine() {
+    const bool scale = scale_ != nullptr && scale_->Settings().Configured();
+    if (scaleStatus_ != nullptr) {
+        scaleStatus_->setVisible(scale);
+        if (scale) scaleStatus_->setText(QString::fromUtf8(ReadingLine(*scale_).c_str()));
+    }
+    statusBar()->setVisible(!printersKnown_ || !waitingStatus_->isHidden() || scale);
+}
+
+void MainWindow::SetScale(ScaleLink* scale) {
+    if (scale_ != nullptr) scale_->Unwatch(scaleWatch_);
+    scale_ = scale;
+    if (scale_ == nullptr) return;
+    if (scaleStatus_ == nullptr) {
+        scaleStatus_ = new QLabel(this);
+        scaleStatus_->setObjectName(QStringLiteral("ScaleStatus"));
+        statusBar()->addPermanentWidget(scaleStatus_);
+    }
+    scaleWatch_ = scale_->Watch([this] { ShowStatusLine(); });
+    ShowStatusLine();
+}
+
+void MainWindow::OpenScaleSettings() {
+    if (scale_ == nullptr) return;
+    ScaleDialog dialog(p_, *scale_, this);
+    dialog.exec();
+    ShowStatusLine();
 }
 
 void MainWindow::DestroyMainWindow() {

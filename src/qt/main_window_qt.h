@@ -15,6 +15,7 @@ class HelpWindow;
 class PrinterWatch;
 class QLabel;
 class RegisterWindow;
+class ScaleLink;
 
 class MainWindow final : public QMainWindow, public ShellWindow {
 public:
@@ -51,6 +52,12 @@ public:
     void RepaintClientArea() override;
     void OpenRegisterWindow() override;
     void OpenSharedRegisterDialog() override;
+    void OpenScaleSettings() override;
+
+    // The scale's line (owned by the caller, outliving the window): its reading in the
+    // status line while a scale is configured, its settings in "Весы".
+    void SetScale(ScaleLink* scale);
+    QLabel* ScaleStatus() const { return scaleStatus_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,6 +82,12 @@ private:
     QLabel* waitingStatus_ = nullptr;
     bool printersKnown_ = true;
     void ShowWaiting();
+    // The status line shows while no printer is known, acts wait to be sent, or a
+    // scale is configured.
+    void ShowStatusLine();
+    ScaleLink* scale_ = nullptr;
+    QLabel* scaleStatus_ = nullptr;
+    int scaleWatch_ = 0;
     std::unique_ptr<RegisterWindow> register_;
     int depth_ = 0;
     bool exitPending_ = false;

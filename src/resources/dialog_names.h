@@ -9,6 +9,8 @@
 inline constexpr std::string_view kTemplateNames[] = {
     // act input
     "INPUTBOX", "BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE", "REFUSETAB", "NOROOM", "TOOLONG",
+    // act input with a scale
+    "INPUTSCALE", "SCALENOTE",
     // act files
     "APPEND", "TRANSFER", "NORESTORE",
     // office

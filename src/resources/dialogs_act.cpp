@@ -1,5 +1,7 @@
 // Dialogs of act preparation: the input dialog INPUTBOX and the notices and
 // questions of its entry checks.
+#include <array>
+
 #include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
@@ -72,6 +74,25 @@ constexpr ControlTemplate kInputBox[] = {
     {kIdOk,               ControlKind::PushButton, 270, 128,  60,  26, "Подготовить для печати", kTabStop | kMultiLine},
     {kIdCancel,           ControlKind::PushButton, 270, 160,  60,  26, "Прекратить подготовку", kTabStop | kMultiLine},
     {kClearAllButton,     ControlKind::PushButton, 270, 196,  60,  14, "Очистить все", kTabStop},
+};
+
+// INPUTBOX with a scale configured: the same dialog with the reading on a line of its own.
+constexpr ControlTemplate kScaleLineControl[] = {
+    {kScaleLine,          ControlKind::LeftText,    10, 214, 320,   8, "", 0},
+};
+
+template <std::size_t N, std::size_t M>
+constexpr std::array<ControlTemplate, N + M> Joined(const ControlTemplate (&a)[N], const ControlTemplate (&b)[M]) {
+    std::array<ControlTemplate, N + M> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = a[i];
+    for (std::size_t i = 0; i < M; ++i) out[N + i] = b[i];
+    return out;
+}
+constexpr auto kInputScale = Joined(kInputBox, kScaleLineControl);
+
+constexpr ControlTemplate kScaleNote[] = {
+    {kScaleNoteText, ControlKind::LeftText,  8,  6, 164, 34, "", 0},
+    {kIdOk,          ControlKind::PushButton, 60, 46,  60, 14, "Всё ясно", kTabStop},
 };
 
 constexpr ControlTemplate kBrLimit[] = {
@@ -149,6 +170,9 @@ constexpr DialogTemplate kActDialogs[] = {
     // its task switcher, in the words of the menu entry that opens the dialog.
     {"INPUTBOX",  "Подготовка документа",         kArial,   10, 0,   0, 340, 220,
      kDlgCentered | kDlgNoCaption, kInputBox},
+    {"INPUTSCALE", "Подготовка документа",        kArial,   10, 0,   0, 340, 228,
+     kDlgCentered | kDlgNoCaption, kInputScale},
+    {"SCALENOTE", "    Вес с весов",              kCourier, 10, 0,   0, 180,  68, kCentredNotice, kScaleNote},
     {"BRLIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kBrLimit},
     {"TALIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kTaLimit},
     {"ZLIMIT",    "    Неверное значение",        kCourier, 10, 0,   0, 180,  88, kCentredNotice, kZLimit},

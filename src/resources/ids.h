@@ -32,6 +32,7 @@ enum Command : int {
     kCmdRecipient = 207,  // RECIPIENT: the recipient Dst
     kCmdEditLists = 208,  // LISTEDIT: the three lists corrected
     kCmdSharedRegister = 209,  // "Общий журнал": the shared register's server and station
+    kCmdScale = 210,           // the scale indicator's settings "Весы"
     kCmdHelp = 300,       // F1
     kCmdAbout = 301,
 };
@@ -61,9 +62,15 @@ enum InputControl : int {
     kContaminationField = 109,
     kClearRowButton = 110,
     kEnterRowButton = 111,
+    kScaleLine = 112,  // INPUTSCALE only: the scale's reading
 };
 // Cell of table row r (1..5), column c (0 grade, 1 gross, 2 tare, 3 contamination).
 constexpr int CellId(std::uint32_t r, int c) { return 200 + 10 * static_cast<int>(r) + c; }
+
+// SCALENOTE: why F9 took no weight.
+enum ScaleNoteControl : int {
+    kScaleNoteText = 100,
+};
 
 // TOOLONG.
 enum TooLongControl : int {

@@ -33,6 +33,7 @@ constexpr MenuItem kSettings[] = {
     {kCmdRecipient,        "&Ломополучатель", false},
     {kCmdEditLists,        "&Редактирование списков", false},
     {kCmdSharedRegister,   "&Общий журнал", false},
+    {kCmdScale,            "&Весы", false},
 };
 
 constexpr MenuItem kHelp[] = {

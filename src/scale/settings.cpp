@@ -87,7 +87,7 @@ std::string ScaleSettingsProblem(const ScaleSettings& s) {
     }
     // A device path: absolute, without spaces or control characters.
     const bool path = s.port[0] == '/' && std::none_of(s.port.begin(), s.port.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= ' ' || c == '\x7f';
+        return static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f;
     });
     if (!path) return kScaleBadPort;
     if (!KnownBaud(s.baud)) return kScaleBadBaud;

@@ -155,6 +155,9 @@ bool RunCommand(Program& p, int command) {
     case kCmdSharedRegister:
         if (window) window->OpenSharedRegisterDialog();
         return true;
+    case kCmdScale:
+        if (window) window->OpenScaleSettings();
+        return true;
     case kCmdHelp:
         if (window) window->OpenHelp();
         return true;

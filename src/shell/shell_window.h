@@ -19,4 +19,6 @@ public:
     // Runs the dialog "Общий журнал" (kCmdSharedRegister): the shared register's
     // server and this station's name in the settings file.
     virtual void OpenSharedRegisterDialog() = 0;
+    // The scale indicator's settings "Весы" (kCmdScale).
+    virtual void OpenScaleSettings() = 0;
 };

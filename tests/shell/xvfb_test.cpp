@@ -305,7 +305,8 @@ TEST_F(RealProgram, KilledAfterPrepareLosesNoEntry) {
         const char* mode;
         const char* lists;  // after the kill
     } const cases[] = {
-        {"0", "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=OOO Metall\r\n[Autosp]\r\n1=B777\r\n"},
+        // The plate B777 typed on a Latin layout is kept as its Cyrillic twin В777.
+        {"0", "[Common]\r\npCount=1\r\naCount=1\r\n[Postav]\r\n1=OOO Metall\r\n[Autosp]\r\n1=\xC2" "777\r\n"},
         {"48", "[Common]\r\npCount=0\r\n"},  // NoSaveSuppliers and NoSaveVehicles
     };
     for (const Case& c : cases) {
