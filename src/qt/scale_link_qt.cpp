@@ -71,16 +71,14 @@ void ScaleLink::OpenSerial() {
         });
     }
     serial_->setPortName(QString::fromLocal8Bit(settings_.port.c_str()));
+    // Set before the port opens: open applies them together (one by one on an open
+    // pseudo-terminal, a 7-bit frame is refused half-way).
+    serial_->setBaudRate(static_cast<qint32>(settings_.baud));
+    serial_->setDataBits(static_cast<QSerialPort::DataBits>(frame.dataBits));
+    serial_->setParity(ParityOf(frame.parity));
+    serial_->setStopBits(frame.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    serial_->setFlowControl(QSerialPort::NoFlowControl);
     if (!serial_->open(QIODevice::ReadWrite)) {
-        Drop(serial_->errorString());
-        return;
-    }
-    const bool set = serial_->setBaudRate(static_cast<qint32>(settings_.baud)) &&
-                     serial_->setDataBits(static_cast<QSerialPort::DataBits>(frame.dataBits)) &&
-                     serial_->setParity(ParityOf(frame.parity)) &&
-                     serial_->setStopBits(frame.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
-                     serial_->setFlowControl(QSerialPort::NoFlowControl);
-    if (!set) {
         Drop(serial_->errorString());
         return;
     }

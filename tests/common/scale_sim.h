@@ -21,3 +21,54 @@ struct SimWeight {
 };
 
 std::string SimMessage(SimFormat format, const SimWeight& w);
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+// An indicator on a line of its own thread: a pseudo-terminal (the serial line; its
+// master side closed = the cable pulled) or a TCP server on 127.0.0.1. Continuous
+// formats send `rate` messages a second; the answer format answers each "SI" request.
+class SimIndicator {
+public:
+    SimIndicator(SimFormat format, int rate);
+    ~SimIndicator();
+    SimIndicator(const SimIndicator&) = delete;
+    SimIndicator& operator=(const SimIndicator&) = delete;
+
+    void Set(const SimWeight& w);
+    // Random bytes instead of messages (a wrong baud rate).
+    void Garbage(bool on);
+    // Nothing sent or answered (the indicator switched off, the line still there).
+    void Silence(bool on);
+    // Bytes to send once, as they are, before the next message.
+    void Inject(const std::string& bytes);
+
+    // A new pseudo-terminal; returns its slave side's name.
+    std::string OpenPty();
+    // The master side closed: the cable pulled.
+    void ClosePty();
+    // Listens on 127.0.0.1 (on `port`, or a free one for 0); returns the port.
+    int Listen(int port = 0);
+    // The connection and the listener closed.
+    void StopNetwork();
+
+    // Messages sent (or answers given) so far, and requests received.
+    int Sent() const { return sent_; }
+    int Requests() const { return requests_; }
+
+private:
+    void Loop();
+    void SendTo(int fd, const std::string& bytes);
+
+    const SimFormat format_;
+    const int periodMs_;
+    std::mutex mutex_;
+    SimWeight weight_;
+    bool garbage_ = false, silence_ = false;
+    std::string inject_;
+    int master_ = -1, listener_ = -1, client_ = -1;
+    std::atomic<int> sent_{0}, requests_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
