@@ -139,9 +139,13 @@ bool ParseAnswerLine(std::string_view line, ScaleReading& out, bool* alive) {
         // Over or under the range: no weight follows.
         if (i != line.size()) return false;
         r.valid = true;
-        r.stable = true;
-        if (kind == '+') r.overload = true;
-        else r.kg = -1;
+        // Under the range reads as a steady weight below zero.
+        if (kind == '+') {
+            r.overload = true;
+        } else {
+            r.stable = true;
+            r.kg = -1;
+        }
         out = r;
         return true;
     default: return false;

@@ -14,17 +14,21 @@
 
 #include "act/act.h"
 #include "act/act_image.h"
+#include "act/entry_checks.h"
 #include "act/input_dialog.h"
 #include "act_fixture.h"
 #include "common/long_texts.h"
+#include "common/scale_sim.h"
 #include "cp1251.h"
 #include "qt/dialog_qt.h"
+#include "qt/scale_link_qt.h"
 #include "qt/text_judge_qt.h"
 #include "qt/ui_qt.h"
 #include "register/register_fixture.h"
 #include "register/sqlite_register.h"
 #include "resources/dialog_template.h"
 #include "resources/ids.h"
+#include "scale/source.h"
 
 namespace {
 
@@ -46,6 +50,7 @@ protected:
     std::vector<std::string> notices;
     std::vector<QString> noticeTexts;  // the text field (control 100) of each notice that has one
     int openings = 0;
+    std::string shownTemplate;  // the input dialog's template at its last opening
 
     void SetUp() override {
         for (const char* g : {"3А", "5А", "12А", "3АН"}) a.Add(p.shell.gostList, W(g));
@@ -53,8 +58,9 @@ protected:
         a.Add(p.shell.vehicleList, W("А123ВС 77"));
         p.shell.nextActNumber = 57;
         ui.onDialogShown = [this](QDialog& d, std::string_view name) {
-            if (name == "INPUTBOX") {
+            if (name == "INPUTBOX" || name == "INPUTSCALE") {
                 ++openings;
+                shownTemplate = std::string(name);
                 TemplateDialog* outer = box;
                 box = dynamic_cast<TemplateDialog*>(&d);
                 ASSERT_NE(box, nullptr);
@@ -904,4 +910,218 @@ TEST_F(InputBoxWithRegister, AnActTheRegisterCannotTakeGoesOnAndTheOperatorIsTol
     EXPECT_EQ(p.shell.nextActNumber, 59u);
     EXPECT_EQ(reg->EntryCount(), 1);
     EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+
+// --- the scale ---
+
+class InputBoxWithScale : public InputBox {
+protected:
+    SimIndicator sim{SimFormat::Text, 20};
+    ScaleLink link;
+
+    // A scale on a pseudo-terminal showing w, with the option "Только вес с весов".
+    void UseScale(const SimWeight& w, bool onlyFromScale = false) {
+        sim.Set(w);
+        ScaleSettings s;
+        s.port = sim.OpenPty();
+        s.onlyFromScale = onlyFromScale;
+        link.Configure(s);
+        p.platform.scale = &link;
+        ASSERT_TRUE(Reads(w));
+    }
+    // Waits (running the event loop) until the line reads w.
+    bool Reads(const SimWeight& w) {
+        sim.Set(w);
+        return QTest::qWaitFor(
+            [&] {
+                const ScaleReading r = link.Current();
+                return Connected() && r.kg == w.kg && r.stable == w.stable && r.overload == w.overload;
+            },
+            3000);
+    }
+    bool Connected() const { return link.Connected(); }
+    QString Line() { return ToUnicode(Text(kScaleLine)); }
+    bool LineBecomes(const char* utf8) {
+        return QTest::qWaitFor([&] { return Line() == QString::fromUtf8(utf8); }, 3000);
+    }
+    void TearDown() override { p.platform.scale = nullptr; }
+};
+
+TEST_F(InputBoxWithScale, TheLineFollowsTheFramesAndF9TakesTheStableWeight) {
+    UseScale({12340});
+    Run([&] {
+        EXPECT_EQ(shownTemplate, "INPUTSCALE");
+        EXPECT_TRUE(LineBecomes("Весы: 12 340 кг, стабильно")) << Line().toStdString();
+        sim.Set({12500, false});
+        EXPECT_TRUE(LineBecomes("Весы: 12 500 кг, движение")) << Line().toStdString();
+        sim.Set({12500, false, true});
+        EXPECT_TRUE(LineBecomes("Весы: перегрузка")) << Line().toStdString();
+        ASSERT_TRUE(Reads({12340}));
+        // Focus on the grade, gross empty: into the gross.
+        TabTo(kGradeCombo);
+        Retype("3А");
+        Key(Qt::Key_F9);
+        EXPECT_EQ(Text(kGrossField), "12340");
+        EXPECT_EQ(p.act.row.gross, 12340u);
+        EXPECT_EQ(p.act.rowChanged, 1);
+        // Gross held, focus elsewhere: into the tare.
+        ASSERT_TRUE(Reads({2300}));
+        Key(Qt::Key_F9);
+        EXPECT_EQ(Text(kTareField), "2300");
+        EXPECT_EQ(p.act.row.tare, 2300u);
+        // The focused weight field takes it, whatever the others hold.
+        TabTo(kGrossField);
+        ASSERT_TRUE(Reads({12400}));
+        Key(Qt::Key_F9);
+        EXPECT_EQ(Text(kGrossField), "12400");
+        EXPECT_EQ(p.act.row.gross, 12400u);
+        // The field's usual check runs: over the limit is corrected after its notice.
+        ASSERT_TRUE(Reads({20000}));
+        Key(Qt::Key_F9);
+        EXPECT_EQ(Text(kGrossField), std::to_string(kMaxGross));
+        EXPECT_EQ(p.act.row.gross, kMaxGross);
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(notices, std::vector<std::string>{"BRLIMIT"});
+}
+
+TEST_F(InputBoxWithScale, F9RefusesWhatMustNotEnterAnActAndChangesNothing) {
+    UseScale({5000});
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* notice;  // a word of the notice
+    };
+    const Case cases[] = {
+        {"moving", [&] { ASSERT_TRUE(Reads({5100, false})); }, "движение"},
+        {"overload", [&] { ASSERT_TRUE(Reads({5100, false, true})); }, "перегружены"},
+        {"negative", [&] { ASSERT_TRUE(Reads({-20})); }, "отрицательный"},
+        {"stale",
+         [&] {
+             ASSERT_TRUE(Reads({5100}));
+             sim.Silence(true);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return JudgeNow(link) == ScaleVerdict::Stale; }, 2000));
+         },
+         "старше одной секунды"},
+        {"no connection",
+         [&] {
+             sim.Silence(false);
+             ASSERT_TRUE(Reads({5100}));
+             sim.ClosePty();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return JudgeNow(link) == ScaleVerdict::NoLink; }, 2500));
+         },
+         "нет связи"},
+    };
+    Run([&] {
+        TabTo(kGrossField);
+        Retype("1000");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(p.act.row.gross, 1000u);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            notices.clear();
+            noticeTexts.clear();
+            c.make();
+            for (const int field : {kGrossField, kTareField}) {
+                TabTo(field);
+                p.act.rowChanged = 0;
+                const std::string tare = Text(kTareField);
+                Key(Qt::Key_F9);
+                EXPECT_EQ(notices, std::vector<std::string>{"SCALENOTE"});
+                ASSERT_EQ(noticeTexts.size(), 1u);
+                EXPECT_TRUE(noticeTexts[0].contains(QString::fromUtf8(c.notice))) << noticeTexts[0].toStdString();
+                EXPECT_EQ(Text(kGrossField), "1000");
+                EXPECT_EQ(Text(kTareField), tare);
+                EXPECT_EQ(p.act.row.gross, 1000u);
+                EXPECT_EQ(p.act.row.tare, 0u);
+                EXPECT_EQ(p.act.rowChanged, 0);
+                notices.clear();
+                noticeTexts.clear();
+            }
+        }
+        EXPECT_TRUE(LineBecomes("Весы: нет связи"));
+        Key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(InputBoxWithScale, OnlyFromTheScaleTheWeightFieldsTakeNoTyping) {
+    UseScale({7000}, /*onlyFromScale=*/true);
+    Run([&] {
+        TabTo(kGrossField);
+        Type("123");
+        EXPECT_EQ(Text(kGrossField), "");
+        Key(Qt::Key_F9);
+        EXPECT_EQ(Text(kGrossField), "7000");
+        Key(Qt::Key_Backspace);
+        EXPECT_EQ(Text(kGrossField), "7000");
+        TabTo(kTareField);
+        Type("5");
+        EXPECT_EQ(Text(kTareField), "");
+        // Contamination is typed as ever.
+        TabTo(kContaminationField);
+        Type("3");
+        EXPECT_EQ(Text(kContaminationField), "3");
+        Key(Qt::Key_Escape);
+    });
+}
+
+TEST_F(InputBox, WithoutAScaleF9DoesNothingAndTheDialogIsAsEver) {
+    Run([&] {
+        EXPECT_EQ(shownTemplate, "INPUTBOX");
+        EXPECT_EQ(FindControl(*box, kScaleLine), nullptr);
+        TabTo(kGrossField);
+        Retype("900");
+        Key(Qt::Key_F9);
+        EXPECT_EQ(Text(kGrossField), "900");
+        TabTo(kGradeCombo);
+        Key(Qt::Key_F9);
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(notices.empty());
+    const DialogTemplate* plain = FindDialogTemplate("INPUTBOX");
+    const DialogTemplate* scale = FindDialogTemplate("INPUTSCALE");
+    ASSERT_NE(scale, nullptr);
+    // The same dialog, one line taller, with the reading's line as its last control.
+    EXPECT_EQ(scale->cy, plain->cy + 8);
+    ASSERT_EQ(scale->controls.size(), plain->controls.size() + 1);
+    for (std::size_t i = 0; i < plain->controls.size(); ++i) {
+        EXPECT_EQ(scale->controls[i].id, plain->controls[i].id);
+        EXPECT_EQ(scale->controls[i].y, plain->controls[i].y);
+    }
+    EXPECT_EQ(scale->controls.back().id, kScaleLine);
+}
+
+TEST_F(InputBox, LatinLookAlikesInPlatesGradesAndSuppliers) {
+    Draft({{"3А", 100, 0, 1}}, nullptr);
+    const std::uint32_t vehicles = p.shell.vehicleList.count;
+    Run([&] {
+        // Typed on a Latin layout: the Cyrillic plate of the list.
+        TabTo(kVehicleCombo);
+        Type("a123Bc 77");
+        Key(Qt::Key_Tab);
+        ASSERT_NE(p.act.draft.vehicle, nullptr);
+        EXPECT_EQ(p.act.draft.vehicle, p.shell.vehicleList.At(0));
+        EXPECT_EQ(Text(kVehicleCombo), W("А123ВС 77"));
+        // A new plate is kept in Cyrillic.
+        TabTo(kVehicleCombo);
+        Retype("K777MM 78");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(std::string(p.act.draft.vehicle), W("К777ММ 78"));
+        EXPECT_EQ(p.shell.vehicleList.count, vehicles + 1);
+        // A supplier and a grade that differ from an entry only by look-alikes take it.
+        TabTo(kSupplierCombo);
+        Retype("OOO Pомашкa");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(p.act.draft.supplier, p.shell.supplierList.At(0));
+        TabTo(kGradeCombo);
+        Retype("3AH");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(std::string(p.act.row.grade), W("3АН"));
+        EXPECT_EQ(p.shell.gostList.count, 4u);
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(CyrillicPlate("ABEKMHOPCTYX abekmhopctyx DFGZ"),
+              W("АВЕКМНОРСТУХ авекмнорстух DFGZ"));
+    EXPECT_TRUE(EqualUpToLookAlikes(W("3АН"), "3ah"));
+    EXPECT_FALSE(EqualUpToLookAlikes(W("3АН"), "3AN"));
 }

@@ -59,7 +59,7 @@ const LineCase kAnswers[] = {
     {"S S    12.345 t",       {true, 12345, true, false, false}},
     {"S S      -150 kg",      {true, -150, true, false, false}},
     {"SI S     12340 kg",     {true, 12340, true, false, false}},
-    {"S +",                   {true, 0, true, true, false}},
+    {"S +",                   {true, 0, false, true, false}},
     {"S -",                   {true, -1, true, false, false}},
     {"S I",                   {false, 0, false, false, false}},
     {"ES",                    {false, 0, false, false, false}},
