@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/scale_sim.h"
 #include "common/test_util.h"
 #include "common/x_display.h"
 #include "print/cups_server.h"
@@ -573,4 +574,71 @@ TEST(Watchdog, ATestOutOfTimeLeavesNothingBehind) {
     EXPECT_FALSE(testutil::FileExists(scratch)) << scratch;
     EXPECT_FALSE(testutil::FileExists("/tmp/.X" + number + "-lock")) << number;
     EXPECT_FALSE(testutil::FileExists("/tmp/.X11-unix/X" + number)) << number;
+
+// An act weighed on the scale: the indicator (a simulator on a pseudo-terminal)
+// gives the gross and the tare with F9. F9 while the weight moves, on an overload and
+// after the line closed is refused with a notice and changes nothing; the line comes
+// back by itself.
+TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
+    TempDir dir;
+    // The port's name is a link to the terminal, made once the program runs (no thread
+    // of the simulator may run while the test forks); till then the program retries.
+    const std::string port = dir.file("ttyScale");
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[Scale]\r\nPort=" + port +
+                                           "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\n");
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+    SimIndicator sim(SimFormat::Text, 20);
+    sim.Set({12500, false});
+    std::filesystem::create_symlink(sim.OpenPty(), port);
+    const std::string window = MainWindowOf(pid, x_.Display());
+    ASSERT_FALSE(window.empty()) << "no main window appeared";
+    const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
+    Press(x_.Display(), window, "F2");
+    ASSERT_FALSE(WaitForWindows(x_.Display(), "Подготовка документа", 1, std::chrono::seconds(20)).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the program finds the port
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Supplier, contract, vehicle, (row number), grade; then the gross field.
+    Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x + "key Tab Tab Tab && " +
+            x + "type 3A && " + x + "key Tab 2>&1");
+    // Each refusal is a notice; Enter closes it and the focus is back in the field.
+    const auto refused = [&](const char* why) {
+        SCOPED_TRACE(why);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Capture(x + "key F9 2>&1");
+        const std::vector<std::string> notice = WaitForWindows(x_.Display(), "Вес с весов", 1, std::chrono::seconds(10));
+        ASSERT_EQ(notice.size(), 1u);
+        Capture(x + "windowfocus --sync " + notice[0] + " key Return 2>&1");
+        const auto closed = Clock::now() + std::chrono::seconds(10);
+        while (!Windows(x_.Display(), "Вес с весов").empty() && Clock::now() < closed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    refused("moving");
+    sim.Set({12500, false, true});
+    refused("overload");
+    sim.Set({12340});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Capture(x + "key F9 Tab 2>&1");
+    // The tare: the cable pulled first, then the port back under its name.
+    sim.ClosePty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    refused("line closed");
+    sim.Set({2340});
+    const std::string again = sim.OpenPty();
+    std::filesystem::remove(port);
+    std::filesystem::create_symlink(again, port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Tare, contamination, "Внести строку в таблицу", "Подготовить для печати".
+    Capture(x + "key F9 Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n"), std::string::npos) << "no act was prepared";
+    Press(x_.Display(), window, "F10");
+    EXPECT_EQ(EndCode(pid), 0);
+    // The weights the act holds, from its register entry.
+    const std::string csv = Capture("cd '" + dir.path() + "' && '" + ProgramPath() +
+                                    "' register export --from 2000-01-01 --to 2100-12-31 2>&1");
+    EXPECT_NE(csv.find(";3A;12340;2340;5;"), std::string::npos) << csv;
 }
