@@ -3,7 +3,13 @@
 // a pulled cable, a switched-off indicator, garbage, an endless line, and the line
 // coming back.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSerialPortInfo>
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
@@ -11,8 +17,10 @@
 #include <filesystem>
 #include <string>
 
+#include "common/core_run.h"
 #include "common/scale_sim.h"
 #include "common/test_util.h"
+#include "qt/scale_dialog_qt.h"
 #include "qt/scale_link_qt.h"
 #include "scale/source.h"
 
@@ -200,6 +208,70 @@ TEST(ScaleLinkTest, UnusableSettingsOpenNothing) {
     ScaleLink none;
     none.Configure(ScaleSettings{});
     EXPECT_FALSE(none.Settings().Configured());
+}
+
+// "Весы": the ports present offered, a port typed is tried at once and its reading
+// shown; "Записать" keeps the settings, Esc goes back to the ones before, and a bad
+// address is named and not written.
+TEST(ScaleDialogTest, TriedLiveWrittenOrLeft) {
+    testutil::TempDir dir;
+    CoreRun run;
+    ASSERT_EQ(run.Start(dir.path()), StartResult::Run);
+    SimIndicator sim(SimFormat::Answer, 20);
+    sim.Set({12340});
+    const std::string pty = sim.OpenPty();
+    ScaleLink link;
+    {
+        ScaleDialog d(run.p, link, nullptr);
+        d.show();
+        auto* port = d.findChild<QComboBox*>(QStringLiteral("ScalePort"));
+        auto* reading = d.findChild<QLabel*>(QStringLiteral("ScaleReading"));
+        auto* problem = d.findChild<QLabel*>(QStringLiteral("ScaleProblem"));
+        ASSERT_TRUE(port && reading && problem);
+        EXPECT_EQ(reading->text(), QStringLiteral("весы не подключены"));
+        // Every serial port present is offered, after the empty entry (no scale).
+        const QList<QSerialPortInfo> present = QSerialPortInfo::availablePorts();
+        ASSERT_EQ(port->count(), present.size() + 1);
+        for (qsizetype i = 0; i < present.size(); ++i)
+            EXPECT_EQ(port->itemData(static_cast<int>(i + 1)).toString(), present[i].systemLocation());
+        // The keyboard starts in the port field.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        EXPECT_TRUE(QApplication::focusWidget() == port || QApplication::focusWidget() == port->lineEdit());
+        QTest::keyClicks(port->lineEdit(), QString::fromStdString("tcp://bad host:1"));
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_TRUE(problem->text().contains(QStringLiteral("tcp://")));
+        d.accept();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(testutil::ReadFile(dir.file("skravel.prm")).find("[Scale]"), std::string::npos);
+        port->lineEdit()->clear();
+        QTest::keyClicks(port->lineEdit(), QString::fromStdString(pty));
+        EXPECT_FALSE(problem->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reading->text() == QStringLiteral("Весы: 12 340 кг, стабильно"); }, 4000))
+            << reading->text().toStdString();
+        EXPECT_EQ(link.Settings().port, pty);
+        d.findChild<QCheckBox*>(QStringLiteral("ScaleOnly"))->setChecked(true);
+        QTest::keyClick(&d, Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_NE(testutil::ReadFile(dir.file("skravel.prm"))
+                  .find("[Scale]\r\nPort=" + pty + "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\nOnlyFromScale=1\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(link.Settings().onlyFromScale);
+    EXPECT_EQ(LoadScaleSettings(run.p), link.Settings());
+    // Changed and tried, then left with Esc: the settings before, nothing written.
+    const std::string prm = testutil::ReadFile(dir.file("skravel.prm"));
+    {
+        ScaleDialog d(run.p, link, nullptr);
+        d.show();
+        auto* port = d.findChild<QComboBox*>(QStringLiteral("ScalePort"));
+        port->lineEdit()->clear();
+        QTest::keyClicks(port->lineEdit(), QStringLiteral("tcp://127.0.0.1:9"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return link.Settings().port == "tcp://127.0.0.1:9"; }, 2000));
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(link.Settings().port, pty);
+    EXPECT_EQ(testutil::ReadFile(dir.file("skravel.prm")), prm);
 }
 
 }  // namespace

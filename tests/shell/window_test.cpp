@@ -15,6 +15,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cerrno>
 #include <csignal>
@@ -22,9 +25,12 @@
 #include <filesystem>
 
 #include "act/act_image.h"
+#include "common/scale_sim.h"
 #include "harness.h"
 #include "print/progress.h"
 #include "qt/help_qt.h"
+#include "qt/scale_dialog_qt.h"
+#include "qt/scale_link_qt.h"
 #include "render/preview.h"
 #include "resources/ids.h"
 #include "resources/system_error_texts.h"
@@ -705,4 +711,41 @@ TEST(MainWindow, F10ExitsAlsoFromTheMenuBar) {
         EXPECT_TRUE(w.Destroyed());
     });
     EXPECT_EQ(s.Settings(), "[Common]\r\nGCnt=0\r\nExec=0\r\nMode=0\r\nNmb=1\r\n");
+}
+
+// With a scale configured the status line shows its reading as frames arrive, and
+// its loss within 2 s; "Весы" opens the settings. Without one nothing of it shows.
+TEST(MainWindow, TheScaleReadingInTheStatusLine) {
+    SimIndicator sim(SimFormat::FrameChecksum, 25);
+    sim.Set({3000});
+    Session s(std::string(kPrm) + "[Scale]\r\nPort=" + sim.OpenPty() + "\r\n");
+    s.Run([&](MainWindow& w) {
+        ASSERT_NE(w.ScaleStatus(), nullptr);
+        const auto shows = [&](const char* text, int ms) {
+            return QTest::qWaitFor([&] { return w.ScaleStatus()->text() == QString::fromUtf8(text); }, ms);
+        };
+        EXPECT_TRUE(shows("Весы: 3 000 кг, стабильно", 3000)) << w.ScaleStatus()->text().toStdString();
+        EXPECT_TRUE(w.ScaleStatus()->isVisible());
+        EXPECT_TRUE(w.statusBar()->isVisible());
+        sim.Set({3200, false});
+        EXPECT_TRUE(shows("Весы: 3 200 кг, движение", 1000));
+        sim.ClosePty();
+        EXPECT_TRUE(shows("Весы: нет связи", 2000));
+        // "Весы" in "Настройки": the settings dialog, left with Esc.
+        bool opened = false;
+        QTimer::singleShot(100, &w, [&] {
+            auto* dialog = dynamic_cast<ScaleDialog*>(QApplication::activeModalWidget());
+            opened = dialog != nullptr;
+            if (dialog) dialog->reject();
+        });
+        w.Dispatch(kCmdScale);
+        EXPECT_TRUE(opened);
+        PressF10(w);
+    });
+    Session plain;
+    plain.Run([&](MainWindow& w) {
+        EXPECT_TRUE(w.ScaleStatus() == nullptr || !w.ScaleStatus()->isVisible());
+        PressF10(w);
+    });
+    EXPECT_EQ(plain.Settings().find("[Scale]"), std::string::npos);
 }
