@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "act/act.h"
+#include "common/event_wait.h"
 #include "common/fixed_clock.h"
 #include "common/scale_sim.h"
 #include "common/test_util.h"
@@ -39,26 +40,11 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs the event loop as the program's does for ms milliseconds.
-void RunLoop(int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(5);
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
+void RunLoop(int ms) { testutil::RunEventsFor(ms); }
 
 template <typename Pred>
 bool Until(Pred pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(1);
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return testutil::RunEventsUntil(pred, ms);
 }
 
 // The status line as the main window keeps it.

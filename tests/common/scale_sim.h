@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scale/reading.h"
+
 enum class SimFormat {
     Text,           // "ST,GS,+0012340kg\r\n"
     Frame,          // STX, status bytes, 6 + 6 digits, CR
@@ -21,6 +23,15 @@ struct SimWeight {
 };
 
 std::string SimMessage(SimFormat format, const SimWeight& w);
+
+// The family the program knows the format by.
+inline ScaleProtocol SimProtocol(SimFormat f) {
+    switch (f) {
+    case SimFormat::Text: return ScaleProtocol::Text;
+    case SimFormat::Answer: return ScaleProtocol::Request;
+    default: return ScaleProtocol::Frame;
+    }
+}
 
 #include <atomic>
 #include <mutex>

@@ -137,14 +137,6 @@ TEST(ScaleMessages, Frames) {
 
 constexpr SimFormat kFormats[] = {SimFormat::Text, SimFormat::Frame, SimFormat::FrameChecksum, SimFormat::Answer};
 
-ScaleProtocol FamilyOf(SimFormat f) {
-    switch (f) {
-    case SimFormat::Text: return ScaleProtocol::Text;
-    case SimFormat::Answer: return ScaleProtocol::Request;
-    default: return ScaleProtocol::Frame;
-    }
-}
-
 // A truck driving on: moving weights, then a stable one, in kilograms or tonnes.
 std::vector<SimWeight> Weights(int count, bool tonnes) {
     std::vector<SimWeight> out;
@@ -184,7 +176,7 @@ TEST(ScaleStreams, EveryFormatSplitAnywhereInAutoAndAsConfigured) {
                 std::string stream;
                 for (const SimWeight& w : weights) stream += SimMessage(format, w);
                 for (unsigned seed = 1; seed <= 5; ++seed) {
-                    ScaleDecoder d(automatic ? ScaleProtocol::Auto : FamilyOf(format));
+                    ScaleDecoder d(automatic ? ScaleProtocol::Auto : SimProtocol(format));
                     const std::vector<ScaleReading> got = FeedSplit(d, stream, seed);
                     // Auto takes a family after its second reading.
                     const std::size_t skipped = automatic ? ScaleDecoder::kRecognizeCount - 1 : 0;
@@ -197,7 +189,7 @@ TEST(ScaleStreams, EveryFormatSplitAnywhereInAutoAndAsConfigured) {
                             EXPECT_EQ(got[i].tareKg, w.tareKg);
                         }
                     }
-                    EXPECT_EQ(d.Recognized(), FamilyOf(format));
+                    EXPECT_EQ(d.Recognized(), SimProtocol(format));
                 }
             }
         }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/core_run.h"
+#include "common/event_wait.h"
 #include "common/scale_sim.h"
 #include "common/test_util.h"
 #include "qt/scale_dialog_qt.h"
@@ -27,14 +28,6 @@
 namespace {
 
 constexpr SimFormat kFormats[] = {SimFormat::Text, SimFormat::Frame, SimFormat::FrameChecksum, SimFormat::Answer};
-
-ScaleProtocol FamilyOf(SimFormat f) {
-    switch (f) {
-    case SimFormat::Text: return ScaleProtocol::Text;
-    case SimFormat::Answer: return ScaleProtocol::Request;
-    default: return ScaleProtocol::Frame;
-    }
-}
 
 std::string PortOf(SimIndicator& sim, bool tcp) {
     return tcp ? "tcp://127.0.0.1:" + std::to_string(sim.Listen()) : sim.OpenPty();
@@ -47,18 +40,9 @@ ScaleSettings On(const std::string& port, ScaleProtocol protocol = ScaleProtocol
     return s;
 }
 
-// Runs the event loop as the program's does (no pauses between events) until pred holds.
 template <typename Pred>
 bool Until(Pred pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    QTimer tick;
-    tick.start(10);
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return testutil::RunEventsUntil(pred, ms);
 }
 
 bool Shows(const ScaleLink& link, ScaleVerdict verdict, std::int64_t kg, int ms) {
@@ -101,7 +85,7 @@ TEST(ScaleLinkTest, EveryFormatOverBothLinesAtFiveAndFiftyFramesASecond) {
                 LinkWatch watch(link);
                 link.Configure(On(PortOf(sim, tcp)));
                 ASSERT_TRUE(Shows(link, ScaleVerdict::Stable, 12340, 4000)) << watch.lastLine;
-                EXPECT_EQ(link.Recognized(), FamilyOf(format));
+                EXPECT_EQ(link.Recognized(), SimProtocol(format));
                 EXPECT_EQ(watch.lastLine, "Весы: 12 340 кг, стабильно");
                 sim.Set({12500, false});
                 EXPECT_TRUE(Shows(link, ScaleVerdict::Moving, 12500, 1500));
