@@ -141,8 +141,16 @@ void TakeScaleWeight(InputSession& s, DialogHost& dialog, int focusId) {
         return;
     }
     dialog.SetText(field, std::to_string(reading.kg));
-    if (field == kGrossField) CheckGross(s.p, dialog);
-    else CheckTare(s.p, dialog);
+    // The field's check may correct the weight: then it is no longer the scale's.
+    CurrentRow& row = s.p.act.row;
+    const auto kg = static_cast<std::uint32_t>(reading.kg);
+    if (field == kGrossField) {
+        CheckGross(s.p, dialog);
+        row.scaleGross = kg;
+    } else {
+        CheckTare(s.p, dialog);
+        row.scaleTare = kg;
+    }
 }
 
 void FillDialog(InputSession& s, DialogHost& dialog) {
@@ -177,6 +185,8 @@ void LoadRow(InputSession& s, DialogHost& dialog, std::uint32_t n) {
     act.row.gross = row.gross;
     act.row.tare = row.tare;
     act.row.contamination = row.contamination;
+    act.row.scaleGross = (row.weightSources & kGrossFromScale) ? row.gross : kNoScaleWeight;
+    act.row.scaleTare = (row.weightSources & kTareFromScale) ? row.tare : kNoScaleWeight;
     // The grade combo shows the first entry that begins with the cell's text; the row
     // keeps its own grade.
     const std::string grade = dialog.GetText(CellId(n, 0), kMaxCellText);
@@ -195,6 +205,8 @@ void CommitRow(InputSession& s, DialogHost& dialog) {
     row.gross = act.row.gross;
     row.tare = act.row.tare;
     row.contamination = act.row.contamination;
+    row.weightSources = static_cast<std::uint8_t>((act.row.gross == act.row.scaleGross ? kGrossFromScale : 0) |
+                                                  (act.row.tare == act.row.scaleTare ? kTareFromScale : 0));
     dialog.SetText(CellId(n, 0), row.grade != nullptr ? row.grade : "");
     dialog.SetText(CellId(n, 1), dialog.GetText(kGrossField, kMaxCellText));
     std::string tare = dialog.GetText(kTareField, kMaxCellText);
@@ -264,6 +276,7 @@ void ClearRow(InputSession& s, DialogHost& dialog) {
     }
     act.row.grade = nullptr;
     act.row.gross = act.row.tare = act.row.contamination = 0;
+    act.row.scaleGross = act.row.scaleTare = kNoScaleWeight;
     dialog.SetCurrentItem(kGradeCombo, -1);
     dialog.SetText(kGrossField, "");
     dialog.SetText(kTareField, "");

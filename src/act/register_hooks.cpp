@@ -1,3 +1,4 @@
+#include "act/weight_sources.h"
 #include "act/register_hooks.h"
 
 #include "act/act_image.h"
@@ -52,7 +53,8 @@ bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
         WriteU32(p.act.image, kImageActNumber, number);
         // Kept before it is shown; an act the register cannot take still goes on.
         if (reg)
-            recorded = reg->RecordAct(RegisterEntryKind::Prepared, p.act.image, Utf8From1251(recipient), Now(p), {});
+            recorded = reg->RecordAct(RegisterEntryKind::Prepared, p.act.image, Utf8From1251(recipient), Now(p),
+                                      PreparedDetail(p));
         // A grade typed for this act goes with the number, not only at the exit.
         SaveAddedEntries(p, ListFile::kSettings);
         return recorded;

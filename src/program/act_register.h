@@ -55,6 +55,9 @@ struct RegisterAct {
     std::uint64_t totalNet = 0;
     std::uint32_t printCount = 0;  // completed prints of this act
     std::string station;           // the station that recorded it, in a shared register; empty otherwise
+    // The entry's detail: for an imported act its file, for a prepared one where its
+    // weights came from (act/weight_sources.h; empty: typed by hand).
+    std::string detail;
 };
 
 // The acts of a period (both days included) whose number, supplier, contract or
@@ -74,6 +77,7 @@ struct RegisterTotal {
 struct RegisterSummary {
     std::uint64_t acts = 0;
     std::uint64_t net = 0;
+    std::uint64_t typedActs = 0;  // acts with a weight typed by hand (not every weight from the scale)
     std::vector<RegisterTotal> grades;     // in order of name
     std::vector<RegisterTotal> suppliers;  // in order of name
     std::vector<RegisterTotal> stations;   // a shared register's, in order of name; empty otherwise

@@ -2,9 +2,16 @@
 // The act being edited, the row editor's buffer and the act image.
 #include <cstdint>
 
+// Where a row's weights came from (ActRow::weightSources bits); neither bit: typed.
+enum WeightSource : std::uint8_t {
+    kGrossFromScale = 0x01,
+    kTareFromScale = 0x02,
+};
+
 struct ActRow {
     const char* grade = nullptr;  // entry of GostList, or none
     std::uint32_t gross = 0, tare = 0, contamination = 0;
+    std::uint8_t weightSources = 0;  // WeightSource bits; not part of the act image
 };
 
 struct ActDraft {
@@ -15,10 +22,16 @@ struct ActDraft {
     ActRow rows[5];
 };
 
+// No weight of the row editor came from the scale.
+constexpr std::uint32_t kNoScaleWeight = 0xFFFFFFFFu;
+
 struct CurrentRow {
     std::uint32_t rowNumber = 1;  // 1..5, at most rowCount + 1
     const char* grade = nullptr;
     std::uint32_t gross = 0, tare = 0, contamination = 0;
+    // The weights F9 put into the fields: a field still holding its value came from
+    // the scale; kNoScaleWeight: typed.
+    std::uint32_t scaleGross = kNoScaleWeight, scaleTare = kNoScaleWeight;
 };
 
 // Little-endian block of at most 746 bytes; references are 32-bit offsets from its start.

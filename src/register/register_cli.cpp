@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "act/weight_sources.h"
 #include "platform/clock.h"
 #include "platform/folder.h"
 #include "platform/profile.h"
@@ -17,6 +18,7 @@
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
 #include "resources/server_texts.h"
+#include "resources/scale_texts.h"
 #include "resources/system_error_texts.h"
 #include "storage/ini_access.h"
 
@@ -113,7 +115,7 @@ int Export(const std::vector<std::string>& args, const CliPlace& dir, std::ostre
     // a failed or killed export never leaves half a file.
     std::ostringstream file;
     std::ostream& target = output.empty() ? out : file;
-    if (!WriteRegisterCsv(*o.reg, filter, target)) {
+    if (!WriteRegisterCsv(*o.reg, filter, target, ScaleConfiguredIn(o.ini))) {
         err << FillText(kCliReadFailed, {o.reg->LastError()}) << '\n';
         return kExitUsage;
     }
@@ -135,7 +137,7 @@ int Summary(const std::vector<std::string>& args, const CliPlace& dir, std::ostr
     if (!ParsePeriod(args, 1, filter, nullptr, err)) return kExitUsage;
     CliRegister o;
     if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
-    out << SummaryText(filter, o.reg->Summarize(filter));
+    out << SummaryText(filter, o.reg->Summarize(filter), ScaleConfiguredIn(o.ini));
     return kExitOk;
 }
 
@@ -201,27 +203,39 @@ RegisterDay ParseIsoDay(const std::string& text) {
     return year * 10000 + month * 100 + day;
 }
 
-bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out) {
-    // A shared register's acts name their station in a last column.
+bool ScaleConfiguredIn(IniAccess& ini) { return !ReadValue(ini, kKeyScalePort, kSecScale).empty(); }
+
+bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out, bool weightSources) {
+    // A shared register's acts name their station in a column; with a scale configured
+    // the last column says where each row's weights came from.
     const bool shared = reg.Shared();
-    out << "\xEF\xBB\xBF" << kCliCsvHeader << (shared ? std::string(";") + kSharedCsvStation : std::string()) << "\r\n";
+    out << "\xEF\xBB\xBF" << kCliCsvHeader << (shared ? std::string(";") + kSharedCsvStation : std::string());
+    if (weightSources) out << ';' << kCsvWeightSourceHeader;
+    out << "\r\n";
+    std::vector<RowOrigins> origins;
     return reg.ForEach(filter, [&](const RegisterAct& a) {
         const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' + CsvField(a.supplier) + ';' +
                                  CsvField(a.contract) + ';' + CsvField(a.vehicle) + ';';
-        const std::string tail = shared ? ';' + CsvField(a.station) : std::string();
-        for (const RegisterRow& r : a.rows) {
+        const std::string station = shared ? ';' + CsvField(a.station) : std::string();
+        // Weights of an act not prepared with their sources recorded were typed by hand.
+        if (a.kind != RegisterEntryKind::Prepared || !ParseWeightSources(a.detail, origins)) origins.clear();
+        for (std::size_t i = 0; i < a.rows.size(); ++i) {
+            const RegisterRow& r = a.rows[i];
             out << head << CsvField(r.grade) << ';' << r.gross << ';' << r.tare << ';' << r.contamination << ';'
-                << r.net << tail << "\r\n";
+                << r.net << station;
+            if (weightSources) out << ';' << RowOriginText(i < origins.size() ? origins[i] : RowOrigins{});
+            out << "\r\n";
         }
         return static_cast<bool>(out);
     });
 }
 
-std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s) {
+std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s, bool weightSources) {
     std::ostringstream out;
     out << FillText(kCliSummaryPeriod, {DayText(filter.fromDay), DayText(filter.toDay)}) << '\n';
     if (!filter.station.empty()) out << FillText(kSharedSummaryStation, {filter.station}) << '\n';
     out << FillText(kCliSummaryTotal, {std::to_string(s.acts), std::to_string(s.net)}) << '\n';
+    if (weightSources) out << FillText(kSummaryTypedActs, {std::to_string(s.typedActs)}) << '\n';
     out << '\n' << kCliSummaryGrades << '\n';
     for (const RegisterTotal& t : s.grades) {
         out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';

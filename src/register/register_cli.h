@@ -13,6 +13,8 @@
 
 #include "program/act_register.h"
 
+struct IniAccess;
+
 // args are the words after "register"; dir holds skravel.db and skravel.prm.
 int RunRegisterCommand(const std::vector<std::string>& args, const std::string& dir, std::ostream& out,
                        std::ostream& err);
@@ -21,11 +23,17 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
 // (number, date, supplier, contract, vehicle, grade, gross, tare, contamination,
 // net); UTF-8 with a byte-order mark, ';' between fields, CRLF line ends, fields
 // quoted as RFC 4180 when they hold ';', '"', CR or LF. False when the register
-// could not be read to the end.
-bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out);
+// could not be read to the end. With `weightSources` (a scale is configured) a last
+// column "Источник веса" says where each row's weights came from.
+bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out, bool weightSources = false);
 
-// The totals of a summary as lines of text (UTF-8).
-std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& summary);
+// The totals of a summary as lines of text (UTF-8); with `weightSources`, the acts
+// with weights typed by hand too.
+std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& summary, bool weightSources = false);
+
+// A scale is configured in the settings file `ini` addresses: the register's
+// outputs then say where the weights came from.
+bool ScaleConfiguredIn(IniAccess& ini);
 
 // Parses YYYY-MM-DD (a real calendar day) into YYYYMMDD; 0 when it is not one.
 RegisterDay ParseIsoDay(const std::string& text);

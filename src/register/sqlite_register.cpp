@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "act/weight_sources.h"
 #include "platform/clock.h"
 #include "register/entry_chain.h"
 #include "register/register_entry.h"
@@ -16,6 +17,7 @@
 #include "register/sqlite_register_impl.h"
 #include "register/text_utf8.h"
 #include "resources/register_texts.h"
+#include "resources/scale_texts.h"
 
 namespace {
 
@@ -226,7 +228,7 @@ namespace {
 
 constexpr const char* kActColumns =
     "e.seq, e.kind, e.number, e.day, e.moment, e.date_text, e.recipient, e.supplier, e.contract, e.vehicle, "
-    "e.total_net, (SELECT count(*) FROM entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2)";
+    "e.total_net, (SELECT count(*) FROM entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2), e.detail";
 
 void ReadAct(const Statement& s, RegisterAct& a) {
     a.entry = s.Int(0);
@@ -241,6 +243,7 @@ void ReadAct(const Statement& s, RegisterAct& a) {
     a.vehicle = s.Text(9);
     a.totalNet = static_cast<std::uint64_t>(s.Int(10));
     a.printCount = static_cast<std::uint32_t>(s.Int(11));
+    a.detail = s.Text(12);
 }
 
 // The filter as SQL over entries e: parameters ?1 from, ?2 to, ?3 the folded text.
@@ -409,7 +412,7 @@ bool SqliteRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image
         ReadAct(s, *act);
         ReadRows(m.db, entry, act->rows);
     }
-    if (image) *image = ExpandImage(s.Blob(12));
+    if (image) *image = ExpandImage(s.Blob(13));
     return true;
 }
 
@@ -441,6 +444,18 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
     SqliteRegisterImpl& m = *impl_;
     RegisterSummary out;
     const FilterSql f = MakeFilter(filter);
+    std::uint64_t fromScale = 0;
+    {
+        // Acts whose weights did not all come from the scale: all but the prepared
+        // ones whose detail names the scale for every weight (what AllFromScale reads).
+        const std::string sql = "SELECT e.kind, e.detail FROM entries e WHERE " + f.where +
+                                " AND e.kind = 1 AND instr(e.detail, ?4) = 1";
+        Statement s(m.db, sql.c_str());
+        BindFilter(s, filter, f);
+        s.Bind(4, std::string_view(kWeightSourcesPrefix));
+        while (s.Step() == SQLITE_ROW) fromScale += AllFromScale(s.Text(1)) ? 1 : 0;
+    }
+    const auto finish = [&] { out.typedActs = out.acts - std::min(fromScale, out.acts); };
     if (f.folded.empty() && m.totals) {
         // A whole period: from the day totals.
         const auto bind = [&](Statement& s) {
@@ -464,6 +479,7 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
                     {s.Text(0), static_cast<std::uint64_t>(s.Int(1)), static_cast<std::uint64_t>(s.Int(2))});
             }
         }
+        finish();
         return out;
     }
     {
@@ -494,6 +510,7 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         out.acts += t.acts;
         out.net += t.net;
     }
+    finish();
     return out;
 }
 

@@ -37,3 +37,10 @@ const char* const kScaleProtocolTexts[4] = {
     "Кадры STX...CR с байтами состояния",
     "Запрос и ответ (S S 12340 kg)",
 };
+
+const char kWeightSourcesPrefix[] = "источник веса: ";
+const char kWeightFromScale[] = "весы";
+const char kWeightTyped[] = "вручную";
+const char kWeightNone[] = "нет";
+const char kCsvWeightSourceHeader[] = "Источник веса";
+const char kSummaryTypedActs[] = "Актов с весом, введенным вручную: %s";

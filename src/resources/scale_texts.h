@@ -39,3 +39,11 @@ extern const char kScaleCancelButton[];  // Отмена
 extern const char kScaleNotConfigured[]; // весы не подключены
 // The protocols in ScaleProtocol order.
 extern const char* const kScaleProtocolTexts[4];
+
+// Where an act's weights came from: its register entry's detail and the CSV column.
+extern const char kWeightSourcesPrefix[];  // "источник веса: "
+extern const char kWeightFromScale[];      // весы
+extern const char kWeightTyped[];          // вручную
+extern const char kWeightNone[];           // нет (no tare)
+extern const char kCsvWeightSourceHeader[];  // Источник веса
+extern const char kSummaryTypedActs[];       // the summary's line: acts with weights typed by hand

@@ -26,6 +26,7 @@
 #include "resources/ids.h"
 #include "resources/register_texts.h"
 #include "resources/window_texts.h"
+#include "scale/source.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void SaveActPdf(Program& p, const ActImage& image) {
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return {};
-    std::string text = SummaryText(filter, reg->Summarize(filter));
+    std::string text = SummaryText(filter, reg->Summarize(filter), ScaleConfigured(p.platform.scale));
     // The acts shown may be those of a search too: it is named under the period.
     if (!filter.search.empty()) {
         const std::size_t end = text.find('\n');
@@ -175,7 +176,7 @@ void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
     const std::string proposed = kExportFilePrefix + IsoDayText(filter.fromDay) + "_" + IsoDayText(filter.toDay);
     if (!ChooseSave(p, kCsvTitle, kCsvFilterName, kCsvFilterPattern, kCsvDefaultExt, proposed, choice)) return;
     std::ostringstream csv;
-    if (!WriteRegisterCsv(*reg, filter, csv)) {
+    if (!WriteRegisterCsv(*reg, filter, csv, ScaleConfigured(p.platform.scale))) {
         // Read only in part: nothing is written, and the register says why.
         if (p.platform.ui)
             ShowDialogWithText(*p.platform.ui, "REGREAD", kRegisterReasonText, Cp1251FromUtf8(reg->LastError()),

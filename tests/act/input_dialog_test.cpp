@@ -15,6 +15,7 @@
 #include "act/act.h"
 #include "act/act_image.h"
 #include "act/entry_checks.h"
+#include "act/weight_sources.h"
 #include "act/input_dialog.h"
 #include "act_fixture.h"
 #include "common/long_texts.h"
@@ -983,6 +984,66 @@ TEST_F(InputBoxWithScale, TheLineFollowsTheFramesAndF9TakesTheStableWeight) {
         Key(Qt::Key_Escape);
     });
     EXPECT_EQ(notices, std::vector<std::string>{"BRLIMIT"});
+}
+
+// A weight stays the scale's while its field holds it: typed over, or corrected by the
+// field's check, it is typed by hand.
+TEST_F(InputBoxWithScale, EachRowKeepsWhereItsWeightsCameFrom) {
+    UseScale({9000});
+    Run([&] {
+        TabTo(kGradeCombo);
+        Retype("3А");
+        Key(Qt::Key_F9);  // gross 9000 from the scale
+        TabTo(kTareField);
+        Retype("1000");
+        TabTo(kContaminationField);
+        Retype("5");
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rows[0].weightSources, kGrossFromScale);
+        // Row 2: both from the scale, then the gross typed over with the same figure's neighbour.
+        NextArrow();
+        TabTo(kGradeCombo);
+        Retype("5А");
+        Key(Qt::Key_F9);
+        ASSERT_TRUE(Reads({700}));
+        Key(Qt::Key_F9);
+        TabTo(kContaminationField);
+        Retype("2");
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rows[1].weightSources, kGrossFromScale | kTareFromScale);
+        TabTo(kGrossField);
+        Retype("9001");
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rows[1].weightSources, kTareFromScale);
+        // Over the limit: corrected, so typed.
+        ASSERT_TRUE(Reads({20000}));
+        TabTo(kGrossField);
+        Key(Qt::Key_F9);
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rows[1].gross, kMaxGross);
+        EXPECT_EQ(p.act.draft.rows[1].weightSources, kTareFromScale);
+        // Moving back to row 1 and forth keeps each row's own.
+        PrevArrow();
+        NextArrow();
+        EXPECT_EQ(p.act.draft.rows[0].weightSources, kGrossFromScale);
+        EXPECT_EQ(p.act.draft.rows[1].weightSources, kTareFromScale);
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(WeightSourcesDetail(p.act.draft), "источник веса: весы/вручную, вручную/весы");
+    EXPECT_EQ(PreparedDetail(p), WeightSourcesDetail(p.act.draft));
+    std::vector<RowOrigins> rows;
+    ASSERT_TRUE(ParseWeightSources("источник веса: весы/вручную, вручную/нет", rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(RowOriginText(rows[0]), "весы/вручную");
+    EXPECT_EQ(RowOriginText(rows[1]), "вручную");
+    EXPECT_FALSE(AllFromScale("источник веса: весы/вручную"));
+    EXPECT_TRUE(AllFromScale("источник веса: весы/нет, весы/весы"));
+    EXPECT_FALSE(AllFromScale("/tmp/a._am"));
+    EXPECT_FALSE(ParseWeightSources("источник веса: весы", rows));
+    // Without a scale a prepared act records nothing new.
+    p.platform.scale = nullptr;
+    for (ActRow& r : p.act.draft.rows) r.weightSources = 0;
+    EXPECT_EQ(PreparedDetail(p), "");
 }
 
 TEST_F(InputBoxWithScale, F9RefusesWhatMustNotEnterAnActAndChangesNothing) {

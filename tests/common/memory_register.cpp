@@ -4,6 +4,7 @@
 #include <map>
 
 #include "act/act_image.h"
+#include "act/weight_sources.h"
 #include "platform/clock.h"
 #include "register/entry_chain.h"
 #include "register/text_utf8.h"
@@ -77,6 +78,7 @@ RegisterAct MemoryRegister::ActOf(const Stored& s, bool withRows) const {
     a.contract = e.contract;
     a.vehicle = e.vehicle;
     a.totalNet = e.totalNet;
+    a.detail = e.detail;
     for (const Stored& other : entries_) {
         if (!other.listed && other.entry.act == e.seq && other.entry.kind == RegisterEntryKind::Printed) ++a.printCount;
     }
@@ -150,6 +152,7 @@ RegisterSummary MemoryRegister::Summarize(const RegisterFilter& filter) {
         const RegisterEntry& e = s->entry;
         ++out.acts;
         out.net += e.totalNet;
+        if (!(e.kind == RegisterEntryKind::Prepared && AllFromScale(e.detail))) ++out.typedActs;
         RegisterTotal& supplier = suppliers[e.supplier];
         ++supplier.acts;
         supplier.net += e.totalNet;

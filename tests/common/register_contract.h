@@ -241,6 +241,35 @@ TYPED_TEST_P(RegisterContract, SummariesCountEachGradeOncePerAct) {
     check({20070101, 20071231, "", {}}, 0, 0, {}, {});
 }
 
+// A prepared act's detail says where its weights came from: kept, read back with the
+// act, and the summary counts the acts whose weights did not all come from the scale.
+TYPED_TEST_P(RegisterContract, WeightSourcesAreKeptAndCounted) {
+    const struct {
+        const char* supplier;
+        const char* detail;
+    } acts[] = {
+        {"ООО Лом", "источник веса: весы/весы"},
+        {"ООО Лом", "источник веса: весы/вручную"},
+        {"ИП Ёлкин", ""},
+        {"ИП Ёлкин", "источник веса: весы/нет, весы/весы"},
+    };
+    std::uint32_t number = 1;
+    for (const auto& a : acts) {
+        ASSERT_TRUE(this->reg_.reg->RecordAct(RegisterEntryKind::Prepared, Act(number++, a.supplier, {{"3А", 100, 0, 5}}),
+                                              "", At(2006, 3, 4, 10), a.detail));
+    }
+    this->reg_.Reopen();
+    RegisterAct back;
+    ASSERT_TRUE(this->reg_.reg->Fetch(2, &back, nullptr));
+    EXPECT_EQ(back.detail, "источник веса: весы/вручную");
+    const std::vector<RegisterAct> listed = this->reg_.reg->Query({0, 99991231, ""}, 0, 10);
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[0].detail, acts[3].detail);
+    EXPECT_EQ(this->reg_.reg->Summarize({0, 99991231, ""}).typedActs, 2u);
+    EXPECT_EQ(this->reg_.reg->Summarize({0, 99991231, T("ёлкин")}).typedActs, 1u);
+    EXPECT_EQ(this->reg_.reg->Summarize({20070101, 20071231, ""}).typedActs, 0u);
+}
+
 TYPED_TEST_P(RegisterContract, TheSettingsFileKeepsTheSealOfTheLastEntry) {
     std::string before, three;
     for (int k = 1; k <= 3; ++k) {
@@ -311,6 +340,7 @@ TYPED_TEST_P(RegisterContract, VerifyNamesTheFirstBrokenEntry) {
 REGISTER_TYPED_TEST_SUITE_P(RegisterContract, AnActKeepsEveryFieldItsRowsAndItsImage,
                             EventsBelongToTheirActAndAKnownRestoredActIsAnEvent,
                             QueriesAreNewestFirstByDayAndSearchIgnoresCase, SummariesCountEachGradeOncePerAct,
-                            TheSettingsFileKeepsTheSealOfTheLastEntry, VerifyNamesTheFirstBrokenEntry);
+                            TheSettingsFileKeepsTheSealOfTheLastEntry, VerifyNamesTheFirstBrokenEntry,
+                            WeightSourcesAreKeptAndCounted);
 
 }  // namespace contract

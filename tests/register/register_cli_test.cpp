@@ -241,3 +241,48 @@ TEST(RegisterCli, TheRealProgramRunsTheCommandsWithoutADisplay) {
     EXPECT_EQ(run("export --from 2006-04-01", &out), 2);
     EXPECT_NE(out.find("Использование:"), std::string::npos);
 }
+
+// With a scale configured the CSV says where each row's weights came from and the
+// summary counts the acts with a weight typed by hand; an act with no sources
+// recorded (made before the scale, imported) counts as typed.
+TEST(RegisterCli, WeightSourcesInTheCsvAndTheSummary) {
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    const auto act = [&](std::uint32_t number, const char* detail, std::vector<testutil::ActRow> rows) {
+        ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared,
+                                     MakeActImage(number, "3 марта 2006 г. (9:05)", "ИП Петров", nullptr,
+                                                  "К777ММ 78", rows),
+                                     "", At(2006, 3, 3), detail));
+    };
+    act(1, "источник веса: весы/весы", {{"3А", 10000, 2000, 5}});
+    act(2, "источник веса: весы/вручную, вручную/нет", {{"3А", 9000, 1000, 5}, {"5А", 800, 0, 1}});
+    act(3, "", {{"3А", 7000, 900, 5}});
+    act(4, "источник веса: весы/нет", {{"3А", 6000, 0, 5}});
+    d.reg.reset();
+    const std::string tail[] = {";весы\r\n", ";весы/вручную\r\n", ";вручную\r\n", ";вручную\r\n", ";весы\r\n"};
+    // Without a scale: the outputs as ever.
+    CliRun r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31"});
+    EXPECT_EQ(r.out.find("Источник веса"), std::string::npos);
+    EXPECT_EQ(Cli(d.dir.path(), {"summary", "--from", "2006-03-01", "--to", "2006-03-31"}).out.find("вручную"),
+              std::string::npos);
+    WriteFile(d.Prm(), ReadFile(d.Prm()) + "[Scale]\r\nPort=/dev/ttyUSB0\r\n");
+    r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_NE(line.find(";Нетто, кг;Источник веса\r"), std::string::npos) << line;
+    for (const std::string& end : tail) {
+        ASSERT_TRUE(std::getline(lines, line));
+        EXPECT_EQ(line.substr(line.size() - (end.size() - 1)), end.substr(0, end.size() - 1)) << line;
+    }
+    const CliRun s = Cli(d.dir.path(), {"summary", "--from", "2006-03-01", "--to", "2006-03-31"});
+    EXPECT_NE(s.out.find("Актов: 4,"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("Актов с весом, введенным вручную: 2\n"), std::string::npos) << s.out;
+    // A search narrows the count as it narrows the acts.
+    RegisterFilter f;
+    f.fromDay = 20060301;
+    f.toDay = 20060331;
+    ASSERT_TRUE(d.Open());
+    EXPECT_EQ(d.reg->Summarize(f).typedActs, 2u);
+}

@@ -640,5 +640,14 @@ TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
     // The weights the act holds, from its register entry.
     const std::string csv = Capture("cd '" + dir.path() + "' && '" + ProgramPath() +
                                     "' register export --from 2000-01-01 --to 2100-12-31 2>&1");
-    EXPECT_NE(csv.find(";3A;12340;2340;5;"), std::string::npos) << csv;
+    // Both weights came from the scale: the register says so.
+    const std::size_t row = csv.find(";3A;12340;2340;5;");
+    ASSERT_NE(row, std::string::npos) << csv;
+    const std::string source = ";весы";
+    const std::size_t lineEnd = csv.find("\r\n", row);
+    ASSERT_NE(lineEnd, std::string::npos);
+    EXPECT_EQ(csv.substr(lineEnd - source.size(), source.size()), source) << csv;
+    const std::string summary = Capture("cd '" + dir.path() + "' && '" + ProgramPath() +
+                                        "' register summary --from 2000-01-01 --to 2100-12-31 2>&1");
+    EXPECT_NE(summary.find("Актов с весом, введенным вручную: 0\n"), std::string::npos) << summary;
 }
