@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "act/act_image.h"
+#include "act/weight_sources.h"
 #include "platform/clock.h"
 #include "program/program.h"
 #include "qt/codepage_qt.h"
@@ -25,7 +26,9 @@
 #include "register/text_utf8.h"
 #include "resources/ids.h"
 #include "resources/server_texts.h"
+#include "resources/scale_texts.h"
 #include "resources/window_texts.h"
+#include "scale/source.h"
 #include "shell/register_actions.h"
 
 namespace {
@@ -62,8 +65,10 @@ QString TextOf(int id) {
 
 }  // namespace
 
-RegisterListModel::RegisterListModel(RegisterWorker* worker, QObject* parent)
-    : QAbstractTableModel(parent), worker_(worker), shared_(worker && worker->Shared()) {}
+RegisterListModel::RegisterListModel(RegisterWorker* worker, QObject* parent, bool weights)
+    : QAbstractTableModel(parent), worker_(worker), shared_(worker && worker->Shared()), weights_(weights) {}
+
+int RegisterListModel::WeightColumn() const { return kColumns + (shared_ ? 1 : 0); }
 
 void RegisterListModel::SetFilter(const RegisterFilter& filter, std::function<void()> shown) {
     if (!worker_) {
@@ -158,9 +163,10 @@ RegisterAct RegisterListModel::ActAt(int row) const {
 
 int RegisterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-// A shared register's acts name their station in a last column.
+// A shared register's acts name their station in a column; with a scale the last
+// column says whether every weight came from the scale.
 int RegisterListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns + (shared_ ? 1 : 0);
+    return parent.isValid() ? 0 : kColumns + (shared_ ? 1 : 0) + (weights_ ? 1 : 0);
 }
 
 QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
@@ -181,13 +187,21 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
     case kColVehicle: return QString::fromStdString(a.vehicle);
     case kColNet: return QString::number(a.totalNet);
     case kColPrinted: return PrintedText(a.printCount);
-    case kColStation: return QString::fromStdString(a.station);
-    default: return {};
+    case kColStation:
+        if (shared_) return QString::fromStdString(a.station);
+        break;
+    default: break;
     }
+    if (weights_ && index.column() == WeightColumn()) {
+        return QString::fromUtf8(a.kind == RegisterEntryKind::Prepared && AllFromScale(a.detail) ? kWeightFromScale
+                                                                                               : kWeightTyped);
+    }
+    return {};
 }
 
 QVariant RegisterListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    if (weights_ && section == WeightColumn()) return QString::fromUtf8(kRegisterWeightColumn);
     return QString::fromUtf8(section == kColStation ? kSharedCsvStation : kRegisterColumns[section]);
 }
 
@@ -315,7 +329,7 @@ void RegisterWindow::Build() {
     all->addLayout(summaryLine, 1);
     all->addWidget(waiting);
 
-    model_ = new RegisterListModel(worker_.get(), &v);
+    model_ = new RegisterListModel(worker_.get(), &v, ScaleConfigured(p_.platform.scale));
     list->setModel(model_);
     // Column widths by their headings and typical contents; the supplier takes the rest.
     const QFontMetrics fm(list->font());
@@ -331,6 +345,9 @@ void RegisterWindow::Build() {
             list->setColumnWidth(c, fm.horizontalAdvance(samples[c]));
         }
     }
+    // "Вес", when shown, is the last column.
+    if (ScaleConfigured(p_.platform.scale))
+        list->setColumnWidth(model_->columnCount() - 1, fm.horizontalAdvance(QStringLiteral("вручную00")));
     if (worker_) {
         worker_->onWaiting = [this](bool awaited) {
             if (view_ && view_->WaitingLine()) view_->WaitingLine()->setVisible(awaited);

@@ -34,8 +34,9 @@ public:
     static constexpr std::uint32_t kPageRows = 32;
     static constexpr std::size_t kPagesKept = 16;
 
-    // Without a worker the list stays empty.
-    explicit RegisterListModel(RegisterWorker* worker, QObject* parent = nullptr);
+    // Without a worker the list stays empty. weights: a last column "Вес" says
+    // whether every weight came from the scale.
+    explicit RegisterListModel(RegisterWorker* worker, QObject* parent = nullptr, bool weights = false);
 
     // Asks for the acts of the filter: counted, and their first page read, on the
     // worker thread. They are shown when the answer arrives, and `shown` is called
@@ -65,6 +66,9 @@ private:
 
     RegisterWorker* worker_;
     bool shared_ = false;  // a shared register: a last column names each act's station
+    bool weights_ = false;  // with a scale: a last column "Вес"
+    // The column "Вес", after the station's when there is one.
+    int WeightColumn() const;
     RegisterFilter filter_;
     int rows_ = 0;
     // The filter last asked for; the worker skips a query of an older one.

@@ -44,3 +44,4 @@ const char kWeightTyped[] = "вручную";
 const char kWeightNone[] = "нет";
 const char kCsvWeightSourceHeader[] = "Источник веса";
 const char kSummaryTypedActs[] = "Актов с весом, введенным вручную: %s";
+const char kRegisterWeightColumn[] = "Вес";

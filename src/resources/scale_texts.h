@@ -47,3 +47,4 @@ extern const char kWeightTyped[];          // вручную
 extern const char kWeightNone[];           // нет (no tare)
 extern const char kCsvWeightSourceHeader[];  // Источник веса
 extern const char kSummaryTypedActs[];       // the summary's line: acts with weights typed by hand
+extern const char kRegisterWeightColumn[];   // the register window's column: Вес

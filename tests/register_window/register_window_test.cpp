@@ -30,9 +30,11 @@
 #include <thread>
 
 #include "act/act_image.h"
+#include "common/memory_register.h"
 #include "platform/save_file.h"
 #include "print/print_test_env.h"
 #include "qt/register_window_qt.h"
+#include "qt/register_worker_qt.h"
 #include "register/register_fixture.h"
 #include "resources/ids.h"
 #include "shell/harness.h"
@@ -794,4 +796,34 @@ TEST(RegisterWindow, EveryRowOfAMonthAcrossPages) {
         EXPECT_EQ(Listed(w), expected);
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
+}
+
+// With a scale configured the list has a last column "Вес": "весы" for an act whose
+// weights all came from the scale, "вручную" for any other; without one it has none.
+TEST(RegisterListModelTest, TheWeightColumnOnlyWithAScale) {
+    MemoryRegister reg;
+    const auto image = [](std::uint32_t n) {
+        return testutil::MakeActImage(n, "3 марта 2006 г. (9:05)", "ИП Петров", nullptr, nullptr, {{"3А", 900, 100, 5}});
+    };
+    using regtest::At;
+    ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Prepared, image(1), "", At(2006, 3, 3), "источник веса: весы/весы"));
+    ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Prepared, image(2), "", At(2006, 3, 3), "источник веса: весы/вручную"));
+    ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Imported, image(3), "", At(2006, 3, 3), "act3._am"));
+    RegisterWorker worker(reg);
+    RegisterListModel plain(&worker);
+    plain.SetFilter({0, 99991231, ""});
+    EXPECT_EQ(plain.columnCount(), 7);
+    RegisterListModel scale(&worker, nullptr, true);
+    scale.SetFilter({0, 99991231, ""});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain.Idle() && scale.Idle() && scale.rowCount() == 3; }, 5000));
+    ASSERT_EQ(scale.columnCount(), 8);
+    EXPECT_EQ(scale.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Вес"));
+    std::map<std::uint32_t, QString> weight;
+    for (int r = 0; r < scale.rowCount(); ++r) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !scale.index(r, 0).data().toString().isEmpty(); }, 5000));
+        weight[scale.index(r, 0).data().toString().toUInt()] = scale.index(r, 7).data().toString();
+    }
+    EXPECT_EQ(weight[1], QStringLiteral("весы"));
+    EXPECT_EQ(weight[2], QStringLiteral("вручную"));
+    EXPECT_EQ(weight[3], QStringLiteral("вручную"));
 }
