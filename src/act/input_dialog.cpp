@@ -1,5 +1,6 @@
 #include "act/input_dialog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -7,7 +8,9 @@
 #include "act/act_image.h"
 #include "act/entry_checks.h"
 #include "act/register_hooks.h"
+#include "act/vehicle_memory.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251_utf8.h"
 #include "program/program.h"
 #include "resources/scale_texts.h"
 #include "scale/source.h"
@@ -78,11 +81,7 @@ unsigned char CyrillicTwin(unsigned char c) {
     return 0;
 }
 
-std::string Cp1251Of(const char* utf8) {
-    std::string out;
-    Utf8ToCp1251(utf8, out);
-    return out;
-}
+std::string Cp1251Of(const char* utf8) { return Cp1251FromUtf8(utf8); }
 
 // A heap copy of text, or null when the heap cannot supply one.
 char* CopyText(Heap& heap, const std::string& text) {
@@ -150,7 +149,48 @@ void TakeScaleWeight(InputSession& s, DialogHost& dialog, int focusId) {
     } else {
         CheckTare(s.p, dialog);
         row.scaleTare = kg;
+        row.storedTare = kNoScaleWeight;
     }
+}
+
+void RecallChosenVehicle(InputSession& s, DialogHost& dialog) {
+    if (!ScaleConfigured(s.p.platform.scale)) return;
+    const ActDraft& draft = s.p.act.draft;
+    s.storedTare = 0;
+    std::string line;
+    if (draft.vehicle != nullptr) {
+        const VehicleMemory m = RecallVehicle(s.p, draft.vehicle);
+        if (draft.supplier == nullptr && !m.supplier.empty()) {
+            dialog.SetText(kSupplierCombo, m.supplier);
+            s.typed[0] = 1;
+            TakeComboText(s, dialog, kSupplierCombo, Notify::KillFocus);
+        }
+        if (dialog.GetText(kContractField, kMaxFieldText).empty() && !m.contract.empty()) {
+            dialog.SetText(kContractField, m.contract);
+            TakeContract(s, dialog);
+        }
+        if (m.tare != 0) {
+            s.storedTare = m.tare;
+            char day[16];
+            std::snprintf(day, sizeof day, "%02u.%02u.%04u", m.tareDay % 100, m.tareDay / 100 % 100, m.tareDay / 10000);
+            std::string format = Cp1251Of(kStoredTareFormat);
+            const std::size_t first = format.find("%s");
+            format.replace(first, 2, day);
+            format.replace(format.find("%s", first), 2, Cp1251Of(GroupedKg(m.tare).c_str()));
+            line = format;
+        }
+    }
+    dialog.SetText(kStoredTareText, line);
+}
+
+bool TakeStoredTare(InputSession& s, DialogHost& dialog) {
+    if (!ScaleConfigured(s.p.platform.scale) || s.storedTare == 0) return false;
+    dialog.SetText(kTareField, std::to_string(s.storedTare));
+    CurrentRow& row = s.p.act.row;
+    CheckTare(s.p, dialog);
+    row.storedTare = s.storedTare;
+    row.scaleTare = kNoScaleWeight;
+    return true;
 }
 
 void FillDialog(InputSession& s, DialogHost& dialog) {
@@ -187,6 +227,7 @@ void LoadRow(InputSession& s, DialogHost& dialog, std::uint32_t n) {
     act.row.contamination = row.contamination;
     act.row.scaleGross = (row.weightSources & kGrossFromScale) ? row.gross : kNoScaleWeight;
     act.row.scaleTare = (row.weightSources & kTareFromScale) ? row.tare : kNoScaleWeight;
+    act.row.storedTare = (row.weightSources & kTareStored) ? row.tare : kNoScaleWeight;
     // The grade combo shows the first entry that begins with the cell's text; the row
     // keeps its own grade.
     const std::string grade = dialog.GetText(CellId(n, 0), kMaxCellText);
@@ -205,8 +246,10 @@ void CommitRow(InputSession& s, DialogHost& dialog) {
     row.gross = act.row.gross;
     row.tare = act.row.tare;
     row.contamination = act.row.contamination;
+    const bool tareFromScale = act.row.tare == act.row.scaleTare;
     row.weightSources = static_cast<std::uint8_t>((act.row.gross == act.row.scaleGross ? kGrossFromScale : 0) |
-                                                  (act.row.tare == act.row.scaleTare ? kTareFromScale : 0));
+                                                  (tareFromScale ? kTareFromScale : 0) |
+                                                  (!tareFromScale && act.row.tare == act.row.storedTare ? kTareStored : 0));
     dialog.SetText(CellId(n, 0), row.grade != nullptr ? row.grade : "");
     dialog.SetText(CellId(n, 1), dialog.GetText(kGrossField, kMaxCellText));
     std::string tare = dialog.GetText(kTareField, kMaxCellText);
@@ -276,7 +319,7 @@ void ClearRow(InputSession& s, DialogHost& dialog) {
     }
     act.row.grade = nullptr;
     act.row.gross = act.row.tare = act.row.contamination = 0;
-    act.row.scaleGross = act.row.scaleTare = kNoScaleWeight;
+    act.row.scaleGross = act.row.scaleTare = act.row.storedTare = kNoScaleWeight;
     dialog.SetCurrentItem(kGradeCombo, -1);
     dialog.SetText(kGrossField, "");
     dialog.SetText(kTareField, "");
@@ -378,6 +421,8 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
         if (ScaleConfigured(s.p.platform.scale)) {
             s.scaleHost = &dialog;
             ShowScaleReading(s, dialog);
+            s.recalledVehicle = s.p.act.draft.vehicle;
+            RecallChosenVehicle(s, dialog);
             if (s.p.platform.scale->Settings().onlyFromScale) {
                 dialog.SetReadOnly(kGrossField, true);
                 dialog.SetReadOnly(kTareField, true);
@@ -386,11 +431,14 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
         return true;  // the focus goes to the first tab stop, the supplier combo
     }
     if (ev.kind == DialogEventKind::FunctionKey) {
-        if (ev.delta != 9 || !ScaleConfigured(s.p.platform.scale)) return false;
+        if (!ScaleConfigured(s.p.platform.scale)) return false;
+        bool handled = true;
         ++s.busy;
-        TakeScaleWeight(s, dialog, ev.id);
+        if (ev.delta == 9) TakeScaleWeight(s, dialog, ev.id);
+        else if (ev.delta == 6) handled = TakeStoredTare(s, dialog);
+        else handled = false;
         --s.busy;
-        return true;
+        return handled;
     }
     if (ev.kind == DialogEventKind::Step) {
         if (ev.id != kRowArrows) return false;
@@ -412,6 +460,11 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
         if (ev.code == Notify::EditChange || ev.code == Notify::SelChange || ev.code == Notify::KillFocus)
             TakeComboText(s, dialog, ev.id, ev.code);
         else handled = false;
+        // The vehicle chosen, once the operator leaves its field.
+        if (ev.id == kVehicleCombo && ev.code == Notify::KillFocus && s.p.act.draft.vehicle != s.recalledVehicle) {
+            s.recalledVehicle = s.p.act.draft.vehicle;
+            RecallChosenVehicle(s, dialog);
+        }
         break;
     case kContractField:
         if (ev.code == Notify::KillFocus) TakeContract(s, dialog);

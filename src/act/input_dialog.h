@@ -40,6 +40,9 @@ struct InputSession {
     ListItems shown[3];
     // With a scale configured: the open dialog, whose reading line follows the scale.
     DialogHost* scaleHost = nullptr;
+    // The chosen vehicle's last tare (kg, 0: none), which F6 takes into the tare field.
+    std::uint32_t storedTare = 0;
+    const char* recalledVehicle = nullptr;  // the vehicle storedTare belongs to
 };
 
 // The template of the dialog: INPUTSCALE (with the reading line) when a scale is
@@ -67,6 +70,11 @@ void ShowScaleReading(InputSession& s, DialogHost& dialog);
 // F9: the scale's stable weight into weight field `focusId` (gross or tare), else into
 // an empty gross, else into the tare; then the field's check. Refused with a notice.
 void TakeScaleWeight(InputSession& s, DialogHost& dialog, int focusId);
+// With a scale configured: the chosen vehicle's last act fills an empty supplier and
+// contract, and its last tare is shown beside the tare field.
+void RecallChosenVehicle(InputSession& s, DialogHost& dialog);
+// F6: the vehicle's stored tare into the tare field, then the field's check.
+bool TakeStoredTare(InputSession& s, DialogHost& dialog);
 // Latin letters that look like plate letters (A B E K M H O P C T Y X, either case)
 // as their Cyrillic twins; Windows-1251 bytes.
 std::string CyrillicPlate(std::string_view cp1251);

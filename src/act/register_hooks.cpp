@@ -1,7 +1,7 @@
-#include "act/weight_sources.h"
 #include "act/register_hooks.h"
 
 #include "act/act_image.h"
+#include "act/weight_sources.h"
 #include "platform/clock.h"
 #include "platform/cp1251_utf8.h"
 #include "platform/ui.h"

@@ -12,12 +12,13 @@ const char* WordOf(WeightOrigin o) {
     switch (o) {
     case WeightOrigin::Scale: return kWeightFromScale;
     case WeightOrigin::None: return kWeightNone;
+    case WeightOrigin::Stored: return kWeightStored;
     default: return kWeightTyped;
     }
 }
 
 bool OriginOf(std::string_view word, WeightOrigin& o) {
-    for (const WeightOrigin c : {WeightOrigin::Scale, WeightOrigin::Typed, WeightOrigin::None}) {
+    for (const WeightOrigin c : {WeightOrigin::Scale, WeightOrigin::Typed, WeightOrigin::None, WeightOrigin::Stored}) {
         if (word == WordOf(c)) {
             o = c;
             return true;
@@ -33,7 +34,9 @@ std::string WeightSourcesDetail(const ActDraft& draft) {
     for (std::uint32_t r = 0; r < draft.rowCount && r < 5; ++r) {
         const ActRow& row = draft.rows[r];
         const WeightOrigin gross = (row.weightSources & kGrossFromScale) ? WeightOrigin::Scale : WeightOrigin::Typed;
-        WeightOrigin tare = (row.weightSources & kTareFromScale) ? WeightOrigin::Scale : WeightOrigin::Typed;
+        WeightOrigin tare = (row.weightSources & kTareFromScale) ? WeightOrigin::Scale
+                            : (row.weightSources & kTareStored) ? WeightOrigin::Stored
+                                                                : WeightOrigin::Typed;
         if (tare == WeightOrigin::Typed && row.tare == 0) tare = WeightOrigin::None;
         if (r != 0) out += ", ";
         out += std::string(WordOf(gross)) + "/" + WordOf(tare);

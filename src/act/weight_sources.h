@@ -10,7 +10,7 @@
 struct ActDraft;
 struct Program;
 
-enum class WeightOrigin : std::uint8_t { Scale, Typed, None };
+enum class WeightOrigin : std::uint8_t { Scale, Typed, None, Stored };
 
 struct RowOrigins {
     WeightOrigin gross = WeightOrigin::Typed, tare = WeightOrigin::Typed;
@@ -23,7 +23,8 @@ std::string WeightSourcesDetail(const ActDraft& draft);
 std::string PreparedDetail(const Program& p);
 // The rows of a detail; false for a detail of another kind.
 bool ParseWeightSources(std::string_view detail, std::vector<RowOrigins>& rows);
-// True when every weight of an act with this detail came from the scale.
+// True when no weight of an act with this detail was typed by hand: each came from
+// the scale (a tare may be none, or the vehicle's stored tare).
 bool AllFromScale(std::string_view detail);
 // The CSV's "Источник веса" of a row: "весы", "вручную", or gross/tare when they differ.
 std::string RowOriginText(const RowOrigins& row);

@@ -6,6 +6,7 @@
 enum WeightSource : std::uint8_t {
     kGrossFromScale = 0x01,
     kTareFromScale = 0x02,
+    kTareStored = 0x04,  // the vehicle's tare kept from its last act
 };
 
 struct ActRow {
@@ -32,6 +33,8 @@ struct CurrentRow {
     // The weights F9 put into the fields: a field still holding its value came from
     // the scale; kNoScaleWeight: typed.
     std::uint32_t scaleGross = kNoScaleWeight, scaleTare = kNoScaleWeight;
+    // The vehicle's stored tare, when the key put it into the tare field.
+    std::uint32_t storedTare = kNoScaleWeight;
 };
 
 // Little-endian block of at most 746 bytes; references are 32-bit offsets from its start.

@@ -471,9 +471,11 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
             else Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0});
             return true;
         case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return true;
+        case Qt::Key_F6:
         case Qt::Key_F9:
             // Offered to the procedure with the focused control; unhandled, it does nothing.
-            return key->modifiers() == Qt::NoModifier && Deliver({DialogEventKind::FunctionKey, id, Notify::Clicked, 9});
+            return key->modifiers() == Qt::NoModifier &&
+                   Deliver({DialogEventKind::FunctionKey, id, Notify::Clicked, key->key() - Qt::Key_F1 + 1});
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             if (int updown = StepperFor(id); updown >= 0) {
@@ -492,8 +494,10 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0}); return;
     case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return;
+    case Qt::Key_F6:
     case Qt::Key_F9:
-        if (event->modifiers() == Qt::NoModifier && Deliver({DialogEventKind::FunctionKey, -1, Notify::Clicked, 9}))
+        if (event->modifiers() == Qt::NoModifier &&
+            Deliver({DialogEventKind::FunctionKey, -1, Notify::Clicked, event->key() - Qt::Key_F1 + 1}))
             return;
         QDialog::keyPressEvent(event);
         return;

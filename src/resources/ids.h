@@ -62,7 +62,8 @@ enum InputControl : int {
     kContaminationField = 109,
     kClearRowButton = 110,
     kEnterRowButton = 111,
-    kScaleLine = 112,  // INPUTSCALE only: the scale's reading
+    kScaleLine = 112,       // INPUTSCALE only: the scale's reading
+    kStoredTareText = 113,  // INPUTSCALE only: the chosen vehicle's last tare, taken by F6
 };
 // Cell of table row r (1..5), column c (0 grade, 1 gross, 2 tare, 3 contamination).
 constexpr int CellId(std::uint32_t r, int c) { return 200 + 10 * static_cast<int>(r) + c; }

@@ -45,3 +45,5 @@ const char kWeightNone[] = "нет";
 const char kCsvWeightSourceHeader[] = "Источник веса";
 const char kSummaryTypedActs[] = "Актов с весом, введенным вручную: %s";
 const char kRegisterWeightColumn[] = "Вес";
+const char kStoredTareFormat[] = "Тара на %s: %s кг (F6)";
+const char kWeightStored[] = "хранимая";

@@ -47,4 +47,7 @@ extern const char kWeightTyped[];          // вручную
 extern const char kWeightNone[];           // нет (no tare)
 extern const char kCsvWeightSourceHeader[];  // Источник веса
 extern const char kSummaryTypedActs[];       // the summary's line: acts with weights typed by hand
-extern const char kRegisterWeightColumn[];   // the register window's column: Вес
+extern const char kRegisterWeightColumn[];
+// Beside the tare field: the vehicle's last tare, "Тара на 12.03.2026: 2 340 кг (F6)".
+extern const char kStoredTareFormat[];  // %s the day, %s the weight
+extern const char kWeightStored[];      // хранимая (a stored tare)   // the register window's column: Вес

@@ -18,7 +18,9 @@
 #include "act/weight_sources.h"
 #include "act/input_dialog.h"
 #include "act_fixture.h"
+#include "common/act_images.h"
 #include "common/long_texts.h"
+#include "common/memory_register.h"
 #include "common/scale_sim.h"
 #include "cp1251.h"
 #include "qt/dialog_qt.h"
@@ -1142,13 +1144,15 @@ TEST_F(InputBox, WithoutAScaleF9DoesNothingAndTheDialogIsAsEver) {
     const DialogTemplate* plain = FindDialogTemplate("INPUTBOX");
     const DialogTemplate* scale = FindDialogTemplate("INPUTSCALE");
     ASSERT_NE(scale, nullptr);
-    // The same dialog, one line taller, with the reading's line as its last control.
+    // The same dialog, one line taller, with the vehicle's stored tare and the
+    // reading's line as its last controls.
     EXPECT_EQ(scale->cy, plain->cy + 8);
-    ASSERT_EQ(scale->controls.size(), plain->controls.size() + 1);
+    ASSERT_EQ(scale->controls.size(), plain->controls.size() + 2);
     for (std::size_t i = 0; i < plain->controls.size(); ++i) {
         EXPECT_EQ(scale->controls[i].id, plain->controls[i].id);
         EXPECT_EQ(scale->controls[i].y, plain->controls[i].y);
     }
+    EXPECT_EQ(scale->controls[plain->controls.size()].id, kStoredTareText);
     EXPECT_EQ(scale->controls.back().id, kScaleLine);
 }
 
@@ -1185,4 +1189,53 @@ TEST_F(InputBox, LatinLookAlikesInPlatesGradesAndSuppliers) {
               W("АВЕКМНОРСТУХ авекмнорстух DFGZ"));
     EXPECT_TRUE(EqualUpToLookAlikes(W("3АН"), "3ah"));
     EXPECT_FALSE(EqualUpToLookAlikes(W("3АН"), "3AN"));
+}
+
+// With a scale, the vehicle's last act in the register fills an empty supplier and
+// contract, and its last tare is shown beside the tare field; F6 takes it, kept as a
+// stored tare. Another vehicle, or none in the register, shows nothing.
+TEST_F(InputBoxWithScale, TheVehiclesLastActFillsTheEmptyFieldsAndOffersItsTare) {
+    MemoryRegister reg;
+    p.platform.actRegister = &reg;
+    UseScale({11000});
+    const LocalDateTime when{2006, 3, 1, 9, 5};
+    ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Prepared,
+                              testutil::MakeActImage(50, "1 марта 2006 г. (9:05)", "Вторчермет", "Дог. 5", "А123ВС 77",
+                                                     {{"3А", 9000, 2300, 5}}),
+                              "", when, ""));
+    Run([&] {
+        TabTo(kVehicleCombo);
+        Type("a123bc 77");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(Text(kSupplierCombo), W("Вторчермет"));
+        EXPECT_EQ(p.act.draft.supplier, p.shell.supplierList.At(1));
+        EXPECT_EQ(Text(kContractField), W("Дог. 5"));
+        ASSERT_NE(p.act.draft.contract, nullptr);
+        EXPECT_EQ(ToUnicode(Text(kStoredTareText)), QString::fromUtf8("Тара на 01.03.2006: 2 300 кг (F6)"));
+        TabTo(kGradeCombo);
+        Retype("3А");
+        Key(Qt::Key_F9);
+        TabTo(kTareField);
+        Key(Qt::Key_F6);
+        EXPECT_EQ(Text(kTareField), "2300");
+        EXPECT_EQ(p.act.row.tare, 2300u);
+        TabTo(kContaminationField);
+        Retype("5");
+        Click(kEnterRowButton);
+        EXPECT_EQ(p.act.draft.rows[0].weightSources, kGrossFromScale | kTareStored);
+        // Another vehicle: no tare to offer; a filled supplier stays.
+        TabTo(kVehicleCombo);
+        Retype("В777ВВ 78");
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(Text(kStoredTareText), "");
+        EXPECT_EQ(Text(kSupplierCombo), W("Вторчермет"));
+        TabTo(kTareField);
+        const std::string tare = Text(kTareField);
+        Key(Qt::Key_F6);
+        EXPECT_EQ(Text(kTareField), tare);
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(WeightSourcesDetail(p.act.draft), "источник веса: весы/хранимая");
+    EXPECT_TRUE(AllFromScale(WeightSourcesDetail(p.act.draft)));
+    p.platform.actRegister = nullptr;
 }
