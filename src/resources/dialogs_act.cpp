@@ -78,7 +78,7 @@ constexpr ControlTemplate kInputBox[] = {
 
 // INPUTBOX with a scale configured: the same dialog with the reading on a line of its own.
 constexpr ControlTemplate kScaleLineControl[] = {
-    {kStoredTareText,     ControlKind::LeftText,   174,  82, 150,   8, "", 0},
+    {kStoredTareText,     ControlKind::LeftText,   200,  82, 128,   8, "", 0},
     {kScaleLine,          ControlKind::LeftText,    10, 214, 320,   8, "", 0},
 };
 
