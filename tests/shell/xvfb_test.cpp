@@ -574,6 +574,7 @@ TEST(Watchdog, ATestOutOfTimeLeavesNothingBehind) {
     EXPECT_FALSE(testutil::FileExists(scratch)) << scratch;
     EXPECT_FALSE(testutil::FileExists("/tmp/.X" + number + "-lock")) << number;
     EXPECT_FALSE(testutil::FileExists("/tmp/.X11-unix/X" + number)) << number;
+}
 
 // An act weighed on the scale: the indicator (a simulator on a pseudo-terminal)
 // gives the gross and the tare with F9. F9 while the weight moves, on an overload and
