@@ -29,6 +29,8 @@ enum class RegisterEntryKind : std::uint8_t {
     SavedToFile = 5,       // an act saved to an act file
     RestoredFromFile = 6,  // an act restored from an act file
     Imported = 7,          // an act file taken into the register
+    FirstWeighing = 8,     // a loaded truck weighed on arrival: it waits on the territory
+    WeighingClosed = 9,    // a first weighing completed by its act or taken off the list
 };
 
 // Calendar day as YYYYMMDD (20261222); 0 = none.
@@ -81,6 +83,14 @@ struct RegisterSummary {
     std::vector<RegisterTotal> grades;     // in order of name
     std::vector<RegisterTotal> suppliers;  // in order of name
     std::vector<RegisterTotal> stations;   // a shared register's, in order of name; empty otherwise
+};
+
+// A truck weighed on arrival, waiting for its second (empty) weighing. Texts UTF-8.
+struct RegisterWeighing {
+    std::int64_t entry = 0;  // the FirstWeighing entry
+    std::string moment;      // local "YYYY-MM-DD HH:MM"
+    std::string vehicle, supplier, grade;
+    std::uint32_t gross = 0;  // kg, from the scale
 };
 
 struct RegisterCheck {
@@ -143,6 +153,14 @@ public:
     // Acts kept to be sent to a shared register's server later (made while it was out
     // of reach). Known without asking the register: may be called from any thread.
     virtual std::int64_t Waiting() { return 0; }
+    // Two-pass weighing: a first weighing kept (false when this backend keeps none, or
+    // it could not be written); one closed by its act or taken off with a reason; the
+    // trucks still waiting, oldest first.
+    virtual bool RecordFirstWeighing(const RegisterWeighing& /*w*/, const LocalDateTime& /*moment*/) { return false; }
+    virtual bool CloseWeighing(std::int64_t /*entry*/, const std::string& /*reason*/, const LocalDateTime& /*moment*/) {
+        return false;
+    }
+    virtual std::vector<RegisterWeighing> OnTerritory() { return {}; }
 
     // The last failure of this register, as a text for the operator.
     virtual std::string LastError() const = 0;

@@ -140,6 +140,18 @@ std::uint32_t WorkerRegister::UnsealedPreparedNumber() {
     return Ask<std::uint32_t>([](ActRegister& r) { return r.UnsealedPreparedNumber(); });
 }
 
+bool WorkerRegister::RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) {
+    return Ask<bool>([&](ActRegister& r) { return r.RecordFirstWeighing(w, moment); });
+}
+
+bool WorkerRegister::CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    return Ask<bool>([&](ActRegister& r) { return r.CloseWeighing(entry, reason, moment); });
+}
+
+std::vector<RegisterWeighing> WorkerRegister::OnTerritory() {
+    return Ask<std::vector<RegisterWeighing>>([](ActRegister& r) { return r.OnTerritory(); });
+}
+
 std::string WorkerRegister::LastError() const {
     return Ask<std::string>([](ActRegister& r) { return r.LastError(); });
 }

@@ -88,6 +88,9 @@ public:
     std::uint32_t UnsealedPreparedNumber() override;
     bool Shared() const override { return worker_.Shared(); }
     std::int64_t Waiting() override { return worker_.Waiting(); }
+    bool RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) override;
+    bool CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
+    std::vector<RegisterWeighing> OnTerritory() override;
     std::string LastError() const override;
 
 private:

@@ -514,6 +514,44 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
     return out;
 }
 
+// A weighing is an entry of its own, not listed with the acts: vehicle, supplier,
+// the grade in detail and the gross as total_net. Its closing refers to it as act.
+bool SqliteRegister::RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) {
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::FirstWeighing;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.vehicle = w.vehicle;
+    e.supplier = w.supplier;
+    e.detail = w.grade;
+    e.totalNet = w.gross;
+    return AppendEntry(e, false);
+}
+
+bool SqliteRegister::CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::WeighingClosed;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.act = entry;
+    e.detail = reason;
+    return AppendEntry(e, false);
+}
+
+std::vector<RegisterWeighing> SqliteRegister::OnTerritory() {
+    std::vector<RegisterWeighing> out;
+    SqliteRegisterImpl& m = *impl_;
+    if (!m.db.IsOpen()) return out;
+    Statement s(m.db,
+                "SELECT w.seq, w.moment, w.vehicle, w.supplier, w.detail, w.total_net FROM entries w "
+                "WHERE w.kind = 8 AND w.search IS NULL AND NOT EXISTS (SELECT 1 FROM entries c "
+                "WHERE c.search IS NULL AND c.act = w.seq AND c.kind = 9) ORDER BY w.seq");
+    while (s.Step() == SQLITE_ROW) {
+        out.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), static_cast<std::uint32_t>(s.Int(5))});
+    }
+    return out;
+}
+
 std::uint32_t SqliteRegister::UnsealedPreparedNumber() {
     SqliteRegisterImpl& m = *impl_;
     if (m.pending || !m.db.IsOpen() || !m.seal.ini) return 0;

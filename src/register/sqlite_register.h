@@ -40,6 +40,9 @@ public:
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override;
     std::uint32_t UnsealedPreparedNumber() override;
+    bool RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) override;
+    bool CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
+    std::vector<RegisterWeighing> OnTerritory() override;
     std::string LastError() const override { return error_; }
 
     // Off: commits are not flushed to the disk (for generated registers and fuzzing;

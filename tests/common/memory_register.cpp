@@ -193,3 +193,41 @@ std::uint32_t MemoryRegister::UnsealedPreparedNumber() {
     if (last.seq != (seal.present ? seal.count : 0) + 1 || last.kind != RegisterEntryKind::Prepared) return 0;
     return last.number;
 }
+
+bool MemoryRegister::RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) {
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::FirstWeighing;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.vehicle = w.vehicle;
+    e.supplier = w.supplier;
+    e.detail = w.grade;
+    e.totalNet = w.gross;
+    return Append(e, false);
+}
+
+bool MemoryRegister::CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::WeighingClosed;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.act = entry;
+    e.detail = reason;
+    return Append(e, false);
+}
+
+std::vector<RegisterWeighing> MemoryRegister::OnTerritory() {
+    std::vector<RegisterWeighing> out;
+    for (const Stored& w : entries_) {
+        if (w.entry.kind != RegisterEntryKind::FirstWeighing) continue;
+        bool closed = false;
+        for (const Stored& c : entries_) {
+            closed = closed || (c.entry.kind == RegisterEntryKind::WeighingClosed && c.entry.act == w.entry.seq);
+        }
+        if (!closed) {
+            out.push_back({w.entry.seq, w.entry.moment, w.entry.vehicle, w.entry.supplier, w.entry.detail,
+                           static_cast<std::uint32_t>(w.entry.totalNet)});
+        }
+    }
+    return out;
+}

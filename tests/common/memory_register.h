@@ -28,6 +28,9 @@ public:
     RegisterSummary Summarize(const RegisterFilter& filter) override;
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override { return static_cast<std::int64_t>(entries_.size()); }
+    bool RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) override;
+    bool CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
+    std::vector<RegisterWeighing> OnTerritory() override;
     std::uint32_t UnsealedPreparedNumber() override;
     std::string LastError() const override { return error_; }
 

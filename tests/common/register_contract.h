@@ -270,6 +270,32 @@ TYPED_TEST_P(RegisterContract, WeightSourcesAreKeptAndCounted) {
     EXPECT_EQ(this->reg_.reg->Summarize({20070101, 20071231, ""}).typedActs, 0u);
 }
 
+// Trucks weighed on arrival wait on the territory until their act or a reason closes
+// them; the list survives a reopening, the chain stays intact and no act is listed.
+TYPED_TEST_P(RegisterContract, FirstWeighingsWaitUntilClosed) {
+    ASSERT_TRUE(this->reg_.reg->RecordFirstWeighing({0, "", T("А123ВС 77"), T("ООО Лом"), T("3А"), 12340},
+                                                    At(2006, 3, 4, 9, 5)));
+    ASSERT_TRUE(this->reg_.reg->RecordFirstWeighing({0, "", T("К777ММ 78"), T("ИП Ёлкин"), T("5А"), 9000},
+                                                    At(2006, 3, 4, 9, 30)));
+    ASSERT_TRUE(this->reg_.reg->RecordFirstWeighing({0, "", T("В001ВВ 78"), "", "", 7000}, At(2006, 3, 4, 10)));
+    this->reg_.Reopen();
+    std::vector<RegisterWeighing> waiting = this->reg_.reg->OnTerritory();
+    ASSERT_EQ(waiting.size(), 3u);
+    EXPECT_EQ(waiting[0].vehicle, T("А123ВС 77"));
+    EXPECT_EQ(waiting[0].supplier, T("ООО Лом"));
+    EXPECT_EQ(waiting[0].grade, T("3А"));
+    EXPECT_EQ(waiting[0].gross, 12340u);
+    EXPECT_EQ(waiting[0].moment, "2006-03-04 09:05");
+    ASSERT_TRUE(this->reg_.reg->CloseWeighing(waiting[1].entry, T("уехал без разгрузки"), At(2006, 3, 4, 11)));
+    this->reg_.Reopen();
+    waiting = this->reg_.reg->OnTerritory();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[1].vehicle, T("В001ВВ 78"));
+    EXPECT_EQ(this->reg_.reg->Count({0, 99991231, ""}), 0u);
+    EXPECT_EQ(this->reg_.reg->Verify().result, RegisterCheck::Result::Intact);
+    EXPECT_EQ(this->reg_.reg->EntryCount(), 4);
+}
+
 TYPED_TEST_P(RegisterContract, TheSettingsFileKeepsTheSealOfTheLastEntry) {
     std::string before, three;
     for (int k = 1; k <= 3; ++k) {
@@ -341,6 +367,6 @@ REGISTER_TYPED_TEST_SUITE_P(RegisterContract, AnActKeepsEveryFieldItsRowsAndItsI
                             EventsBelongToTheirActAndAKnownRestoredActIsAnEvent,
                             QueriesAreNewestFirstByDayAndSearchIgnoresCase, SummariesCountEachGradeOncePerAct,
                             TheSettingsFileKeepsTheSealOfTheLastEntry, VerifyNamesTheFirstBrokenEntry,
-                            WeightSourcesAreKeptAndCounted);
+                            WeightSourcesAreKeptAndCounted, FirstWeighingsWaitUntilClosed);
 
 }  // namespace contract
