@@ -10,6 +10,7 @@
 #include "act/register_hooks.h"
 #include "act/vehicle_memory.h"
 #include "platform/cp1251.h"
+#include "platform/clock.h"
 #include "platform/cp1251_utf8.h"
 #include "program/program.h"
 #include "resources/scale_texts.h"
@@ -180,7 +181,70 @@ void RecallChosenVehicle(InputSession& s, DialogHost& dialog) {
             line = format;
         }
     }
+    // A first weighing of this vehicle waiting on the territory: its gross is offered.
+    s.waitingEntry = 0;
+    s.waitingGross = 0;
+    if (draft.vehicle != nullptr && s.p.platform.actRegister != nullptr) {
+        const std::string plate = Utf8From1251(draft.vehicle);
+        for (const RegisterWeighing& w : s.p.platform.actRegister->OnTerritory()) {
+            if (w.vehicle != plate) continue;
+            s.waitingEntry = w.entry;
+            s.waitingGross = w.gross;
+            std::string format = Cp1251Of(kWaitingGrossFormat);
+            const std::size_t first = format.find("%s");
+            format.replace(first, 2, Cp1251Of(GroupedKg(w.gross).c_str()));
+            format.replace(format.find("%s", first), 2, w.moment.size() >= 16 ? w.moment.substr(11, 5) : w.moment);
+            line = line.empty() ? format : format + "; " + line;
+        }
+    }
     dialog.SetText(kStoredTareText, line);
+}
+
+void RecordFirstWeighing(InputSession& s, DialogHost& dialog) {
+    const ScaleSource* scale = s.p.platform.scale;
+    if (!ScaleConfigured(scale)) return;
+    TakePendingTexts(s, dialog);
+    const auto notice = [&](const std::string& cp1251) {
+        ShowDialogWithText(dialog.GetUi(), "SCALENOTE", kScaleNoteText, cp1251, NoticeDialogProc);
+    };
+    const ActDraft& draft = s.p.act.draft;
+    if (draft.vehicle == nullptr) {
+        notice(Cp1251Of(kFirstWeighingNoVehicle));
+        return;
+    }
+    const ScaleReading reading = scale->Current();
+    const ScaleVerdict verdict = Judge(reading, scale->Connected(), scale->NowMs());
+    if (verdict != ScaleVerdict::Stable) {
+        notice(Cp1251Of(RefusalText(verdict).c_str()));
+        return;
+    }
+    RegisterWeighing w;
+    w.vehicle = Utf8From1251(draft.vehicle);
+    if (draft.supplier != nullptr) w.supplier = Utf8From1251(draft.supplier);
+    if (s.p.act.row.grade != nullptr) w.grade = Utf8From1251(s.p.act.row.grade);
+    w.gross = static_cast<std::uint32_t>(reading.kg);
+    ActRegister* reg = s.p.platform.actRegister;
+    if (reg == nullptr || !reg->RecordFirstWeighing(w, s.p.platform.clock->Now())) {
+        notice(Cp1251Of(kFirstWeighingNotKept));
+        return;
+    }
+    std::string text = Cp1251Of(kFirstWeighingDone);
+    const std::size_t first = text.find("%s");
+    text.replace(first, 2, draft.vehicle);
+    text.replace(text.find("%s", first + std::strlen(draft.vehicle)), 2, Cp1251Of(GroupedKg(w.gross).c_str()));
+    notice(text);
+    s.recalledVehicle = draft.vehicle;
+    RecallChosenVehicle(s, dialog);
+}
+
+bool TakeWaitingGross(InputSession& s, DialogHost& dialog) {
+    if (!ScaleConfigured(s.p.platform.scale) || s.waitingEntry == 0) return false;
+    dialog.SetText(kGrossField, std::to_string(s.waitingGross));
+    CheckGross(s.p, dialog);
+    // Weighed on the scale on arrival.
+    s.p.act.row.scaleGross = s.waitingGross;
+    s.takenWeighing = s.waitingEntry;
+    return true;
 }
 
 bool TakeStoredTare(InputSession& s, DialogHost& dialog) {
@@ -412,6 +476,11 @@ void PrepareForPrint(InputSession& s, DialogHost& dialog) {
     const ActDraft& draft = s.p.act.draft;
     if (draft.supplier != nullptr && draft.rowCount != 0 && !ConfirmNumberNotInRegister(s.p)) return;
     if (!AssembleImage(s.p)) return;
+    // The first weighing this act completes leaves the territory's list.
+    if (s.takenWeighing != 0 && s.p.platform.actRegister != nullptr) {
+        s.p.platform.actRegister->CloseWeighing(s.takenWeighing, kWeighingClosedByAct, s.p.platform.clock->Now());
+        s.takenWeighing = 0;
+    }
     dialog.End(0);
 }
 
@@ -436,6 +505,8 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
         ++s.busy;
         if (ev.delta == 9) TakeScaleWeight(s, dialog, ev.id);
         else if (ev.delta == 6) handled = TakeStoredTare(s, dialog);
+        else if (ev.delta == 7) handled = TakeWaitingGross(s, dialog);
+        else if (ev.delta == 8) RecordFirstWeighing(s, dialog);
         else handled = false;
         --s.busy;
         return handled;

@@ -43,6 +43,11 @@ struct InputSession {
     // The chosen vehicle's last tare (kg, 0: none), which F6 takes into the tare field.
     std::uint32_t storedTare = 0;
     const char* recalledVehicle = nullptr;  // the vehicle storedTare belongs to
+    // The chosen vehicle's first weighing waiting on the territory (entry 0: none),
+    // and the one F7 took into the act, closed when the act is prepared.
+    std::int64_t waitingEntry = 0;
+    std::uint32_t waitingGross = 0;
+    std::int64_t takenWeighing = 0;
 };
 
 // The template of the dialog: INPUTSCALE (with the reading line) when a scale is
@@ -75,6 +80,11 @@ void TakeScaleWeight(InputSession& s, DialogHost& dialog, int focusId);
 void RecallChosenVehicle(InputSession& s, DialogHost& dialog);
 // F6: the vehicle's stored tare into the tare field, then the field's check.
 bool TakeStoredTare(InputSession& s, DialogHost& dialog);
+// F8 "Первое взвешивание": the stable weight on the scale kept in the register as the
+// chosen vehicle's first weighing (with the supplier and the row's grade).
+void RecordFirstWeighing(InputSession& s, DialogHost& dialog);
+// F7: the vehicle's waiting first-weighing gross into the gross field.
+bool TakeWaitingGross(InputSession& s, DialogHost& dialog);
 // Latin letters that look like plate letters (A B E K M H O P C T Y X, either case)
 // as their Cyrillic twins; Windows-1251 bytes.
 std::string CyrillicPlate(std::string_view cp1251);

@@ -472,6 +472,8 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return true;
         case Qt::Key_F6:
+        case Qt::Key_F7:
+        case Qt::Key_F8:
         case Qt::Key_F9:
             // Offered to the procedure with the focused control; unhandled, it does nothing.
             return key->modifiers() == Qt::NoModifier &&
@@ -495,6 +497,8 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter: Deliver({DialogEventKind::Command, kIdOk, Notify::Clicked, 0}); return;
     case Qt::Key_Escape: Deliver({DialogEventKind::Command, kIdCancel, Notify::Clicked, 0}); return;
     case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
     case Qt::Key_F9:
         if (event->modifiers() == Qt::NoModifier &&
             Deliver({DialogEventKind::FunctionKey, -1, Notify::Clicked, event->key() - Qt::Key_F1 + 1}))

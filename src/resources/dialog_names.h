@@ -10,7 +10,7 @@ inline constexpr std::string_view kTemplateNames[] = {
     // act input
     "INPUTBOX", "BRLIMIT", "TALIMIT", "ZLIMIT", "REFUSE", "REFUSETAB", "NOROOM", "TOOLONG",
     // act input with a scale
-    "INPUTSCALE", "SCALENOTE",
+    "INPUTSCALE", "SCALENOTE", "TERRITORY", "TERRNOTE",
     // act files
     "APPEND", "TRANSFER", "NORESTORE",
     // office

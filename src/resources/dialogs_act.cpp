@@ -78,7 +78,7 @@ constexpr ControlTemplate kInputBox[] = {
 
 // INPUTBOX with a scale configured: the same dialog with the reading on a line of its own.
 constexpr ControlTemplate kScaleLineControl[] = {
-    {kStoredTareText,     ControlKind::LeftText,   200,  82, 128,   8, "", 0},
+    {kStoredTareText,     ControlKind::LeftText,    74,  82, 254,   8, "", 0},
     {kScaleLine,          ControlKind::LeftText,    10, 214, 320,   8, "", 0},
 };
 
@@ -94,6 +94,15 @@ constexpr auto kInputScale = Joined(kInputBox, kScaleLineControl);
 constexpr ControlTemplate kScaleNote[] = {
     {kScaleNoteText, ControlKind::LeftText,  8,  6, 164, 34, "", 0},
     {kIdOk,          ControlKind::PushButton, 60, 46,  60, 14, "Всё ясно", kTabStop},
+};
+
+constexpr ControlTemplate kTerritory[] = {
+    {-1,                ControlKind::LeftText,     8,   6, 300,   8, "Автомашина, поставщик, марка, время первого взвешивания, брутто:", 0},
+    {kTerritoryList,    ControlKind::ListBox,      8,  16, 304, 110, "", kTabStop | kBorder | kVScroll},
+    {-1,                ControlKind::LeftText,     8, 132,  60,   8, "Причина снятия:", 0},
+    {kTerritoryReason,  ControlKind::Edit,        70, 131, 242,  10, "", kTabStop | kAutoHScroll},
+    {kTerritoryTakeOff, ControlKind::PushButton,   8, 148, 100,  14, "Снять с учета", kTabStop},
+    {kIdCancel,         ControlKind::PushButton, 252, 148,  60,  14, "Закрыть", kTabStop},
 };
 
 constexpr ControlTemplate kBrLimit[] = {
@@ -174,6 +183,8 @@ constexpr DialogTemplate kActDialogs[] = {
     {"INPUTSCALE", "Подготовка документа",        kArial,   10, 0,   0, 340, 228,
      kDlgCentered | kDlgNoCaption, kInputScale},
     {"SCALENOTE", "    Вес с весов",              kCourier, 10, 0,   0, 180,  68, kCentredNotice, kScaleNote},
+    {"TERRNOTE",  "    На территории",            kCourier, 10, 0,   0, 180,  68, kCentredNotice, kScaleNote},
+    {"TERRITORY", "На территории",                kArial,   10, 0,   0, 320, 168, kDlgCentered | kDlgModalFrame, kTerritory},
     {"BRLIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kBrLimit},
     {"TALIMIT",   "    Неверное значение",        kCourier, 10, 0, 100, 180,  88, kNotice, kTaLimit},
     {"ZLIMIT",    "    Неверное значение",        kCourier, 10, 0,   0, 180,  88, kCentredNotice, kZLimit},

@@ -20,6 +20,7 @@ enum Command : int {
     kCmdExit = 105,           // F10
     kCmdSavePdf = 106,        // the shown act as a PDF file (the printed sheet)
     kCmdRegister = 107,       // F4: the register window "Журнал актов"
+    kCmdOnTerritory = 108,    // TERRITORY: the trucks weighed on arrival, "На территории"
     kCmdNewNumber = 200,      // F3: NEWNUMBER
     kCmdOptionFirst = 201,    // 201..206: the option toggles, in the order of their bits
     kCmdAutoPrepare = 201,
@@ -67,6 +68,13 @@ enum InputControl : int {
 };
 // Cell of table row r (1..5), column c (0 grade, 1 gross, 2 tare, 3 contamination).
 constexpr int CellId(std::uint32_t r, int c) { return 200 + 10 * static_cast<int>(r) + c; }
+
+// TERRITORY: the trucks weighed on arrival that wait for their second weighing.
+enum TerritoryControl : int {
+    kTerritoryList = 100,
+    kTerritoryReason = 101,   // why a truck is taken off the list
+    kTerritoryTakeOff = 102,  // "Снять с учета"
+};
 
 // SCALENOTE: why F9 took no weight.
 enum ScaleNoteControl : int {

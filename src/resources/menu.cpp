@@ -13,6 +13,7 @@ constexpr MenuItem kOperations[] = {
     {kCmdSavePdf,          "Сохранение акта в P&DF", true},
     {0,                    nullptr, false},
     {kCmdRegister,         "&Журнал актов\tF4", false},
+    {kCmdOnTerritory,      "На &территории", false},
     {0,                    nullptr, false},
     {kCmdChoosePrinter,    "Вы&бор принтера", true},
     {kCmdPrint,            "&Печать документа\tF5", true},

@@ -50,4 +50,11 @@ extern const char kSummaryTypedActs[];       // the summary's line: acts with we
 extern const char kRegisterWeightColumn[];
 // Beside the tare field: the vehicle's last tare, "Тара на 12.03.2026: 2 340 кг (F6)".
 extern const char kStoredTareFormat[];  // %s the day, %s the weight
-extern const char kWeightStored[];      // хранимая (a stored tare)   // the register window's column: Вес
+extern const char kWeightStored[];      // хранимая (a stored tare)
+// Two-pass weighing.
+extern const char kWaitingGrossFormat[];   // "Ждет: брутто %s кг с %s (F7)"
+extern const char kFirstWeighingDone[];    // %s vehicle, %s weight
+extern const char kFirstWeighingNoVehicle[];
+extern const char kFirstWeighingNotKept[];
+extern const char kWeighingClosedByAct[];  // the reason of a weighing its act completed
+extern const char kTerritoryNoReason[];   // the register window's column: Вес

@@ -17,6 +17,7 @@
 #include "shell/register_actions.h"
 #include "shell/shell_window.h"
 #include "shell/startup.h"
+#include "shell/territory.h"
 #include "storage/ini_access.h"
 
 std::uint8_t OptionBit(int command) {
@@ -121,6 +122,17 @@ bool RunCommand(Program& p, int command) {
                                    NoticeDialogProc);
         } else if (window) {
             window->OpenRegisterWindow();
+        }
+        return true;
+    case kCmdOnTerritory:
+        if (!p.platform.actRegister) {
+            if (ui)
+                ShowDialogWithText(*ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(kRegisterNotOpen),
+                                   NoticeDialogProc);
+        } else if (ui) {
+            TerritoryList list{p, {}};
+            ui->ShowDialog("TERRITORY",
+                           [&list](DialogHost& host, const DialogEvent& ev) { return TerritoryProc(list, host, ev); });
         }
         return true;
     case kCmdChoosePrinter: ChoosePrinter(p); return true;
