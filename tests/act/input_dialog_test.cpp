@@ -1239,3 +1239,62 @@ TEST_F(InputBoxWithScale, TheVehiclesLastActFillsTheEmptyFieldsAndOffersItsTare)
     EXPECT_TRUE(AllFromScale(WeightSourcesDetail(p.act.draft)));
     p.platform.actRegister = nullptr;
 }
+
+// Two-pass weighing: F8 keeps the loaded truck's weighing; choosing the vehicle again
+// offers its gross (F7), the tare comes from the scale, and the prepared act takes the
+// truck off the territory. Without a vehicle, or with a moving weight, F8 keeps nothing.
+TEST_F(InputBoxWithScale, FirstWeighingThenTheEmptyTruckCompletesTheAct) {
+    MemoryRegister reg;
+    p.platform.actRegister = &reg;
+    UseScale({12340, false});
+    Run([&] {
+        Key(Qt::Key_F8);  // no vehicle yet
+        TabTo(kVehicleCombo);
+        Type("К777ММ 78");
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_F8);  // moving
+        ASSERT_TRUE(Reads({12340}));
+        TabTo(kGradeCombo);
+        Retype("5А");
+        Key(Qt::Key_F8);
+        Key(Qt::Key_Escape);
+    });
+    ASSERT_EQ(noticeTexts.size(), 3u);
+    EXPECT_TRUE(noticeTexts[0].contains(QStringLiteral("укажите номер автомашины")));
+    EXPECT_TRUE(noticeTexts[1].contains(QStringLiteral("движение")));
+    EXPECT_TRUE(noticeTexts[2].contains(QStringLiteral("Первое взвешивание записано: К777ММ 78, брутто 12 340 кг")))
+        << noticeTexts[2].toStdString();
+    std::vector<RegisterWeighing> waiting = reg.OnTerritory();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].gross, 12340u);
+    EXPECT_EQ(waiting[0].grade, "5А");
+    // The truck back, empty.
+    ClearDraft(p);
+    notices.clear();
+    ASSERT_TRUE(Reads({3100}));
+    EXPECT_EQ(Run([&] {
+                  TabTo(kSupplierCombo);
+                  Type("Вторчермет");
+                  TabTo(kVehicleCombo);
+                  Type("К777ММ 78");
+                  Key(Qt::Key_Tab);
+                  EXPECT_TRUE(ToUnicode(Text(kStoredTareText)).startsWith(QStringLiteral("Ждет: брутто 12 340 кг с ")))
+                      << ToUnicode(Text(kStoredTareText)).toStdString();
+                  TabTo(kGradeCombo);
+                  Retype("5А");
+                  Key(Qt::Key_F7);
+                  EXPECT_EQ(Text(kGrossField), "12340");
+                  TabTo(kTareField);
+                  Key(Qt::Key_F9);
+                  EXPECT_EQ(Text(kTareField), "3100");
+                  TabTo(kContaminationField);
+                  Retype("2");
+                  Click(kEnterRowButton);
+                  Click(kIdOk);
+              }),
+              0);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(reg.OnTerritory().empty());
+    EXPECT_EQ(p.act.draft.rows[0].weightSources, kGrossFromScale | kTareFromScale);
+    p.platform.actRegister = nullptr;
+}
