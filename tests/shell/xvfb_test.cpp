@@ -652,3 +652,58 @@ TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
                                         "' register summary --from 2000-01-01 --to 2100-12-31 2>&1");
     EXPECT_NE(summary.find("Актов с весом, введенным вручную: 0\n"), std::string::npos) << summary;
 }
+
+// Two-pass weighing over a restart: the loaded truck weighed with F8 on arrival is
+// kept in the register; after the program was ended and started again, choosing the
+// vehicle offers its gross (F7), the tare comes from the scale, and the act is made.
+TEST_F(RealProgram, TwoPassWeighingOverARestart) {
+    TempDir dir;
+    const std::string port = dir.file("ttyScale");
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[Scale]\r\nPort=" + port +
+                                           "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\n");
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
+    // One run of the program with the indicator showing kg; no simulator thread runs
+    // while the test forks.
+    const auto run = [&](std::int64_t kg, const std::function<void(const std::string& window)>& steps) {
+        std::filesystem::remove(port);
+        const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+        SimIndicator sim(SimFormat::FrameChecksum, 20);
+        sim.Set({kg});
+        std::filesystem::create_symlink(sim.OpenPty(), port);
+        const std::string window = MainWindowOf(pid, x_.Display());
+        ASSERT_FALSE(window.empty()) << gNoMainWindow;
+        Press(x_.Display(), window, "F2");
+        ASSERT_FALSE(WaitForWindows(x_.Display(), "Подготовка документа", 1, std::chrono::seconds(20)).empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the program finds the port
+        // Supplier, contract, vehicle (typed on a Latin layout); then the grade.
+        Capture(x + "type --delay 10 'OOO Metall' && " + x + "key Tab && " + x + "type 17 && " + x + "key Tab && " + x +
+                "type K777MM && " + x + "key Tab Tab && " + x + "type 3A 2>&1");
+        steps(window);
+        Press(x_.Display(), window, "F10");
+        EXPECT_EQ(EndCode(pid), 0);
+    };
+    run(12340, [&](const std::string&) {
+        Capture(x + "key F8 2>&1");
+        const std::vector<std::string> notice = WaitForWindows(x_.Display(), "Вес с весов", 1, std::chrono::seconds(10));
+        ASSERT_EQ(notice.size(), 1u);
+        Capture(x + "windowfocus --sync " + notice[0] + " key Return 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Capture(x + "key Escape 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    run(3100, [&](const std::string&) {
+        // Gross: the waiting weighing; tare from the scale; contamination; enter; prepare.
+        Capture(x + "key Tab F7 Tab F9 Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    const std::string csv = Capture("cd '" + dir.path() + "' && '" + ProgramPath() +
+                                    "' register export --from 2000-01-01 --to 2100-12-31 2>&1");
+    EXPECT_NE(csv.find(";3A;12340;3100;5;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\xD0\x9A" "777\xD0\x9C\xD0\x9C"), std::string::npos) << csv;  // К777ММ
+    // The first weighing and its closing by the act.
+    EXPECT_EQ(Capture("sqlite3 '" + dir.file("skravel.db") + "' 'SELECT kind FROM entries WHERE kind >= 8' 2>&1"),
+              "8\n9\n");
+}
