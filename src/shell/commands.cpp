@@ -100,6 +100,15 @@ bool AboutBoxProc(DialogHost& host, const DialogEvent& ev) {
     return false;
 }
 
+namespace {
+
+// The register's windows without a register this run: the operator is told why.
+void TellNoRegister(Ui* ui) {
+    if (ui) ShowDialogWithText(*ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(kRegisterNotOpen), NoticeDialogProc);
+}
+
+}  // namespace
+
 bool RunCommand(Program& p, int command) {
     LoadDeferredLists(p);
     Ui* ui = p.platform.ui;
@@ -117,18 +126,14 @@ bool RunCommand(Program& p, int command) {
     case kCmdRegister:
         // Without a register this run there is no window to open: the operator is told why.
         if (!p.platform.actRegister) {
-            if (ui)
-                ShowDialogWithText(*ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(kRegisterNotOpen),
-                                   NoticeDialogProc);
+            TellNoRegister(ui);
         } else if (window) {
             window->OpenRegisterWindow();
         }
         return true;
     case kCmdOnTerritory:
         if (!p.platform.actRegister) {
-            if (ui)
-                ShowDialogWithText(*ui, "REGOPEN", kRegisterReasonText, Cp1251FromUtf8(kRegisterNotOpen),
-                                   NoticeDialogProc);
+            TellNoRegister(ui);
         } else if (ui) {
             TerritoryList list{p, {}};
             ui->ShowDialog("TERRITORY",

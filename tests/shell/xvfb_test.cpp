@@ -576,6 +576,17 @@ TEST(Watchdog, ATestOutOfTimeLeavesNothingBehind) {
     EXPECT_FALSE(testutil::FileExists("/tmp/.X11-unix/X" + number)) << number;
 }
 
+namespace {
+
+// A first start's files with a scale on `port` (a serial device's name).
+void WriteScaleSettings(const TempDir& dir, const std::string& port) {
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[Scale]\r\nPort=" + port +
+                                           "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\n");
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+}
+
+}  // namespace
+
 // An act weighed on the scale: the indicator (a simulator on a pseudo-terminal)
 // gives the gross and the tare with F9. F9 while the weight moves, on an overload and
 // after the line closed is refused with a notice and changes nothing; the line comes
@@ -585,9 +596,7 @@ TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
     // The port's name is a link to the terminal, made once the program runs (no thread
     // of the simulator may run while the test forks); till then the program retries.
     const std::string port = dir.file("ttyScale");
-    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[Scale]\r\nPort=" + port +
-                                           "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\n");
-    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    WriteScaleSettings(dir, port);
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
     SimIndicator sim(SimFormat::Text, 20);
     sim.Set({12500, false});
@@ -659,9 +668,7 @@ TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
 TEST_F(RealProgram, TwoPassWeighingOverARestart) {
     TempDir dir;
     const std::string port = dir.file("ttyScale");
-    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[Scale]\r\nPort=" + port +
-                                           "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\n");
-    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    WriteScaleSettings(dir, port);
     const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
     // One run of the program with the indicator showing kg; no simulator thread runs
     // while the test forks.
