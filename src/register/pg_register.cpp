@@ -1,5 +1,6 @@
 #include "register/pg_register.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "act/act_image.h"
+#include "act/weight_sources.h"
 #include "platform/clock.h"
 #include "register/entry_chain.h"
 #include "register/pg_schema.h"
@@ -15,6 +17,7 @@
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "resources/ini_names.h"
+#include "resources/scale_texts.h"
 #include "resources/server_texts.h"
 #include "storage/ini_access.h"
 
@@ -35,8 +38,8 @@ EntryHash HashOf(const std::string& bytes) {
 constexpr const char* kActColumns =
     "e.seq, e.kind, e.number, e.day, e.moment, e.date_text, e.recipient, e.supplier, e.contract, e.vehicle, "
     "e.total_net, (SELECT count(*) FROM skravel.entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2), "
-    "e.station";
-constexpr int kActColumnCount = 13;
+    "e.station, e.detail";
+constexpr int kActColumnCount = 14;
 
 void ReadAct(const PgRows& r, int i, RegisterAct& a) {
     a.entry = r.Int(i, 0);
@@ -52,6 +55,7 @@ void ReadAct(const PgRows& r, int i, RegisterAct& a) {
     a.totalNet = static_cast<std::uint64_t>(r.Int(i, 10));
     a.printCount = static_cast<std::uint32_t>(r.Int(i, 11));
     a.station = r.Text(i, 12);
+    a.detail = r.Text(i, 13);
     a.rows.clear();
 }
 
@@ -373,6 +377,52 @@ bool PgRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, cons
     return Append(e, false);
 }
 
+// A weighing is an entry of its own, not listed with the acts (as in the file's register).
+bool PgRegister::RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!Ensure()) return false;
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::FirstWeighing;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.vehicle = w.vehicle;
+    e.supplier = w.supplier;
+    e.detail = w.grade;
+    e.totalNet = w.gross;
+    return Append(e, false);
+}
+
+bool PgRegister::CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!Ensure()) return false;
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::WeighingClosed;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.act = entry;
+    e.detail = reason;
+    return Append(e, false);
+}
+
+std::vector<RegisterWeighing> PgRegister::OnTerritory() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<RegisterWeighing> out;
+    if (!Ensure()) return out;
+    PgRows rows;
+    if (!conn_.Exec("SELECT w.seq, w.moment, w.vehicle, w.supplier, w.detail, w.total_net FROM skravel.entries w "
+                    "WHERE w.kind = 8 AND w.search IS NULL AND NOT EXISTS (SELECT 1 FROM skravel.entries c "
+                    "WHERE c.search IS NULL AND c.act = w.seq AND c.kind = 9) ORDER BY w.seq",
+                    {}, &rows)) {
+        Failed();
+        return out;
+    }
+    for (int i = 0; i < rows.Count(); ++i) {
+        out.push_back({rows.Int(i, 0), rows.Text(i, 1), rows.Text(i, 2), rows.Text(i, 3), rows.Text(i, 4),
+                       static_cast<std::uint32_t>(rows.Int(i, 5))});
+    }
+    return out;
+}
+
 std::uint32_t PgRegister::UnsealedPreparedNumber() {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     // This station's latest entry, when it is a prepared act the seal does not hold yet.
@@ -549,6 +599,21 @@ RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
         out.acts += out.suppliers.back().acts;
         out.net += out.suppliers.back().net;
     }
+    // Acts with a weight typed by hand: all but the prepared ones whose detail names the
+    // scale for every weight.
+    std::vector<PgParam> params = f.params;
+    params.push_back(std::string(kWeightSourcesPrefix));
+    PgRows d;
+    if (!conn_.Exec("SELECT e.detail FROM skravel.entries e WHERE " + f.where +
+                        " AND e.kind = 1 AND strpos(e.detail, $" + Num(static_cast<std::int64_t>(params.size())) +
+                        ") = 1",
+                    params, &d)) {
+        Failed();
+        return RegisterSummary{};
+    }
+    std::uint64_t fromScale = 0;
+    for (int i = 0; i < d.Count(); ++i) fromScale += AllFromScale(d.Text(i, 0)) ? 1 : 0;
+    out.typedActs = out.acts - std::min(fromScale, out.acts);
     return out;
 }
 

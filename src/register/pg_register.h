@@ -49,6 +49,9 @@ public:
     RegisterCheck Verify() override;
     std::int64_t EntryCount() override;
     std::uint32_t UnsealedPreparedNumber() override;
+    bool RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) override;
+    bool CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
+    std::vector<RegisterWeighing> OnTerritory() override;
     bool Shared() const override { return true; }
     std::string LastError() const override {
         const std::lock_guard<std::recursive_mutex> lock(mutex_);

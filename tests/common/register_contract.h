@@ -262,12 +262,12 @@ TYPED_TEST_P(RegisterContract, WeightSourcesAreKeptAndCounted) {
     RegisterAct back;
     ASSERT_TRUE(this->reg_.reg->Fetch(2, &back, nullptr));
     EXPECT_EQ(back.detail, "источник веса: весы/вручную");
-    const std::vector<RegisterAct> listed = this->reg_.reg->Query({0, 99991231, ""}, 0, 10);
+    const std::vector<RegisterAct> listed = this->reg_.reg->Query({0, 99991231, "", ""}, 0, 10);
     ASSERT_EQ(listed.size(), 4u);
     EXPECT_EQ(listed[0].detail, acts[3].detail);
-    EXPECT_EQ(this->reg_.reg->Summarize({0, 99991231, ""}).typedActs, 2u);
-    EXPECT_EQ(this->reg_.reg->Summarize({0, 99991231, T("ёлкин")}).typedActs, 1u);
-    EXPECT_EQ(this->reg_.reg->Summarize({20070101, 20071231, ""}).typedActs, 0u);
+    EXPECT_EQ(this->reg_.reg->Summarize({0, 99991231, "", ""}).typedActs, 2u);
+    EXPECT_EQ(this->reg_.reg->Summarize({0, 99991231, T("ёлкин"), ""}).typedActs, 1u);
+    EXPECT_EQ(this->reg_.reg->Summarize({20070101, 20071231, "", ""}).typedActs, 0u);
 }
 
 // Trucks weighed on arrival wait on the territory until their act or a reason closes
@@ -291,7 +291,7 @@ TYPED_TEST_P(RegisterContract, FirstWeighingsWaitUntilClosed) {
     waiting = this->reg_.reg->OnTerritory();
     ASSERT_EQ(waiting.size(), 2u);
     EXPECT_EQ(waiting[1].vehicle, T("В001ВВ 78"));
-    EXPECT_EQ(this->reg_.reg->Count({0, 99991231, ""}), 0u);
+    EXPECT_EQ(this->reg_.reg->Count({0, 99991231, "", ""}), 0u);
     EXPECT_EQ(this->reg_.reg->Verify().result, RegisterCheck::Result::Intact);
     EXPECT_EQ(this->reg_.reg->EntryCount(), 4);
 }

@@ -811,10 +811,10 @@ TEST(RegisterListModelTest, TheWeightColumnOnlyWithAScale) {
     ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Imported, image(3), "", At(2006, 3, 3), "act3._am"));
     RegisterWorker worker(reg);
     RegisterListModel plain(&worker);
-    plain.SetFilter({0, 99991231, ""});
+    plain.SetFilter({0, 99991231, "", ""});
     EXPECT_EQ(plain.columnCount(), 7);
     RegisterListModel scale(&worker, nullptr, true);
-    scale.SetFilter({0, 99991231, ""});
+    scale.SetFilter({0, 99991231, "", ""});
     ASSERT_TRUE(QTest::qWaitFor([&] { return plain.Idle() && scale.Idle() && scale.rowCount() == 3; }, 5000));
     ASSERT_EQ(scale.columnCount(), 8);
     EXPECT_EQ(scale.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Вес"));
