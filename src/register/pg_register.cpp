@@ -381,26 +381,14 @@ bool PgRegister::RecordEvent(RegisterEntryKind kind, const ActImage& image, cons
 bool PgRegister::RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return false;
-    RegisterEntry e;
-    e.kind = RegisterEntryKind::FirstWeighing;
-    e.moment = MomentText(moment);
-    e.day = DayOf(moment);
-    e.vehicle = w.vehicle;
-    e.supplier = w.supplier;
-    e.detail = w.grade;
-    e.totalNet = w.gross;
+    RegisterEntry e = WeighingEntry(w, moment);
     return Append(e, false);
 }
 
 bool PgRegister::CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return false;
-    RegisterEntry e;
-    e.kind = RegisterEntryKind::WeighingClosed;
-    e.moment = MomentText(moment);
-    e.day = DayOf(moment);
-    e.act = entry;
-    e.detail = reason;
+    RegisterEntry e = ClosingEntry(entry, reason, moment);
     return Append(e, false);
 }
 

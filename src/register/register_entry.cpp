@@ -135,3 +135,25 @@ std::string MomentText(const LocalDateTime& t) {
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
     return buffer;
 }
+
+RegisterEntry WeighingEntry(const RegisterWeighing& w, const LocalDateTime& moment) {
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::FirstWeighing;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.vehicle = w.vehicle;
+    e.supplier = w.supplier;
+    e.detail = w.grade;
+    e.totalNet = w.gross;
+    return e;
+}
+
+RegisterEntry ClosingEntry(std::int64_t weighing, const std::string& reason, const LocalDateTime& moment) {
+    RegisterEntry e;
+    e.kind = RegisterEntryKind::WeighingClosed;
+    e.moment = MomentText(moment);
+    e.day = DayOf(moment);
+    e.act = weighing;
+    e.detail = reason;
+    return e;
+}

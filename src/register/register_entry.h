@@ -33,6 +33,10 @@ bool IsActKind(RegisterEntryKind kind);
 // detail. An act's own fields are added by EntryFromImage.
 RegisterEntry RecordEntry(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
                           const std::string& detail);
+// A first weighing's entry (not listed with the acts: vehicle, supplier, the grade as
+// detail, the gross as total_net), and the entry that closes one with a reason.
+RegisterEntry WeighingEntry(const RegisterWeighing& w, const LocalDateTime& moment);
+RegisterEntry ClosingEntry(std::int64_t weighing, const std::string& reason, const LocalDateTime& moment);
 // The folded text the search runs over: number, supplier, contract, vehicle.
 std::string SearchText(const RegisterEntry& entry);
 

@@ -517,24 +517,12 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
 // A weighing is an entry of its own, not listed with the acts: vehicle, supplier,
 // the grade in detail and the gross as total_net. Its closing refers to it as act.
 bool SqliteRegister::RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) {
-    RegisterEntry e;
-    e.kind = RegisterEntryKind::FirstWeighing;
-    e.moment = MomentText(moment);
-    e.day = DayOf(moment);
-    e.vehicle = w.vehicle;
-    e.supplier = w.supplier;
-    e.detail = w.grade;
-    e.totalNet = w.gross;
+    RegisterEntry e = WeighingEntry(w, moment);
     return AppendEntry(e, false);
 }
 
 bool SqliteRegister::CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
-    RegisterEntry e;
-    e.kind = RegisterEntryKind::WeighingClosed;
-    e.moment = MomentText(moment);
-    e.day = DayOf(moment);
-    e.act = entry;
-    e.detail = reason;
+    RegisterEntry e = ClosingEntry(entry, reason, moment);
     return AppendEntry(e, false);
 }
 

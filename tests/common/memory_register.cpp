@@ -195,24 +195,12 @@ std::uint32_t MemoryRegister::UnsealedPreparedNumber() {
 }
 
 bool MemoryRegister::RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) {
-    RegisterEntry e;
-    e.kind = RegisterEntryKind::FirstWeighing;
-    e.moment = MomentText(moment);
-    e.day = DayOf(moment);
-    e.vehicle = w.vehicle;
-    e.supplier = w.supplier;
-    e.detail = w.grade;
-    e.totalNet = w.gross;
+    RegisterEntry e = WeighingEntry(w, moment);
     return Append(e, false);
 }
 
 bool MemoryRegister::CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
-    RegisterEntry e;
-    e.kind = RegisterEntryKind::WeighingClosed;
-    e.moment = MomentText(moment);
-    e.day = DayOf(moment);
-    e.act = entry;
-    e.detail = reason;
+    RegisterEntry e = ClosingEntry(entry, reason, moment);
     return Append(e, false);
 }
 
