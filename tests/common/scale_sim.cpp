@@ -27,7 +27,16 @@ std::string SimMessage(SimFormat format, const SimWeight& w) {
         std::string line = w.overload ? "OL" : (w.stable ? "ST" : "US");
         line += w.net ? ",NT," : ",GS,";
         line += w.kg < 0 ? '-' : '+';
-        line += w.tonnes ? " " + Tonnes(magnitude) + " t" : Padded(magnitude, 7, '0') + "kg";
+        // Appended piece by piece, not " " + Tonnes(...): GCC 12 at -O3 takes such a
+        // sum for an overlapping copy (a false -Wrestrict).
+        if (w.tonnes) {
+            line += ' ';
+            line += Tonnes(magnitude);
+            line += " t";
+        } else {
+            line += Padded(magnitude, 7, '0');
+            line += "kg";
+        }
         return line + "\r\n";
     }
     case SimFormat::Frame:
@@ -51,7 +60,8 @@ std::string SimMessage(SimFormat format, const SimWeight& w) {
     case SimFormat::Answer: {
         if (w.overload) return "S +\r\n";
         std::string line = w.stable ? "S S " : "S D ";
-        const std::string number = (w.kg < 0 ? "-" : "") + (w.tonnes ? Tonnes(magnitude) : std::to_string(magnitude));
+        std::string number = w.kg < 0 ? "-" : "";
+        number += w.tonnes ? Tonnes(magnitude) : std::to_string(magnitude);
         while (line.size() + number.size() < 14) line += ' ';
         return line + number + (w.tonnes ? " t" : " kg") + "\r\n";
     }
