@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <functional>
 
+// Runs `call` away from the caller's thread and returns once it has run, the windows
+// living on meanwhile (the user-interface layer gives one; none: called in place).
+using CallAway = std::function<void(const std::function<void()>& call)>;
+
 class ActNumbers {
 public:
     virtual ~ActNumbers() = default;

@@ -161,6 +161,13 @@ public:
         return false;
     }
     virtual std::vector<RegisterWeighing> OnTerritory() { return {}; }
+    // Work the register does between calls, away from the window's thread (a shared
+    // register: its block of numbers refilled, the acts kept sent once the server is
+    // back). Due says, without asking anyone, whether there is any (on any thread).
+    virtual bool HousekeepingDue() { return false; }
+    virtual void Housekeep() {}
+    // Whether Housekeep returns at once, the work going on elsewhere.
+    virtual bool HousekeepingInBackground() const { return false; }
 
     // The last failure of this register, as a text for the operator.
     virtual std::string LastError() const = 0;

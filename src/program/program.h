@@ -89,6 +89,7 @@ struct Platform {
     ActNumbers* actNumbers = nullptr;           // the act numbers; none = Nmb in skravel.prm
     class TextJudge* textJudge = nullptr;       // measures the act's texts when it is prepared
     class ScaleSource* scale = nullptr;         // the scale indicator; none or not configured = typed weights only
+    CallAway callAway;                          // a server's calls off the window's thread; none: in place
 };
 
 struct Program {

@@ -90,7 +90,10 @@ MainWindow::MainWindow(Program& p, QtUi& ui) : p_(p), ui_(ui) {
     };
     // Acts kept while a shared register's server was out of reach, looked at now and then.
     auto* waitingTimer = new QTimer(this);
-    connect(waitingTimer, &QTimer::timeout, this, [this] { ShowWaiting(); });
+    connect(waitingTimer, &QTimer::timeout, this, [this] {
+        ShowWaiting();
+        Housekeep();
+    });
     waitingTimer->start(5000);
     QTimer::singleShot(0, this, [this] { ShowWaiting(); });
     BuildMenu();
@@ -166,8 +169,22 @@ void MainWindow::ShowWaiting() {
     ShowStatusLine();
 }
 
+void MainWindow::Housekeep() {
+    ActRegister* reg = p_.platform.actRegister;
+    // Not inside a command: a number's transaction may be open there.
+    if (destroyed_ || depth_ != 0 || !reg || !reg->HousekeepingDue()) return;
+    if (p_.platform.callAway && !reg->HousekeepingInBackground())
+        p_.platform.callAway([reg] { reg->Housekeep(); });
+    else
+        reg->Housekeep();
+    ShowWaiting();
+}
+
 void MainWindow::AfterCommand(int command) {
     ShowWaiting();
+    // A block half used is refilled just after the command, not in it.
+    if (depth_ == 0 && p_.platform.actRegister && p_.platform.actRegister->HousekeepingDue())
+        QTimer::singleShot(0, this, [this] { Housekeep(); });
     // A checkable item flips its own mark when chosen; the option bit decides it.
     if (const std::uint8_t bit = OptionBit(command); bit != 0 && !destroyed_) {
         if (QAction* action = Action(command)) action->setChecked((p_.shell.optionFlags & bit) != 0);

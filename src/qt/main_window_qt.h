@@ -88,6 +88,8 @@ private:
     ScaleLink* scale_ = nullptr;
     QLabel* scaleStatus_ = nullptr;
     int scaleWatch_ = 0;
+    // The register's work between calls (refilling a block, sending kept acts).
+    void Housekeep();
     std::unique_ptr<RegisterWindow> register_;
     int depth_ = 0;
     bool exitPending_ = false;

@@ -89,6 +89,26 @@ void RegisterWorker::Call(const std::function<void(ActRegister&)>& job) {
     }
 }
 
+void CallAwayFromWindow(const std::function<void()>& call) {
+    if (!QCoreApplication::instance()) {
+        call();
+        return;
+    }
+    std::atomic<bool> ran{false};
+    std::thread away([&] {
+        call();
+        ran = true;
+        // Wakes the wait below.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    });
+    while (!ran) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    away.join();
+}
+
+void WorkerRegister::Housekeep() {
+    worker_.Post([](ActRegister& r) { r.Housekeep(); }, nullptr);
+}
+
 bool WorkerRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                                const LocalDateTime& moment, const std::string& detail) {
     return Ask<bool>([&](ActRegister& r) { return r.RecordAct(kind, image, recipient, moment, detail); });

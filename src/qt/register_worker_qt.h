@@ -15,6 +15,11 @@
 
 #include "program/act_register.h"
 
+// Runs `call` on a thread of its own and returns when it has run, with paints, timers
+// and posted answers going on meanwhile and the user's keys and clicks queued (the
+// program's CallAway: a shared register's number asked for off the window's thread).
+void CallAwayFromWindow(const std::function<void()>& call);
+
 class RegisterWorker final : public QObject {
 public:
     // How long an answer may take before the window says it is waiting.
@@ -38,6 +43,7 @@ public:
     // on any thread).
     bool Shared() const { return reg_.Shared(); }
     std::int64_t Waiting() const { return reg_.Waiting(); }
+    bool HousekeepingDue() const { return reg_.HousekeepingDue(); }
 
     // Calls posted or waited for whose answer has not yet arrived.
     int Outstanding() const { return outstanding_; }
@@ -91,6 +97,10 @@ public:
     bool RecordFirstWeighing(const RegisterWeighing& w, const LocalDateTime& moment) override;
     bool CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
     std::vector<RegisterWeighing> OnTerritory() override;
+    bool HousekeepingDue() override { return worker_.HousekeepingDue(); }
+    // Posted to the worker thread: the window goes on at once.
+    void Housekeep() override;
+    bool HousekeepingInBackground() const override { return true; }
     std::string LastError() const override;
 
 private:

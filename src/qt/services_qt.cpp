@@ -1,6 +1,7 @@
 #include "qt/services_qt.h"
 
 #include "program/program.h"
+#include "qt/register_worker_qt.h"
 
 void QtServices::AttachTo(Program& p, QtUi& ui) {
     p.platform.ui = &ui;
@@ -11,4 +12,5 @@ void QtServices::AttachTo(Program& p, QtUi& ui) {
     p.platform.pageMaker = &pageMaker;
     p.platform.fileChooser = &fileChooser;
     p.platform.textJudge = &textJudge;
+    p.platform.callAway = CallAwayFromWindow;
 }

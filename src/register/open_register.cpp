@@ -28,7 +28,7 @@ void OpenShared(const RegisterPlace& place, const std::string& server, std::stri
     // The program keeps acts numbered from its block in skravel.db while the server is away.
     if (create == RegisterCreate::OnFirstEntry) reg->KeepOfflineIn(keptPath, blockSize);
     out.result = failure.kind == PgFailure::None ? RegisterOpen::Opened : RegisterOpen::Unreachable;
-    out.numbers = std::make_unique<PgNumbers>(*reg, place.clock);
+    out.numbers = std::make_unique<PgNumbers>(*reg, place.clock, place.callAway);
     out.reg = std::move(reg);
 }
 

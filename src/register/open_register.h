@@ -40,6 +40,7 @@ struct RegisterPlace {
     IniAccess* ini = nullptr;      // none: no seal is written or checked
     std::string server;            // a connection string in place of Server= (the command line's --server)
     class Clock* clock = nullptr;  // the year of a shared register's numbers (none: the system's)
+    CallAway callAway;             // where a shared register's number is asked for (none: in place)
 };
 
 struct OpenedRegister {

@@ -3,7 +3,7 @@
 // text parameters, and every call bounded in time. libpq is driven without blocking
 // (the connection is polled, each statement sent and its answer awaited with a
 // deadline), so a server that accepts a connection and never answers holds a caller
-// for about two seconds, not for ever; the server itself cancels a statement that
+// for about a second, not for ever; the server itself cancels a statement that
 // runs longer (statement_timeout). A failure is classified into a kind with its own
 // Russian text; the engine's own message never reaches the operator.
 #include <cstdint>
@@ -75,10 +75,11 @@ using PgParam = std::optional<std::string>;
 class PgConn {
 public:
     // How long a connection may take to be made, and a statement to be answered.
-    static constexpr int kConnectMs = 2000;
-    static constexpr int kCallMs = 2000;
-    // What the server allows a statement (and a lock wait) before it cancels it itself.
-    static constexpr int kStatementMs = 1500;
+    static constexpr int kConnectMs = 1000;
+    static constexpr int kCallMs = 1000;
+    // What the server allows a statement (and a lock wait) before it cancels it itself:
+    // within the call's bound, so that a busy server is told as such.
+    static constexpr int kStatementMs = 900;
 
     PgConn() = default;
     ~PgConn();

@@ -3,8 +3,11 @@
 // same sequence for every station. Taking a number and recording the act are one
 // transaction; when the server cannot give a number, none is given and the act is
 // not prepared (Taken::given false), so that two stations never share a number.
+// Every call of the server is made through `away` (off the window's thread, each
+// bounded in time); `record` runs on the caller's thread.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "program/act_numbers.h"
 
@@ -14,7 +17,8 @@ class PgRegister;
 class PgNumbers final : public ActNumbers {
 public:
     // clock: the year whose sequence is used (none: the system's clock).
-    PgNumbers(PgRegister& reg, Clock* clock) : reg_(reg), clock_(clock) {}
+    PgNumbers(PgRegister& reg, Clock* clock, CallAway away = {})
+        : reg_(reg), clock_(clock), away_(std::move(away)) {}
 
     std::uint32_t Peek() const override;
     // NEWNUMBER: the next act of every station gets `number`; recorded on the server.
@@ -23,6 +27,8 @@ public:
 
 private:
     int Year() const;
+    void Away(const std::function<void()>& call) const;
     PgRegister& reg_;
     Clock* clock_;
+    CallAway away_;
 };

@@ -191,6 +191,7 @@ void PgRegister::CatchUp() {
 bool PgRegister::BeginNumbered(int year, std::uint32_t* number) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (numbered_ || !Ensure()) return false;
+    if (const int refill = refillYear_.exchange(0); refill != 0) KeepBlockFilled(refill);
     CatchUp();
     PgRows rows;
     if (!conn_.ExecScript("BEGIN; SELECT pg_advisory_xact_lock(" + Num(kPgChainLock) +
@@ -839,6 +840,15 @@ void PgRegister::KeepBlockFilled(int year) {
         b.last2 = last;
     }
     WriteBlock(seal_, b);
+}
+
+void PgRegister::Housekeep() {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (numbered_ || !HousekeepingDue()) return;
+    // Connecting again sends the acts kept meanwhile.
+    if (!Ensure()) return;
+    if (const int refill = refillYear_.exchange(0); refill != 0) KeepBlockFilled(refill);
+    if (waiting_.load() > 0) SendKept();
 }
 
 void PgRegister::CountWaiting() {

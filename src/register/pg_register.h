@@ -78,6 +78,10 @@ public:
     void UseBlockNumber();
     // After a number from the server: the block reserved or refilled when it has to be.
     void KeepBlockFilled(int year);
+    // The same at the next housekeeping (or before the next number, whichever comes first).
+    void KeepBlockFilledLater(int year) { refillYear_ = year; }
+    bool HousekeepingDue() override { return refillYear_.load() != 0 || waiting_.load() > 0; }
+    void Housekeep() override;
     // While on: acts are kept in the station's own register, not sent.
     void SetOffline(bool on) { offline_ = on; }
     // Acts kept that the server does not have yet.
@@ -129,6 +133,7 @@ private:
     int blockSize_ = 10;
     std::unique_ptr<SqliteRegister> kept_;
     std::atomic<std::int64_t> waiting_{0};  // acts kept and not yet sent
+    std::atomic<int> refillYear_{0};        // the year whose block is to be refilled, 0 none
     void CountWaiting();
     std::int64_t pendingSeq_ = 0;
     EntryHash pendingHash_{};

@@ -68,6 +68,7 @@ void OpenActRegister(Program& p) {
     place.folder = p.shell.startDir;
     place.ini = &p.ini;
     place.clock = p.platform.clock;
+    place.callAway = p.platform.callAway;
     OpenedRegister opened = OpenRegister(place, RegisterCreate::OnFirstEntry);
     // A shared register whose server is out of reach is told, and used once it is back.
     const bool unreachable = opened.result == RegisterOpen::Unreachable;

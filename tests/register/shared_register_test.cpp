@@ -464,7 +464,7 @@ TEST_F(SharedRegisterTest, EveryFailureToConnectIsToldInTheOperatorsWords) {
     EXPECT_EQ(SqlStateInMessage("could not connect: Connection refused"), "");
 }
 
-TEST_F(SharedRegisterTest, AServerThatStopsAnsweringHoldsACallForAboutTwoSeconds) {
+TEST_F(SharedRegisterTest, AServerThatStopsAnsweringHoldsACallForAboutASecond) {
     Init();
     auto reg = OpenStation("Весы 1");
     ASSERT_NE(reg, nullptr);
@@ -491,8 +491,8 @@ TEST_F(SharedRegisterTest, AServerThatStopsAnsweringHoldsACallForAboutTwoSeconds
     double took = SecondsSince(start);
     EXPECT_EQ(reg->LastFailure().kind, PgFailure::NotAnswering);
     EXPECT_EQ(reg->LastError(), kSharedNotAnswering);
-    EXPECT_GT(took, 1.5);
-    EXPECT_LT(took, 3.0);
+    EXPECT_GT(took, 0.8);
+    EXPECT_LT(took, 1.5);
     for (const int pid : pids) ::kill(pid, SIGCONT);
     // The next call (after the pause between attempts) connects again and goes on.
     std::this_thread::sleep_for(std::chrono::milliseconds(3100));

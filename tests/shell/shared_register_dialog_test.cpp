@@ -3,6 +3,9 @@
 // the window, each failure told in Russian, and both keys written to skravel.prm in
 // Windows-1251 only when the settings can be kept.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,11 +16,13 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "act/act_image.h"
 #include "common/act_images.h"
 #include "common/fixed_clock.h"
 #include "common/pg_server.h"
 #include "common/shared_register_db.h"
 #include "harness.h"
+#include "platform/cp1251_utf8.h"
 #include "print/silent_server.h"
 #include "qt/register_window_qt.h"
 #include "qt/register_worker_qt.h"
@@ -166,8 +171,8 @@ TEST(SharedRegisterDialog, TestsTheConnectionBesideTheWindowAndKeepsOnlyWhatCanB
     EXPECT_EQ(messages[0], kSharedNoDatabase);
     EXPECT_EQ(messages[1], kSharedNotAnswering);
     EXPECT_EQ(messages[2], "Подключение к общему журналу установлено; записей в нём: 0.");
-    // About two seconds of waiting for the silent server, with the window's timer running all along.
-    EXPECT_GE(ticksWhileSilent, 25);
+    // About a second of waiting for the silent server, with the window's timer running all along.
+    EXPECT_GE(ticksWhileSilent, 12);
 }
 
 // The register window's list on a shared register: every station's acts, with a
@@ -233,4 +238,85 @@ TEST(SharedRegisterStatus, TheStatusLineCountsTheActsWaiting) {
     EXPECT_EQ(h.Count("REGSERVER"), 1);
     EXPECT_TRUE(visible);
     EXPECT_EQ(text, QString::fromUtf8("Актов ждут отправки в общий журнал: 2"));
+}
+
+namespace {
+
+// A folder whose skravel.prm names the shared register, with what a one-row act needs.
+void WriteStationFolder(const TempDir& dir, const std::string& server, const char* station) {
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=57\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
+                                       "[Register]\r\nServer=" +
+                                           server + "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
+    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=Supplier\r\n");
+}
+
+// "Подготовить для печати" on a one-row draft, as the input dialog makes it; the act's number, 0 none.
+std::uint32_t PrepareOneRow(Program& p) {
+    p.act.draft.supplier = p.shell.supplierList.At(0);
+    p.act.draft.rowCount = 1;
+    p.act.draft.rows[0] = {p.shell.gostList.At(0), 1000, 100, 1};
+    return AssembleImage(p) ? ReadU32(p.act.image, kImageActNumber) : 0;
+}
+
+// The server processes serving the station role in `db`.
+std::vector<int> StationBackends(PgServer& server, const std::string& db) {
+    const std::string list = server.One(
+        "SELECT string_agg(pid::text, ' ') FROM pg_stat_activity WHERE usename = 'skravel_station' AND datname = '" +
+            db + "'",
+        db);
+    std::vector<int> pids;
+    std::istringstream in(list == "<error>" ? std::string() : list);
+    for (int pid = 0; in >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+}  // namespace
+
+// A server that keeps the connection and stops answering: "Подготовить для печати"
+// returns within about a second with the act numbered from the station's block, the
+// window's timer firing all along; once the server answers again the act kept is
+// sent by the window's own timer, without another act or a register call.
+TEST(SharedRegisterWindow, AServerThatNeverAnswersHoldsNeitherTheWindowNorTheAct) {
+    PgServer* server = nullptr;
+    std::string why;
+    const std::string db = NewSharedRegisterOnTestServer(&server, &why);
+    ASSERT_FALSE(db.empty()) << why;
+    TempDir dir;
+    WriteStationFolder(dir, server->ConnInfo(db, kPgDefaultStationRole), "Весы 1");
+    Harness h;
+    h.p.shell.useRegister = true;
+    std::uint32_t first = 0, second = 0, offline = 0;
+    double took = 0;
+    int ticks = 0;
+    std::int64_t waitingOffline = -1;
+    bool sent = false;
+    h.Run(dir.path(), [&](MainWindow& w) {
+        first = PrepareOneRow(h.p);
+        second = PrepareOneRow(h.p);  // after the block 2..11 was reserved
+        const std::vector<int> backends = StationBackends(*server, db);
+        ASSERT_FALSE(backends.empty());
+        for (const int pid : backends) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        offline = PrepareOneRow(h.p);
+        took = static_cast<double>(clock.elapsed()) / 1000.0;
+        ticker.stop();
+        waitingOffline = h.p.platform.actRegister->Waiting();
+        for (const int pid : backends) ::kill(pid, SIGCONT);
+        sent = WaitUntil([&] { return server->One("SELECT count(*) FROM skravel.entries", db) == "3"; }, 15000);
+        PressF10(w);
+    });
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 12u);
+    EXPECT_EQ(offline, 2u);
+    EXPECT_LT(took, 1.5);
+    // About a second at 20 ms a tick, with the window's event loop running all along.
+    EXPECT_GE(ticks, 25) << took;
+    EXPECT_EQ(waitingOffline, 1);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(server->One("SELECT string_agg(number::text, ',' ORDER BY seq) FROM skravel.entries", db), "1,12,2");
+    EXPECT_EQ(h.Count("REGFAIL"), 0);
 }
