@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/scale_sim.h"
+#include "common/pg_server.h"
 #include "common/test_util.h"
 #include "common/x_display.h"
 #include "print/cups_server.h"
@@ -46,8 +47,7 @@ std::string ProgramPath() { return testutil::BinaryPath("skravel"); }
 // Starts the program in dir on the display, with `beforeExec` run in the child just
 // before it (a limit, the folder removed) and, when asked, as the unprivileged user.
 pid_t StartProgram(const std::string& dir, const std::string& display, const std::string& runtime,
-                   void (*beforeExec)(const std::string& dir) = nullptr, bool asNobody = false,
-                   bool cLocale = false) {
+                   void (*beforeExec)(const std::string& dir) = nullptr, bool asNobody = false, bool cLocale = false) {
     const std::string program = ProgramPath();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -143,8 +143,7 @@ std::string MainWindowOf(pid_t pid, const std::string& display) {
     const std::string window = FindWindow(display, std::chrono::seconds(30));
     if (window.empty()) {
         gNoMainWindow = std::string("no main window titled \"") + kMainTitle + "\" appeared; windows seen:";
-        for (const std::string& w : Windows(display, "."))
-            gNoMainWindow += "\n  " + w + ": " + TitlesOf(display, w);
+        for (const std::string& w : Windows(display, ".")) gNoMainWindow += "\n  " + w + ": " + TitlesOf(display, w);
         Stop(pid);
     }
     return window;
@@ -476,8 +475,9 @@ TEST_F(RealProgram, KilledAfterChoosingLosesNoChoice) {
     std::string reason;
     ASSERT_TRUE(server.Start(cups.path(), reason, {"Alpha", "Beta"})) << reason;
     TempDir dir;
-    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
-                                       "[Print]\r\nPrinter=Alpha\r\nUsed=30\r\nTime=60000\r\n");
+    WriteFile(dir.file("skravel.prm"),
+              "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
+              "[Print]\r\nPrinter=Alpha\r\nUsed=30\r\nTime=60000\r\n");
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=1\r\n[Postav]\r\n1=OOO Metall\r\n");
     const auto run = [&](const std::function<void(const std::string& window)>& steps) {
         const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
@@ -713,4 +713,98 @@ TEST_F(RealProgram, TwoPassWeighingOverARestart) {
     // The first weighing and its closing by the act.
     EXPECT_EQ(Capture("sqlite3 '" + dir.file("skravel.db") + "' 'SELECT kind FROM entries WHERE kind >= 8' 2>&1"),
               "8\n9\n");
+// Two folders naming one shared register, the real program running in each: acts
+// prepared in turn in the two programs are numbered in one sequence, and each
+// program's register window (F4) finds the other's act, which then saves (F8) under
+// its number.
+TEST_F(RealProgram, TwoStationsOnOneServerNumberInOneSequenceAndSeeEachOther) {
+    PgServer server;
+    std::string reason;
+    ASSERT_TRUE(server.Start(reason)) << reason;
+    const std::string db = server.NewDatabase();
+    const std::string program = ProgramPath();
+    std::string out;
+    ASSERT_EQ(testutil::RunCommand("'" + program + "' register server-init '" + server.ConnInfo(db) + "'", &out), 0)
+        << out;
+    TempDir dirs[2];
+    const char* stations[2] = {"W1", "W2"};
+    for (int s = 0; s < 2; ++s) {
+        WriteFile(dirs[s].file("skravel.prm"),
+                  "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=52\r\n[Register]\r\nServer=" +
+                      server.ConnInfo(db, "skravel_station") + "\r\nStation=" + stations[s] + "\r\n");
+        WriteFile(dirs[s].file("skravel.l"), "[Common]\r\npCount=0\r\n");
+    }
+    pid_t pids[2] = {StartProgram(dirs[0].path(), x_.Display(), runtime_.file("run")), -1};
+    std::string windows[2] = {MainWindowOf(pids[0], x_.Display()), {}};
+    ASSERT_FALSE(windows[0].empty()) << gNoMainWindow;
+    pids[1] = StartProgram(dirs[1].path(), x_.Display(), runtime_.file("run"));
+    for (const std::string& w : WaitForWindows(x_.Display(), kMainTitle, 2, std::chrono::seconds(30)))
+        if (w != windows[0]) windows[1] = w;
+    const auto stopAll = [&] {
+        for (const pid_t pid : pids) Stop(pid);
+    };
+    if (windows[1].empty()) stopAll();
+    ASSERT_FALSE(windows[1].empty()) << "the second program's window did not appear";
+    const std::string x = "DISPLAY=" + x_.Display() + " xdotool ";
+    // Alfa 1 in the first, Beta 1 in the second, Alfa 2, Beta 2.
+    for (int k = 0; k < 4; ++k) {
+        const int s = k % 2;
+        const std::string supplier = std::string(s == 0 ? "Alfa " : "Beta ") + std::to_string(k / 2 + 1);
+        Press(x_.Display(), windows[s], "F2");
+        const std::vector<std::string> input =
+            WaitForWindows(x_.Display(), "Подготовка документа", 1, std::chrono::seconds(20));
+        if (input.empty()) stopAll();
+        ASSERT_FALSE(input.empty()) << "no input dialog for " << supplier;
+        Capture(x + "windowfocus --sync " + input[0] + " type --delay 10 '" + supplier + "' && " + x +
+                "key Tab Tab Tab Tab && " + x + "type 3A && " + x + "key Tab && " + x + "type 10000 && " + x +
+                "key Tab Tab && " + x + "type 5 && " + x + "key Tab Tab Return Tab Return 2>&1");
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while ((server.One("SELECT count(*) FROM skravel.entries WHERE kind = 1", db) != std::to_string(k + 1) ||
+                !Windows(x_.Display(), "Подготовка документа").empty()) &&
+               Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(server.One("SELECT count(*) FROM skravel.entries WHERE kind = 1", db), std::to_string(k + 1))
+            << supplier;
+    }
+    // One sequence: each act's number above the one before, whichever station gave it.
+    const std::string order = server.One(
+        "SELECT string_agg(supplier || ':' || station, ',' ORDER BY number) FROM skravel.entries "
+        "WHERE kind = 1",
+        db);
+    EXPECT_EQ(order, "Alfa 1:W1,Beta 1:W2,Alfa 2:W1,Beta 2:W2");
+    // Each window finds the other station's latest act and makes it the current one.
+    for (int s = 0; s < 2; ++s) {
+        const std::string other = s == 0 ? "Beta 2" : "Alfa 2";
+        const std::string number =
+            server.One("SELECT number FROM skravel.entries WHERE kind = 1 AND supplier = '" + other + "'", db);
+        Press(x_.Display(), windows[s], "F4");
+        const std::vector<std::string> list =
+            WaitForWindows(x_.Display(), "^Журнал актов$", 1, std::chrono::seconds(20));
+        if (list.empty()) stopAll();
+        ASSERT_FALSE(list.empty()) << "the register window did not open";
+        Capture(x + "windowfocus --sync " + list[0] + " type --delay 20 '" + other + "' 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Capture(x + "key Return 2>&1");
+        const auto closed = Clock::now() + std::chrono::seconds(20);
+        while (!Windows(x_.Display(), "^Журнал актов$").empty() && Clock::now() < closed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Press(x_.Display(), windows[s], "F8");
+        const std::vector<std::string> chooser =
+            WaitForWindows(x_.Display(), "охранение акта", 1, std::chrono::seconds(20));
+        std::string seen;
+        for (const std::string& w : Windows(x_.Display(), ".")) seen += "\n  " + TitlesOf(x_.Display(), w);
+        if (chooser.empty()) stopAll();
+        ASSERT_FALSE(chooser.empty()) << "no save dialog; windows seen:" << seen;
+        Press(x_.Display(), chooser[0], "Return");
+        const std::string saved = dirs[s].file("akt" + number + "._am");
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (!testutil::FileExists(saved) && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(testutil::FileExists(saved)) << other << " in the register window of " << stations[s];
+        EXPECT_NE(ReadFile(saved).find(other), std::string::npos);
+    }
+    for (int s = 0; s < 2; ++s) {
+        Press(x_.Display(), windows[s], "F10");
+        EXPECT_EQ(EndCode(pids[s]), 0);
+    }
 }
