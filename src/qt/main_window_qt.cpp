@@ -173,10 +173,8 @@ void MainWindow::Housekeep() {
     ActRegister* reg = p_.platform.actRegister;
     // Not inside a command: a number's transaction may be open there.
     if (destroyed_ || depth_ != 0 || !reg || !reg->HousekeepingDue()) return;
-    if (p_.platform.callAway && !reg->HousekeepingInBackground())
-        p_.platform.callAway([reg] { reg->Housekeep(); });
-    else
-        reg->Housekeep();
+    if (p_.platform.callAway && !reg->HousekeepingInBackground()) p_.platform.callAway([reg] { reg->Housekeep(); });
+    else reg->Housekeep();
     ShowWaiting();
 }
 

@@ -99,7 +99,8 @@ void CallAwayFromWindow(const std::function<void()>& call) {
         call();
         ran = true;
         // Wakes the wait below.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
     while (!ran) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     away.join();

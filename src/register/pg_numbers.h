@@ -17,8 +17,7 @@ class PgRegister;
 class PgNumbers final : public ActNumbers {
 public:
     // clock: the year whose sequence is used (none: the system's clock).
-    PgNumbers(PgRegister& reg, Clock* clock, CallAway away = {})
-        : reg_(reg), clock_(clock), away_(std::move(away)) {}
+    PgNumbers(PgRegister& reg, Clock* clock, CallAway away = {}) : reg_(reg), clock_(clock), away_(std::move(away)) {}
 
     std::uint32_t Peek() const override;
     // NEWNUMBER: the next act of every station gets `number`; recorded on the server.

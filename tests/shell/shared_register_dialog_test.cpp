@@ -244,9 +244,10 @@ namespace {
 
 // A folder whose skravel.prm names the shared register, with what a one-row act needs.
 void WriteStationFolder(const TempDir& dir, const std::string& server, const char* station) {
-    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=57\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
-                                       "[Register]\r\nServer=" +
-                                           server + "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
+    WriteFile(dir.file("skravel.prm"),
+              "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=57\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
+              "[Register]\r\nServer=" +
+                  server + "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=1\r\naCount=0\r\n[Postav]\r\n1=Supplier\r\n");
 }
 
