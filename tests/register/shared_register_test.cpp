@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "act/act_image.h"
@@ -559,24 +561,18 @@ const char kUnexplainedNumbers[] =
     "AND NOT EXISTS (SELECT 1 FROM skravel.number_blocks b WHERE b.year = 2026 AND n BETWEEN b.first AND b.last) "
     "AND NOT EXISTS (SELECT 1 FROM skravel.unused_numbers u WHERE u.year = 2026 AND u.number = n)";
 
-// A station's folder: skravel.prm naming the shared register, opened by the factory.
-struct StationFolder {
-    testutil::TempDir dir;
+// A station's folder opened by the factory as the program opens it.
+struct OpenFolder {
+    std::string path;
     ProfileStore store;
     IniAccess ini;
     FixedClock clock{testutil::At(2026, 3, 5)};
     OpenedRegister opened;
 
-    StationFolder(const std::string& server, const char* station,
-                  RegisterCreate create = RegisterCreate::OnFirstEntry) {
-        testutil::WriteFile(dir.file("skravel.prm"), "[Common]\r\nNmb=500\r\n[Register]\r\nServer=" + server +
-                                                         "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
+    explicit OpenFolder(std::string folder, RegisterCreate create = RegisterCreate::OnFirstEntry)
+        : path(std::move(folder)) {
         ini.store = &store;
-        RegisterPlace place;
-        place.folder = dir.path();
-        place.ini = &ini;
-        place.clock = &clock;
-        opened = OpenRegister(place, create);
+        Reopen(create);
     }
     // "Подготовить для печати" as the act layer makes it: the number's owner gives the
     // number and the register records the act in that step.
@@ -588,16 +584,31 @@ struct StationFolder {
         });
         return taken.given ? taken.number : 0;
     }
-    std::string Prm() const { return testutil::ReadFile(dir.file("skravel.prm")); }
+    std::string Prm() const { return testutil::ReadFile(path + "/skravel.prm"); }
     // The folder opened again as the next run opens it.
-    void Reopen() {
+    void Reopen(RegisterCreate create = RegisterCreate::OnFirstEntry) {
         opened = OpenedRegister{};
         RegisterPlace place;
-        place.folder = dir.path();
+        place.folder = path;
         place.ini = &ini;
         place.clock = &clock;
-        opened = OpenRegister(place, RegisterCreate::OnFirstEntry);
+        opened = OpenRegister(place, create);
     }
+};
+
+// A fresh folder whose skravel.prm names the shared register.
+struct FolderNamingServer {
+    testutil::TempDir dir;
+    FolderNamingServer(const std::string& server, const char* station) {
+        testutil::WriteFile(dir.file("skravel.prm"), "[Common]\r\nNmb=500\r\n[Register]\r\nServer=" + server +
+                                                         "\r\nStation=" + Cp1251FromUtf8(station) + "\r\n");
+    }
+};
+
+// A station's fresh folder, opened.
+struct StationFolder : FolderNamingServer, OpenFolder {
+    StationFolder(const std::string& server, const char* station, RegisterCreate create = RegisterCreate::OnFirstEntry)
+        : FolderNamingServer(server, station), OpenFolder(dir.path(), create) {}
 };
 
 }  // namespace
@@ -909,4 +920,71 @@ TEST(SharedRegisterRestart, ActsGoOnFromTheBlockAndAreSentOnceTheServerIsBack) {
     EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
     EXPECT_EQ(check.count, 14);
     EXPECT_EQ(server.One(std::string(kUnexplainedNumbers), db), "0");
+}
+
+// A station killed (SIGKILL) while it sends the acts it kept without the server,
+// twice, at points in the middle of the sending: after the next start every kept act
+// is on the server exactly once, none lost and none doubled, in one valid chain.
+TEST(SharedRegisterRestart, AStationKilledWhileSendingLosesAndDoublesNoAct) {
+    constexpr int kKept = 150;
+    PgServer server;
+    std::string reason;
+    ASSERT_TRUE(server.Start(reason)) << reason;
+    const std::string db = NewSharedRegister(server, &reason);
+    ASSERT_FALSE(db.empty()) << reason;
+    testutil::TempDir dir;
+    testutil::WriteFile(dir.file("skravel.prm"),
+                        "[Common]\r\nNmb=500\r\n[Register]\r\nServer=" + server.ConnInfo(db, kPgDefaultStationRole) +
+                            "\r\nStation=W1\r\nBlockSize=200\r\n");
+    const auto sentOnServer = [&] {
+        return std::atoi(server.One("SELECT count(sent_id) FROM skravel.entries", db).c_str());
+    };
+    {
+        // The station's block reserved with its first act, then acts kept while the server is down.
+        OpenFolder station(dir.path());
+        ASSERT_EQ(station.opened.result, RegisterOpen::Opened);
+        ASSERT_EQ(station.Prepare("ООО Ромашка"), 1u);
+        ASSERT_EQ(station.Prepare("ООО Ромашка"), 202u);
+        server.Halt();
+        for (int k = 0; k < kKept; ++k) ASSERT_EQ(station.Prepare("Офлайн"), static_cast<std::uint32_t>(2 + k));
+        EXPECT_EQ(station.opened.reg->Waiting(), kKept);
+        ASSERT_TRUE(server.Resume());
+    }
+    // A child runs the station's start-up, which sends the kept acts; it is killed once
+    // some of them are on the server, then once more further on.
+    int killedAt[2] = {0, 0};
+    for (int round = 0; round < 2; ++round) {
+        const int before = sentOnServer();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OpenFolder station(dir.path());
+            ::_exit(station.opened.reg && station.opened.reg->Waiting() == 0 ? 0 : 1);
+        }
+        const auto end = Steady::now() + std::chrono::seconds(30);
+        while (sentOnServer() < before + 30 && Steady::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        killedAt[round] = sentOnServer();
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed, at " << killedAt[round];
+        EXPECT_GT(killedAt[round], before);
+        EXPECT_LT(killedAt[round], kKept);
+    }
+    // The next start sends the rest, each act once.
+    OpenFolder station(dir.path());
+    ASSERT_EQ(station.opened.result, RegisterOpen::Opened) << station.opened.error;
+    EXPECT_EQ(station.opened.reg->Waiting(), 0);
+    EXPECT_EQ(sentOnServer(), kKept);
+    EXPECT_EQ(
+        server.One("SELECT count(DISTINCT sent_id) || ' ' || count(DISTINCT number) || ' ' || min(number) || ' ' || "
+                   "max(number) FROM skravel.entries WHERE sent_id IS NOT NULL",
+                   db),
+        std::to_string(kKept) + " " + std::to_string(kKept) + " 2 " + std::to_string(kKept + 1));
+    EXPECT_EQ(server.One("SELECT count(*) FROM skravel.entries", db), std::to_string(kKept + 2));
+    EXPECT_NE(station.Prm().find("Sent=" + std::to_string(kKept) + "\r\n"), std::string::npos) << station.Prm();
+    const RegisterCheck check = station.opened.reg->Verify();
+    EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+    EXPECT_EQ(check.count, kKept + 2);
 }
