@@ -756,6 +756,15 @@ void WriteBlock(const RegisterSealStore& store, const Block& b) {
     WriteKey(*store.ini, kKeyRegBlock, b.Left() > 0 ? text.c_str() : nullptr, kSecRegister);
 }
 
+// Each number left in the block recorded on the server as unused; false at the first failure.
+bool RecordUnused(PgConn& conn, const std::string& station, const Block& b, const std::string& reason) {
+    bool ok = true;
+    for (const auto& [first, last] : {std::pair(b.next, b.last), std::pair(b.first2, b.last2)})
+        for (std::int64_t n = first; n <= last && ok; ++n)
+            ok = conn.Exec("SELECT skravel.record_unused($1, $2, $3, $4)", {Num(b.year), Num(n), station, reason});
+    return ok;
+}
+
 std::int64_t ReadSent(const RegisterSealStore& store) {
     if (!store.ini) return 0;
     const IniFileScope address(*store.ini, store.settingsPath);
@@ -812,18 +821,28 @@ void PgRegister::UseBlockNumber() {
     WriteBlock(seal_, b);
 }
 
+int PgRegister::GiveUpBlock(const std::string& reason) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!seal_.ini || numbered_ || !Ensure()) return -1;
+    Block b = ReadBlock(seal_);
+    const std::int64_t left = b.Left();
+    if (left <= 0) return 0;
+    if (!RecordUnused(conn_, station_, b, reason)) {
+        Failed();
+        return -1;
+    }
+    b = Block{};
+    WriteBlock(seal_, b);
+    return static_cast<int>(left);
+}
+
 void PgRegister::KeepBlockFilled(int year) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (keptPath_.empty() || !seal_.ini || !conn_.Connected()) return;
     Block b = ReadBlock(seal_);
     if (b.year != year && b.Left() > 0) {
         // A block of a year gone by: its numbers are given up, each recorded as unused.
-        for (std::int64_t n = b.next; n <= b.last; ++n)
-            conn_.Exec("SELECT skravel.record_unused($1, $2, $3, $4)",
-                       {Num(b.year), Num(n), station_, "блок номеров прошлого года"});
-        for (std::int64_t n = b.first2; n <= b.last2; ++n)
-            conn_.Exec("SELECT skravel.record_unused($1, $2, $3, $4)",
-                       {Num(b.year), Num(n), station_, "блок номеров прошлого года"});
+        RecordUnused(conn_, station_, b, "блок номеров прошлого года");
         b = Block{};
     }
     // Refilled when half of it is used, while a second range is not reserved yet.

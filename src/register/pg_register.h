@@ -76,6 +76,10 @@ public:
     bool NextBlockNumber(int year, std::uint32_t* number);
     // The number NextBlockNumber gave was used.
     void UseBlockNumber();
+    // A station closed: the numbers left in its block are recorded on the server as
+    // unused (each with `reason`) and the block is dropped; how many, -1 when the
+    // server could not record them (the block is then kept).
+    int GiveUpBlock(const std::string& reason);
     // After a number from the server: the block reserved or refilled when it has to be.
     void KeepBlockFilled(int year);
     // The same at the next housekeeping (or before the next number, whichever comes first).

@@ -12,6 +12,7 @@
 #include "platform/save_file.h"
 #include "register/act_import.h"
 #include "register/open_register.h"
+#include "register/pg_register.h"
 #include "register/register_entry.h"
 #include "register/server_cli.h"
 #include "register/text_utf8.h"
@@ -183,6 +184,24 @@ int Import(const std::vector<std::string>& args, const CliPlace& dir, std::ostre
     return code;
 }
 
+// A station closed: the numbers left in its block recorded on the server as unused.
+int GiveUpBlock(const CliPlace& dir, std::ostream& out, std::ostream& err) {
+    CliRegister o;
+    if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
+    auto* shared = dynamic_cast<PgRegister*>(o.reg.get());
+    if (!shared) {
+        err << kSharedNoBlock << '\n';
+        return kExitUsage;
+    }
+    const int given = shared->GiveUpBlock("блок номеров станции отдан");
+    if (given < 0) {
+        err << shared->LastError() << '\n';
+        return kExitFound;
+    }
+    out << FillText(kSharedBlockGivenUp, {std::to_string(given)}) << '\n';
+    return kExitOk;
+}
+
 }  // namespace
 
 RegisterDay ParseIsoDay(const std::string& text) {
@@ -277,6 +296,7 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
     if (command == "summary") return Summary(rest, place, out, err);
     if (command == "verify") return Verify(rest, place, out, err);
     if (command == "import") return Import(rest, place, out, err);
+    if (command == "give-up-block" && rest.size() == 1) return GiveUpBlock(place, out, err);
     err << FillText(kCliBadArgument, {command}) << '\n' << kCliUsage;
     return kExitUsage;
 }

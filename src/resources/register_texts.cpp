@@ -27,6 +27,7 @@ const char kCliUsage[] =
     "  skravel register verify\n"
     "  skravel register import ФАЙЛ...\n"
     "  skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n"
+    "  skravel register give-up-block\n"
     "С --server СТРОКА-ПОДКЛЮЧЕНИЯ (или с [Register] Server= в skravel.prm) команды работают с общим журналом\n"
     "на сервере PostgreSQL.\n";
 const char kCliBadDate[] = "Неверная дата «%s»: нужна дата вида ГГГГ-ММ-ДД.";

@@ -29,6 +29,8 @@ const char kSharedNoNumber[] =
     "Акт не подготовлен: общий журнал не выдал номер, ничего не изменено. Повторите, когда сервер будет доступен.";
 
 const char kSharedWaiting[] = "Актов ждут отправки в общий журнал: %s";
+const char kSharedBlockGivenUp[] = "Номера блока станции записаны в общем журнале как неиспользованные: %s.";
+const char kSharedNoBlock[] = "Этот журнал не общий: у станции нет блока номеров.";
 const char kSharedCsvStation[] = "Станция";
 const char kSharedSummaryStation[] = "Станция: %s";
 const char kSharedSummaryStations[] = "По станциям:";

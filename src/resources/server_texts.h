@@ -29,6 +29,8 @@ extern const char kSharedNoNumber[];
 
 // The status line while acts wait to be sent; %s: how many.
 extern const char kSharedWaiting[];
+extern const char kSharedBlockGivenUp[];
+extern const char kSharedNoBlock[];
 
 // The station in the CSV, the summary and the register window.
 extern const char kSharedCsvStation[];

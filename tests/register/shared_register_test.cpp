@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,6 +32,8 @@
 #include "register/pg_conn.h"
 #include "register/pg_register.h"
 #include "register/pg_schema.h"
+#include "register/register_cli.h"
+#include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "resources/ids.h"
 #include "resources/server_texts.h"
@@ -987,4 +990,42 @@ TEST(SharedRegisterRestart, AStationKilledWhileSendingLosesAndDoublesNoAct) {
     const RegisterCheck check = station.opened.reg->Verify();
     EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
     EXPECT_EQ(check.count, kKept + 2);
+}
+
+// A station closed during the year gives up its block: each number left in it is
+// recorded on the server as unused, so every number of the year is an act or an
+// explained gap, and the folder holds no block any more.
+TEST_F(SharedRegisterTest, ABlockGivenUpLeavesEveryNumberAnActOrAnExplainedGap) {
+    Init();
+    StationFolder station(Station(), "Весы 1");
+    ASSERT_EQ(station.Prepare("ООО Ромашка"), 1u);
+    ASSERT_EQ(station.Prepare("ООО Ромашка"), 12u);  // the block 2..11 reserved meanwhile
+    ASSERT_EQ(station.Prepare("ООО Ромашка"), 13u);
+    station.opened = OpenedRegister{};  // the station closed
+    std::ostringstream out, err;
+    EXPECT_EQ(RunRegisterCommand({"give-up-block"}, station.dir.path(), out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), "Номера блока станции записаны в общем журнале как неиспользованные: 10.\n");
+    EXPECT_EQ(Sql1("SELECT count(*) || ' ' || min(number) || ' ' || max(number) FROM skravel.unused_numbers "
+                   "WHERE station = 'Весы 1'"),
+              "10 2 11");
+    EXPECT_EQ(station.Prm().find("Block="), std::string::npos) << station.Prm();
+    // No number of the year is unexplained even without the blocks' own record.
+    EXPECT_EQ(
+        Sql1("SELECT count(*) FROM generate_series(1, 13) n WHERE NOT EXISTS (SELECT 1 FROM skravel.entries e "
+             "WHERE e.search IS NOT NULL AND e.number = n) AND NOT EXISTS (SELECT 1 FROM skravel.unused_numbers u "
+             "WHERE u.year = 2026 AND u.number = n)"),
+        "0");
+    // Given up again: nothing left; an embedded register has no block.
+    out.str({});
+    EXPECT_EQ(RunRegisterCommand({"give-up-block"}, station.dir.path(), out, err), 0);
+    EXPECT_EQ(out.str(), "Номера блока станции записаны в общем журнале как неиспользованные: 0.\n");
+    testutil::TempDir embedded;
+    RegisterOpen opened = RegisterOpen::Failed;
+    std::string why;
+    ASSERT_TRUE(
+        SqliteRegister::Open(embedded.file("skravel.db"), RegisterCreate::Now, RegisterSealStore{}, &opened, &why))
+        << why;
+    err.str({});
+    EXPECT_EQ(RunRegisterCommand({"give-up-block"}, embedded.path(), out, err), 2);
+    EXPECT_EQ(err.str(), "Этот журнал не общий: у станции нет блока номеров.\n");
 }
