@@ -713,6 +713,8 @@ TEST_F(RealProgram, TwoPassWeighingOverARestart) {
     // The first weighing and its closing by the act.
     EXPECT_EQ(Capture("sqlite3 '" + dir.file("skravel.db") + "' 'SELECT kind FROM entries WHERE kind >= 8' 2>&1"),
               "8\n9\n");
+}
+
 // Two folders naming one shared register, the real program running in each: acts
 // prepared in turn in the two programs are numbered in one sequence, and each
 // program's register window (F4) finds the other's act, which then saves (F8) under
