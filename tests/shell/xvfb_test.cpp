@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/scale_sim.h"
 #include "common/pg_server.h"
+#include "common/scale_sim.h"
 #include "common/test_util.h"
 #include "common/x_display.h"
 #include "print/cups_server.h"
@@ -47,7 +47,8 @@ std::string ProgramPath() { return testutil::BinaryPath("skravel"); }
 // Starts the program in dir on the display, with `beforeExec` run in the child just
 // before it (a limit, the folder removed) and, when asked, as the unprivileged user.
 pid_t StartProgram(const std::string& dir, const std::string& display, const std::string& runtime,
-                   void (*beforeExec)(const std::string& dir) = nullptr, bool asNobody = false, bool cLocale = false) {
+                   void (*beforeExec)(const std::string& dir) = nullptr, bool asNobody = false,
+                   bool cLocale = false) {
     const std::string program = ProgramPath();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -143,7 +144,8 @@ std::string MainWindowOf(pid_t pid, const std::string& display) {
     const std::string window = FindWindow(display, std::chrono::seconds(30));
     if (window.empty()) {
         gNoMainWindow = std::string("no main window titled \"") + kMainTitle + "\" appeared; windows seen:";
-        for (const std::string& w : Windows(display, ".")) gNoMainWindow += "\n  " + w + ": " + TitlesOf(display, w);
+        for (const std::string& w : Windows(display, "."))
+            gNoMainWindow += "\n  " + w + ": " + TitlesOf(display, w);
         Stop(pid);
     }
     return window;
@@ -475,9 +477,8 @@ TEST_F(RealProgram, KilledAfterChoosingLosesNoChoice) {
     std::string reason;
     ASSERT_TRUE(server.Start(cups.path(), reason, {"Alpha", "Beta"})) << reason;
     TempDir dir;
-    WriteFile(dir.file("skravel.prm"),
-              "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
-              "[Print]\r\nPrinter=Alpha\r\nUsed=30\r\nTime=60000\r\n");
+    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=1\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[GOST]\r\n1=3A\r\n"
+                                       "[Print]\r\nPrinter=Alpha\r\nUsed=30\r\nTime=60000\r\n");
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=1\r\n[Postav]\r\n1=OOO Metall\r\n");
     const auto run = [&](const std::function<void(const std::string& window)>& steps) {
         const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
