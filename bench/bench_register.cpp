@@ -7,10 +7,15 @@
 // (default: the system's temporary folder, skravel-bench-register-1m/); later runs
 // reuse it. See bench/README.md.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -25,6 +30,7 @@
 #include "platform/profile.h"
 #include "platform/ui.h"
 #include "program/program.h"
+#include "register/register_cli.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "shell/startup.h"
@@ -185,6 +191,70 @@ void BM_VerifyAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VerifyAll)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The check of the whole register against sha256sum over the same database file, in
+// interleaved pairs (verify, then sha256sum, five times): the median of the five
+// ratios and their spread. The file is read from the page cache by both.
+void BM_VerifyAgainstSha256sum(benchmark::State& state) {
+    ProfileStore store;
+    IniAccess ini;
+    auto reg = OpenBig(store, ini);
+    const std::string command = "sha256sum '" + Big().db + "' > /dev/null";
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (auto _ : state) {
+        std::vector<double> ratios;
+        double verifyTotal = 0, shaTotal = 0;
+        for (int pair = 0; pair < 5; ++pair) {
+            const auto t0 = Clock::now();
+            const RegisterCheck check = reg->Verify();
+            const auto t1 = Clock::now();
+            if (std::system(command.c_str()) != 0) state.SkipWithError("sha256sum failed");
+            const auto t2 = Clock::now();
+            if (check.result != RegisterCheck::Result::Intact) state.SkipWithError("not intact");
+            verifyTotal += seconds(t1 - t0);
+            shaTotal += seconds(t2 - t1);
+            ratios.push_back(seconds(t1 - t0) / seconds(t2 - t1));
+        }
+        std::sort(ratios.begin(), ratios.end());
+        state.counters["verify_s"] = verifyTotal / 5;
+        state.counters["sha256sum_s"] = shaTotal / 5;
+        state.counters["ratio_median"] = ratios[2];
+        state.counters["ratio_min"] = ratios.front();
+        state.counters["ratio_max"] = ratios.back();
+    }
+}
+BENCHMARK(BM_VerifyAgainstSha256sum)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The CSV export of 1, 10 and 30 years (30: every act) to a file, in a process of its
+// own: its peak memory (maximum resident set) shows whether it grows with the period.
+void BM_ExportMemory(benchmark::State& state) {
+    const int years = static_cast<int>(state.range(0));
+    const RegisterFilter f = Period(kFirstYear + 30 - years, 1, kFirstYear + 29, 12, 31);
+    testutil::TempDir out;
+    for (auto _ : state) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ProfileStore store;
+            IniAccess ini;
+            auto reg = OpenBig(store, ini);
+            bool readFailed = false;
+            SaveOptions options;
+            options.durable = false;
+            const int err = SaveRegisterCsv(*reg, f, out.file("export.csv"), options, &readFailed);
+            std::_Exit(err == 0 && !readFailed ? 0 : 1);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("export failed");
+        state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        struct stat st;
+        if (::stat(out.file("export.csv").c_str(), &st) == 0)
+            state.counters["csv_MB"] = static_cast<double>(st.st_size) / 1e6;
+    }
+}
+BENCHMARK(BM_ExportMemory)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The file's size (database and WAL) per act.
 void BM_SizePerAct(benchmark::State& state) {

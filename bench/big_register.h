@@ -3,9 +3,12 @@
 // acts a day) that the register benchmarks share. It is made once (a few minutes) and
 // kept in $SKRAVEL_BENCH_REGISTER_DIR (default: the system's temporary folder,
 // skravel-bench-register-1m/); later runs reuse it.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +19,8 @@
 #include "act/act_image.h"
 #include "platform/clock.h"
 #include "platform/profile.h"
+#include "register/register_seal.h"
+#include "register/sqlite_db.h"
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "storage/ini_access.h"
@@ -148,10 +153,21 @@ struct BigRegister {
             if (i % 100000 == 99999) std::fprintf(stderr, "generated %lld acts\n", static_cast<long long>(i + 1));
         }
         reg.reset();
-        // The seal of the last entry, as the program keeps it.
+        // The seal of the last entry, as the program keeps it, then one entry more
+        // recorded as the program records it.
         RegisterSealStore real;
         real.ini = &ini;
         real.settingsPath = prm;
+        {
+            SqliteDb raw;
+            if (raw.Open(db, SQLITE_OPEN_READONLY) != SQLITE_OK) std::abort();
+            Statement s(raw, "SELECT hash FROM entries WHERE seq = ?1");
+            s.Bind(1, kActs);
+            EntryHash last{};
+            if (s.Step() != SQLITE_ROW || s.Blob(0).size() != last.size()) std::abort();
+            std::memcpy(last.data(), s.Blob(0).data(), last.size());
+            WriteSeal(real, kActs, last);
+        }
         auto again = SqliteRegister::Open(db, RegisterCreate::Never, real, nullptr, nullptr);
         again->RecordEvent(RegisterEntryKind::Printed, image, when, "bench");
         generatedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();

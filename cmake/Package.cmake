@@ -19,6 +19,10 @@ grade, gross and tare weight and contamination); the program numbers and dates
 the act, computes the net weights, shows the act and prints two copies on one
 A4 sheet. Acts can be saved to files and restored. The settings and the lists
 are kept in Windows-1251 INI files compatible with the Windows version.
+Every act prepared, printed, saved or imported is kept in the act register
+skravel.db (SQLite, entries only added, each sealed by SHA-256 over the one
+before); \"skravel register\" exports it as CSV, sums it up, verifies its
+seals and imports act files, without a display.
 The user interface is in Russian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,6 +1,6 @@
-// "skravel register import" on any file bytes: a file the act file checks refuse is
-// named and adds nothing; one they pass is added once, its image kept byte for byte,
-// its texts stored as valid UTF-8 and its rows complete; the seals always verify.
+// "skravel register import" on any file bytes: a file the act file checks or the
+// input dialog's value checks refuse (or another act of its number) is named and adds nothing; one they pass is added
+// once, its image kept byte for byte, its texts stored as valid UTF-8 and its rows complete; the seals always verify.
 // Each input is imported as it stands and once more with its first word and trailer
 // made right, so that the import itself is reached often.
 #include <sqlite3.h>
@@ -23,7 +23,9 @@
 #include "actfile/actfile_check.h"
 #include "fuzz_check.h"
 #include "platform/profile.h"
+#include "register/act_import.h"
 #include "register/register_cli.h"
+#include "register/register_entry.h"
 #include "register/sqlite_db.h"
 #include "register/sqlite_register.h"
 #include "storage/ini_access.h"
@@ -63,12 +65,24 @@ void ImportOne(const unsigned char* bytes, std::size_t size) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     }
-    const bool passes = CheckActFile(bytes, size) == ActFileCheck::Ok;
+    ActImage image{};
+    std::memcpy(image.bytes, bytes, size < kActImageSize ? size : kActImageSize);
+    const bool framed = CheckActFile(bytes, size) == ActFileCheck::Ok;
+    bool passes = framed && ActImageFault(image).empty();
     std::int64_t before = 0;
     {
         ProfileStore store;
         IniAccess ini;
-        if (auto reg = OpenRegister(store, ini)) before = reg->EntryCount();
+        if (auto reg = OpenRegister(store, ini)) {
+            before = reg->EntryCount();
+            // An act kept already is named as kept, whatever it holds.
+            if (framed && reg->ContainsImage(image)) passes = true;
+            // Another act of its number and year is kept: skipped, as no flag allows it.
+            const RegisterDay day = DayFromDateText(std::string(TextOrEmpty(image, ReadU32(image, kImageDateText))));
+            if (passes && !reg->ContainsImage(image) &&
+                reg->FindNumber(ReadU32(image, kImageActNumber), static_cast<int>(day / 10000), nullptr))
+                passes = false;
+        }
     }
     std::ostringstream out, err;
     const int code = RunRegisterCommand({"import", path}, ScratchDir(), out, err);
@@ -84,8 +98,6 @@ void ImportOne(const unsigned char* bytes, std::size_t size) {
     }
     Check(code == 0);
     Check(reg != nullptr);
-    ActImage image{};
-    std::memcpy(image.bytes, bytes, size);
     Check(reg->ContainsImage(image));
     const std::int64_t after = reg->EntryCount();
     Check(after == before || after == before + 1);

@@ -20,6 +20,13 @@ void TellNotRecorded(Program& p, const std::string& reasonUtf8) {
     ShowDialogWithText(*p.platform.ui, "REGFAIL", kRegisterReasonText, Cp1251FromUtf8(reasonUtf8), NoticeDialogProc);
 }
 
+// A disagreement of the seal that the record found and wrote down before its entry.
+void TellNotice(Program& p, ActRegister& reg) {
+    const std::string notice = reg.TakeNotice();
+    if (!notice.empty() && p.platform.ui)
+        ShowDialogWithText(*p.platform.ui, "REGSEAL", kRegisterReasonText, Cp1251FromUtf8(notice), NoticeDialogProc);
+}
+
 LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now() : LocalDateTime{}; }
 
 }  // namespace
@@ -27,7 +34,10 @@ LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now(
 bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& recipient, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    if (reg->RecordAct(kind, p.act.image, Utf8From1251(recipient), Now(p), Utf8From1251(detail))) return true;
+    if (reg->RecordAct(kind, p.act.image, Utf8From1251(recipient), Now(p), Utf8From1251(detail))) {
+        TellNotice(p, *reg);
+        return true;
+    }
     TellNotRecorded(p, reg->LastError());
     return false;
 }
@@ -35,7 +45,10 @@ bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& 
 bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
-    if (reg->RecordEvent(kind, p.act.image, Now(p), Utf8From1251(detail))) return true;
+    if (reg->RecordEvent(kind, p.act.image, Now(p), Utf8From1251(detail))) {
+        TellNotice(p, *reg);
+        return true;
+    }
     TellNotRecorded(p, reg->LastError());
     return false;
 }
@@ -77,6 +90,7 @@ bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
         if (p.platform.ui) p.platform.ui->ShowDialog("NMBNOTSAVED", NoticeDialogProc);
     }
     if (!recorded) TellNotRecorded(p, reg->LastError());
+    if (recorded && reg) TellNotice(p, *reg);
     // The suppliers and vehicles typed for this act go to their file now.
     SaveAddedEntries(p, ListFile::kLists);
     return true;

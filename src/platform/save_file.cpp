@@ -107,7 +107,13 @@ int CreateTemporary(const std::string& folder, const std::string& base, std::str
     return -1;
 }
 
-int RewriteInPlace(const std::string& target, const struct stat& old, std::string_view bytes,
+using Producer = std::function<int(const SaveWriter&)>;
+
+int WriteProduced(int fd, const Producer& produce) {
+    return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+}
+
+int RewriteInPlace(const std::string& target, const struct stat& old, const Producer& produce,
                    const SaveOptions& options) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno;
@@ -117,7 +123,7 @@ int RewriteInPlace(const std::string& target, const struct stat& old, std::strin
     else if (!S_ISREG(st.st_mode) || !SameFile(st, old)) err = EAGAIN;  // replaced meanwhile
     if (!err) err = Fault(options, SaveStage::kWrite);
     if (!err && ::ftruncate(fd, 0) != 0) err = errno;
-    if (!err) err = WriteAll(fd, bytes);
+    if (!err) err = WriteProduced(fd, produce);
     if (!err && options.durable) {
         err = Fault(options, SaveStage::kSync);
         if (!err && ::fsync(fd) != 0) err = errno;
@@ -153,6 +159,11 @@ void RemoveStaleTemporaries(const std::string& folder) {
 }  // namespace
 
 int SaveFile(const std::string& path, std::string_view bytes, const SaveOptions& options) {
+    return SaveFileFrom(
+        path, [bytes](const SaveWriter& write) { return write(bytes); }, options);
+}
+
+int SaveFileFrom(const std::string& path, const Producer& produce, const SaveOptions& options) {
     // What is replaced: the file itself, or the regular file a symbolic link leads to.
     std::string target = path;
     struct stat old;
@@ -183,7 +194,7 @@ int SaveFile(const std::string& path, std::string_view bytes, const SaveOptions&
     const int fd = CreateTemporary(folder, BaseOf(target), temp, err);
     if (fd < 0) {
         // A folder closed to new files while the file itself may be written.
-        if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(target, old, bytes, options);
+        if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(target, old, produce, options);
         return err;
     }
     if (exists) {
@@ -193,7 +204,7 @@ int SaveFile(const std::string& path, std::string_view bytes, const SaveOptions&
         if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
     }
     if (!err) err = Fault(options, SaveStage::kWrite);
-    if (!err) err = WriteAll(fd, bytes);
+    if (!err) err = WriteProduced(fd, produce);
     if (!err && options.durable) {
         err = Fault(options, SaveStage::kSync);
         if (!err && ::fsync(fd) != 0) err = errno;

@@ -42,3 +42,11 @@ struct SaveOptions {
 
 // Returns 0 or the errno value of the failed step.
 int SaveFile(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
+
+// The same save with the bytes handed over piece by piece, so that a long document
+// never lies whole in memory: `produce` calls `write` with each piece (it returns 0 or
+// the errno value of the failed write) and returns 0, or an errno value of its own
+// failure; a failure of either leaves the target as a failed SaveFile does.
+using SaveWriter = std::function<int(std::string_view piece)>;
+int SaveFileFrom(const std::string& path, const std::function<int(const SaveWriter& write)>& produce,
+                 const SaveOptions& options = {});

@@ -360,6 +360,9 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
         return;
     }
 
+    // Accepted by the print server: kept now, so that a sheet that goes out is in the
+    // register even when the program ends while the print window is open.
+    if (act) RecordActEvent(p, RegisterEntryKind::PrintSent, QueueText(p));
     RunProgress(p, start);
     p.print.printing = false;
     if (p.print.progressResult < 0) {

@@ -12,6 +12,9 @@ struct PrintPageSetup {
     std::uint32_t dpi = 300;  // LOGPIXELSX and LOGPIXELSY
     // Margins of the printable area on the A4 sheet, hundredths of a millimetre.
     std::uint32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    // A document to be kept (saved as PDF) has a title (UTF-8) and is written as
+    // PDF/A-1b, as archives expect; empty for a print.
+    std::string title;
 };
 
 class PrintPage {

@@ -31,6 +31,8 @@ enum class RegisterEntryKind : std::uint8_t {
     Imported = 7,          // an act file taken into the register
     FirstWeighing = 8,     // a loaded truck weighed on arrival: it waits on the territory
     WeighingClosed = 9,    // a first weighing completed by its act or taken off the list
+    SealMismatch = 10,     // the seal in the settings file did not agree with the register (detail: how)
+    PrintSent = 11,        // a print of an act accepted by the print server (recorded when submitted)
 };
 
 // Calendar day as YYYYMMDD (20261222); 0 = none.
@@ -95,16 +97,22 @@ struct RegisterWeighing {
 
 struct RegisterCheck {
     enum class Result : std::uint8_t {
-        Intact,       // all `count` entries are as they were written
-        Changed,      // entry `entry` differs from what was written
-        Removed,      // the entry before `entry` (entry - 1) is missing
-        Inserted,     // entry `entry` was not written by the program
-        TailRemoved,  // entries after `entry` (the last one left) are missing
-        Unreadable,   // the register could not be read
+        Intact,          // all `count` entries are as they were written
+        Changed,         // entry `entry` differs from what was written
+        Removed,         // the entry before `entry` (entry - 1) is missing
+        Inserted,        // entry `entry` was not written by the program
+        TailRemoved,     // entries after `entry` (the last one left) are missing
+        Unreadable,      // the register could not be read
+        Mismatch,        // entry `entry` records a seal that did not agree with the register (`detail`)
+        SealBehind,      // the chain is whole, but the seal stops at entry `entry` of `count` (not written)
+        RowsPlanted,     // table rows for entry `entry` that is no act entry (added from outside)
+        DerivedChanged,  // data made from the entries (search text, day totals) differs: `detail` says which
+        Damaged,         // SQLite's integrity check found damaged pages (`detail`: how many findings)
     };
     Result result = Result::Intact;
     std::int64_t entry = 0;
     std::int64_t count = 0;  // entries found
+    std::string detail;      // what a Mismatch entry says (UTF-8)
 };
 
 class ActRegister {
@@ -171,4 +179,23 @@ public:
 
     // The last failure of this register, as a text for the operator.
     virtual std::string LastError() const = 0;
+
+    // How the seal in the settings file disagrees with the register (entries
+    // removed, an older or missing file), as a text for the operator (UTF-8); empty
+    // when they agree or no seal is kept. The next record writes it down first as an
+    // entry of its own (SealMismatch), so that verify reports it from then on.
+    virtual std::string SealProblem() { return {}; }
+    // What the last record wrote besides its own entry (such a mismatch), for the
+    // operator; empty when nothing. Cleared by the call.
+    virtual std::string TakeNotice() { return {}; }
+    // Makes whatever the backend derives from its entries (totals, search texts)
+    // again from them; false when it could not or keeps nothing derived.
+    virtual bool RebuildDerived() { return false; }
+    // The control code of entry `entry`: the first 64 bits of its seal as four groups
+    // of four hex digits ("1a2b-3c4d-5e6f-7a8b"), for paper to anchor the register;
+    // empty when there is no such entry or no seal.
+    virtual std::string ControlCodeOf(std::int64_t entry) {
+        (void)entry;
+        return {};
+    }
 };

@@ -15,11 +15,21 @@
 #include "qt/services_qt.h"
 #include "qt/session_qt.h"
 #include "register/register_cli.h"
+#include "resources/register_texts.h"
 
 int main(int argc, char** argv) {
     // A file-size limit makes a write fail with EFBIG, which is reported like any
     // failed write, instead of killing the program in the middle of its shutdown.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Answered before anything of the window system or the files is touched.
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kProgramHelp << kCliUsage << std::flush;
+        return std::cout ? 0 : 2;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--version") {
+        std::cout << kProgramVersion << std::flush;
+        return std::cout ? 0 : 2;
+    }
     if (argc >= 2 && std::string(argv[1]) == "register") {
         std::error_code dirError;
         const std::string dir = std::filesystem::current_path(dirError).string();

@@ -22,6 +22,9 @@ void SetCommonStyle(QFont& f) {
 
 }  // namespace
 
+// The least share of its width a space keeps in a condensed text.
+constexpr qreal kKeptSpace = 0.7;
+
 QFont MakeFont(const FontDescription& font, QPaintDevice* device) {
     QString face = QString::fromLatin1(font.face);
     if (face.endsWith(QLatin1String(" Cyr"))) face.chop(4);
@@ -88,7 +91,15 @@ QFont PainterCanvas::StretchedFont(std::int32_t stretch) {
     QFont font = CurrentFont();
     // The faces have no condensed forms of their own: the font engine scales the
     // glyphs of the same face horizontally.
-    if (stretch != 100) font.setStretch(ClampStretch(stretch));
+    if (stretch != 100) {
+        font.setStretch(ClampStretch(stretch));
+        // A space keeps most of its width, so that the words of a condensed text
+        // stay words where its text is read back (a PDF's text layer); it is
+        // measured with the space as drawn.
+        const qreal natural = QFontMetricsF(CurrentFont(), device_).horizontalAdvance(QLatin1Char(' '));
+        const qreal condensed = QFontMetricsF(font, device_).horizontalAdvance(QLatin1Char(' '));
+        if (condensed < kKeptSpace * natural) font.setWordSpacing(kKeptSpace * natural - condensed);
+    }
     return font;
 }
 

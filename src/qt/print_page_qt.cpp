@@ -13,8 +13,8 @@ public:
         : buffer_(&bytes_),
           open_(buffer_.open(QIODevice::WriteOnly)),
           device_(&buffer_, s.dpi,
-                  QMarginsF(s.marginLeft / 100.0, s.marginTop / 100.0, s.marginRight / 100.0, s.marginBottom / 100.0)) {
-    }
+                  QMarginsF(s.marginLeft / 100.0, s.marginTop / 100.0, s.marginRight / 100.0, s.marginBottom / 100.0),
+                  QString::fromStdString(s.title)) {}
 
     bool IsOpen() const { return open_ && device_.IsOpen(); }
 

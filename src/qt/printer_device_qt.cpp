@@ -3,12 +3,12 @@
 #include <QPageLayout>
 #include <QPageSize>
 
-PrinterDeviceQt::PrinterDeviceQt(QIODevice* output, std::uint32_t dpi, const QMarginsF& marginsMm)
+PrinterDeviceQt::PrinterDeviceQt(QIODevice* output, std::uint32_t dpi, const QMarginsF& marginsMm, const QString& title)
     : CanvasDeviceQt(canvas_),
       dpi_(dpi == 0 ? 1 : dpi),
       writer_(std::make_unique<QPdfWriter>(output)),
       canvas_(painter_, writer_.get()) {
-    Begin(marginsMm);
+    Begin(marginsMm, title);
 }
 
 PrinterDeviceQt::PrinterDeviceQt(const QString& path, std::uint32_t dpi, const QMarginsF& marginsMm)
@@ -16,13 +16,18 @@ PrinterDeviceQt::PrinterDeviceQt(const QString& path, std::uint32_t dpi, const Q
       dpi_(dpi == 0 ? 1 : dpi),
       writer_(std::make_unique<QPdfWriter>(path)),
       canvas_(painter_, writer_.get()) {
-    Begin(marginsMm);
+    Begin(marginsMm, {});
 }
 
 PrinterDeviceQt::~PrinterDeviceQt() { Finish(); }
 
-void PrinterDeviceQt::Begin(const QMarginsF& marginsMm) {
+void PrinterDeviceQt::Begin(const QMarginsF& marginsMm, const QString& title) {
     writer_->setCreator(QStringLiteral("skravel"));
+    if (!title.isEmpty()) {
+        // Fonts embedded, no transparency, XMP metadata with the title.
+        writer_->setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+        writer_->setTitle(title);
+    }
     writer_->setResolution(static_cast<int>(dpi_));
     writer_->setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, marginsMm, QPageLayout::Millimeter));

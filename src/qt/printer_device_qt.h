@@ -19,7 +19,8 @@ public:
     // Writes the document to `output` (kept open by the caller, written when the page
     // is finished) or to the file at `path`. `marginsMm`: the unprintable margins of the
     // sheet in millimetres (left, top, right, bottom).
-    PrinterDeviceQt(QIODevice* output, std::uint32_t dpi, const QMarginsF& marginsMm);
+    // With a title, the document is PDF/A-1b with that title.
+    PrinterDeviceQt(QIODevice* output, std::uint32_t dpi, const QMarginsF& marginsMm, const QString& title = {});
     PrinterDeviceQt(const QString& path, std::uint32_t dpi, const QMarginsF& marginsMm);
     ~PrinterDeviceQt() override;
     PrinterDeviceQt(const PrinterDeviceQt&) = delete;
@@ -44,7 +45,7 @@ public:
     void Rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) override;
 
 private:
-    void Begin(const QMarginsF& marginsMm);
+    void Begin(const QMarginsF& marginsMm, const QString& title);
 
     std::uint32_t dpi_;
     std::unique_ptr<QPdfWriter> writer_;

@@ -176,3 +176,19 @@ std::vector<RegisterWeighing> WorkerRegister::OnTerritory() {
 std::string WorkerRegister::LastError() const {
     return Ask<std::string>([](ActRegister& r) { return r.LastError(); });
 }
+
+std::string WorkerRegister::SealProblem() {
+    return Ask<std::string>([](ActRegister& reg) { return reg.SealProblem(); });
+}
+
+std::string WorkerRegister::TakeNotice() {
+    return Ask<std::string>([](ActRegister& reg) { return reg.TakeNotice(); });
+}
+
+bool WorkerRegister::RebuildDerived() {
+    return Ask<bool>([](ActRegister& reg) { return reg.RebuildDerived(); });
+}
+
+std::string WorkerRegister::ControlCodeOf(std::int64_t entry) {
+    return Ask<std::string>([entry](ActRegister& reg) { return reg.ControlCodeOf(entry); });
+}

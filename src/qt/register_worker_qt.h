@@ -102,6 +102,10 @@ public:
     void Housekeep() override;
     bool HousekeepingInBackground() const override { return true; }
     std::string LastError() const override;
+    std::string SealProblem() override;
+    std::string TakeNotice() override;
+    bool RebuildDerived() override;
+    std::string ControlCodeOf(std::int64_t entry) override;
 
 private:
     // The answer of one call made on the worker thread.

@@ -70,6 +70,11 @@ std::string HexOf(const EntryHash& hash) {
     return out;
 }
 
+std::string ControlCode(const EntryHash& hash) {
+    const std::string hex = HexOf(hash);
+    return hex.substr(0, 4) + '-' + hex.substr(4, 4) + '-' + hex.substr(8, 4) + '-' + hex.substr(12, 4);
+}
+
 bool ParseHex(const std::string& text, EntryHash& out) {
     if (text.size() != 64) return false;
     for (std::size_t i = 0; i < 32; ++i) {
@@ -95,6 +100,8 @@ RegisterCheck CheckChain(const EntryWalk& next, const ChainSeal& seal) {
     RegisterCheck out;
     const std::int64_t sealCount = seal.present ? seal.count : -1;
     bool sealAtCount = false, sealAtNext = false;
+    std::int64_t mismatch = 0;  // the first entry recording a seal that did not agree
+    std::string mismatchDetail;
     RegisterEntry e, following;
     EntryHash stored, followingStored;
     EntryHash previous{};
@@ -134,6 +141,10 @@ RegisterCheck CheckChain(const EntryWalk& next, const ChainSeal& seal) {
             out.count = expected - 1;
             return out;
         }
+        if (e.kind == RegisterEntryKind::SealMismatch && mismatch == 0) {
+            mismatch = expected;
+            mismatchDetail = e.detail;
+        }
         if (expected == sealCount) sealAtCount = stored == seal.hash;
         if (expected == sealCount + 1) sealAtNext = stored == seal.hash;
         previous = stored;
@@ -158,10 +169,20 @@ RegisterCheck CheckChain(const EntryWalk& next, const ChainSeal& seal) {
         } else if (sealCount > 0 && !sealAtCount && !sealAtNext) {
             out.result = RegisterCheck::Result::Changed;
             out.entry = sealCount;
+        } else if (n > sealCount + 1 && (sealAtCount || (sealCount == 0 && seal.hash == EntryHash{}))) {
+            // On the chain, only behind: seals that could not be written.
+            out.result = RegisterCheck::Result::SealBehind;
+            out.entry = sealCount;
         } else if (n > sealCount + 1) {
             out.result = RegisterCheck::Result::Inserted;
             out.entry = sealCount + 2;
         }
+    }
+    // What the program found and wrote down is reported for ever after.
+    if (out.result == RegisterCheck::Result::Intact && mismatch != 0) {
+        out.result = RegisterCheck::Result::Mismatch;
+        out.entry = mismatch;
+        out.detail = mismatchDetail;
     }
     return out;
 }

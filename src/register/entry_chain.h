@@ -15,6 +15,9 @@ std::string CanonicalBytes(const RegisterEntry& entry);
 // SHA-256 over the previous entry's seal (zeros for the first) and the canonical bytes.
 EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry);
 std::string HexOf(const EntryHash& hash);
+// The first 64 bits of a hash as a person copies them: four groups of four hex
+// digits, "1a2b-3c4d-5e6f-7a8b".
+std::string ControlCode(const EntryHash& hash);
 // 64 lower-case hex digits back into a hash; false when they are not that.
 bool ParseHex(const std::string& text, EntryHash& out);
 

@@ -1,12 +1,23 @@
 #include "register/register_cli.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
 
 #include "act/weight_sources.h"
 #include "platform/clock.h"
+#include "platform/cp1251.h"
+#include "platform/cp1251_utf8.h"
 #include "platform/folder.h"
 #include "platform/profile.h"
 #include "platform/save_file.h"
@@ -29,10 +40,15 @@ constexpr int kExitOk = 0;
 constexpr int kExitFound = 1;
 constexpr int kExitUsage = 2;
 
+// A field as a spreadsheet shows it: quoted as RFC 4180 when it holds ';', '"', CR or
+// LF, and one that a spreadsheet would take for a formula (it begins with '=', '+',
+// '-', '@', a tab or a CR) marked as text by a leading apostrophe.
 std::string CsvField(const std::string& text) {
-    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+    const bool formula = !text.empty() && std::strchr("=+-@\t\r", text[0]) != nullptr;
+    const std::string field = formula ? "'" + text : text;
+    if (field.find_first_of(";\"\r\n") == std::string::npos) return field;
     std::string out = "\"";
-    for (const char c : text) {
+    for (const char c : field) {
         if (c == '"') out += '"';
         out += c;
     }
@@ -40,37 +56,64 @@ std::string CsvField(const std::string& text) {
     return out;
 }
 
-// The period options; false after telling what is wrong.
-bool ParsePeriod(const std::vector<std::string>& args, std::size_t from, RegisterFilter& filter, std::string* output,
-                 std::ostream& err) {
-    bool haveFrom = false, haveTo = false;
-    for (std::size_t i = from; i < args.size(); ++i) {
+// The words after the command: options with a value ("--name VALUE" or
+// "--name=VALUE"), flags, and, where the command takes them, files.
+struct Options {
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    std::vector<std::string> files;
+};
+
+bool ParseOptions(const std::vector<std::string>& args, std::initializer_list<std::string_view> valued,
+                  std::initializer_list<std::string_view> flags, bool files, Options& o, std::ostream& err) {
+    const auto known = [](std::initializer_list<std::string_view> names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    bool onlyFiles = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool isOutput = output != nullptr && a == "--output";
-        if ((a == "--from" || a == "--to" || a == "--station" || isOutput) && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            if (isOutput) {
-                *output = value;
-                continue;
-            }
-            if (a == "--station") {
-                filter.station = value;
-                continue;
-            }
-            const RegisterDay day = ParseIsoDay(value);
-            if (day == 0) {
-                err << FillText(kCliBadDate, {value}) << '\n';
-                return false;
-            }
-            (a == "--from" ? filter.fromDay : filter.toDay) = day;
-            (a == "--from" ? haveFrom : haveTo) = true;
+        if (files && (onlyFiles || a.empty() || a[0] != '-' || a == "-")) {
+            o.files.push_back(a);
+            continue;
+        }
+        if (files && a == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        const std::size_t eq = a.find('=');
+        const std::string name = a.substr(0, eq);
+        if (known(valued, name) && (eq != std::string::npos || i + 1 < args.size())) {
+            o.values[name] = eq != std::string::npos ? a.substr(eq + 1) : args[++i];
+            continue;
+        }
+        if (eq == std::string::npos && known(flags, name)) {
+            o.flags.insert(name);
             continue;
         }
         err << FillText(kCliBadArgument, {a}) << '\n' << kCliUsage;
         return false;
     }
-    if (!haveFrom || !haveTo) {
+    return true;
+}
+
+// The period of --from and --to, both needed; false after telling what is wrong.
+bool ParsePeriod(const Options& o, RegisterFilter& filter, std::ostream& err) {
+    const auto from = o.values.find("--from"), to = o.values.find("--to");
+    if (from == o.values.end() || to == o.values.end()) {
         err << kCliUsage;
+        return false;
+    }
+    for (const auto& [value, day] :
+         {std::pair{&from->second, &filter.fromDay}, std::pair{&to->second, &filter.toDay}}) {
+        *day = ParseIsoDay(*value);
+        if (*day == 0) {
+            err << FillText(kCliBadDate, {*value}) << '\n';
+            return false;
+        }
+    }
+    if (const auto station = o.values.find("--station"); station != o.values.end()) filter.station = station->second;
+    if (filter.fromDay > filter.toDay) {
+        err << FillText(kCliReversedPeriod, {from->second, to->second}) << '\n';
         return false;
     }
     return true;
@@ -106,82 +149,216 @@ bool OpenRegister(const CliPlace& where, RegisterCreate create, CliRegister& o, 
     return true;
 }
 
+// The command's code, unless what it wrote to `out` did not get there.
+int Written(std::ostream& out, std::ostream& err, int code) {
+    errno = 0;
+    if (out.flush()) return code;
+    err << FillText(kCliPrintFailed, {SystemErrorText(errno != 0 ? errno : EIO)}) << '\n';
+    return kExitUsage;
+}
+
+// An output stream that hands what is written to a save in pieces of 64 KiB, keeping
+// the first failure of the save.
+class SaveSink final : public std::streambuf {
+public:
+    explicit SaveSink(const SaveWriter& write) : write_(write) { setp(buffer_, buffer_ + sizeof buffer_); }
+    int Error() const { return error_; }
+    int sync() override {
+        if (error_ == 0 && pptr() != pbase())
+            error_ = write_(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return error_ == 0 ? 0 : -1;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (sync() != 0) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    const SaveWriter& write_;
+    char buffer_[1 << 16];
+    int error_ = 0;
+};
+
 int Export(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
+    Options o;
     RegisterFilter filter;
-    std::string output;
-    if (!ParsePeriod(args, 1, filter, &output, err)) return kExitUsage;
-    CliRegister o;
-    if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
-    // A file is put in place whole by the save facility, as the window's export is:
-    // a failed or killed export never leaves half a file.
-    std::ostringstream file;
-    std::ostream& target = output.empty() ? out : file;
-    if (!WriteRegisterCsv(*o.reg, filter, target, ScaleConfiguredIn(o.ini))) {
-        err << FillText(kCliReadFailed, {o.reg->LastError()}) << '\n';
+    if (!ParseOptions(args, {"--from", "--to", "--output", "--station"}, {}, false, o, err) ||
+        !ParsePeriod(o, filter, err))
+        return kExitUsage;
+    const auto output = o.values.find("--output");
+    if (output != o.values.end() && IsProgramFile(dir.dir, output->second)) {
+        err << FillText(kCliOwnFile, {output->second}) << '\n';
         return kExitUsage;
     }
-    int failed = 0;
-    if (!output.empty()) {
-        failed = SaveFile(output, file.view(), o.store.saveOptions());
-    } else if (!out.flush()) {
-        failed = errno != 0 ? errno : EIO;
+    CliRegister r;
+    if (!OpenRegister(dir, RegisterCreate::Never, r, err)) return kExitUsage;
+    if (output == o.values.end()) {
+        if (!WriteRegisterCsv(*r.reg, filter, out, ScaleConfiguredIn(r.ini))) {
+            if (!out) return Written(out, err, kExitUsage);
+            err << FillText(kCliReadFailed, {r.reg->LastError()}) << '\n';
+            return kExitUsage;
+        }
+        return Written(out, err, kExitOk);
+    }
+    bool readFailed = false;
+    const int failed =
+        SaveRegisterCsv(*r.reg, filter, output->second, r.store.saveOptions(), &readFailed, ScaleConfiguredIn(r.ini));
+    if (readFailed) {
+        err << FillText(kCliReadFailed, {r.reg->LastError()}) << '\n';
+        return kExitUsage;
     }
     if (failed != 0) {
-        err << FillText(kCliOutputFailed, {output.empty() ? "-" : output, SystemErrorText(failed)}) << '\n';
+        err << FillText(kCliOutputFailed, {output->second, SystemErrorText(failed)}) << '\n';
         return kExitUsage;
     }
     return kExitOk;
 }
 
 int Summary(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
+    Options o;
     RegisterFilter filter;
-    if (!ParsePeriod(args, 1, filter, nullptr, err)) return kExitUsage;
-    CliRegister o;
-    if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
-    out << SummaryText(filter, o.reg->Summarize(filter), ScaleConfiguredIn(o.ini));
-    return kExitOk;
+    if (!ParseOptions(args, {"--from", "--to", "--station"}, {}, false, o, err) || !ParsePeriod(o, filter, err))
+        return kExitUsage;
+    CliRegister r;
+    if (!OpenRegister(dir, RegisterCreate::Never, r, err)) return kExitUsage;
+    out << SummaryText(filter, r.reg->Summarize(filter), ScaleConfiguredIn(r.ini), RegisterAnchor(*r.reg));
+    return Written(out, err, kExitOk);
 }
 
 int Verify(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) {
-        err << FillText(kCliBadArgument, {args[1]}) << '\n' << kCliUsage;
-        return kExitUsage;
+    Options o;
+    if (!ParseOptions(args, {"--code"}, {}, false, o, err)) return kExitUsage;
+    // --code N:CODE, as a summary or an act's copy gives it.
+    std::int64_t codeEntry = 0;
+    std::string given;
+    if (const auto code = o.values.find("--code"); code != o.values.end()) {
+        const std::size_t colon = code->second.find(':');
+        if (colon != std::string::npos) {
+            codeEntry = std::atoll(code->second.substr(0, colon).c_str());
+            given = code->second.substr(colon + 1);
+            for (char& ch : given) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        }
+        if (codeEntry <= 0 || given.empty() || code->second.substr(0, colon) != std::to_string(codeEntry)) {
+            err << FillText(kCliBadArgument, {code->second}) << '\n' << kCliUsage;
+            return kExitUsage;
+        }
     }
-    CliRegister o;
-    if (!OpenRegister(dir, RegisterCreate::Never, o, err)) return kExitUsage;
-    const RegisterCheck c = o.reg->Verify();
+    CliRegister r;
+    if (!OpenRegister(dir, RegisterCreate::Never, r, err)) return kExitUsage;
+    if (codeEntry != 0) {
+        const std::string kept = r.reg->ControlCodeOf(codeEntry);
+        const bool holds = !kept.empty() && kept == given;
+        out << FillText(holds ? kCliCodeHeld : kCliCodeNotHeld, {std::to_string(codeEntry), given}) << '\n';
+        if (!holds) return Written(out, err, kExitFound);
+    }
+    const RegisterCheck c = r.reg->Verify();
     const std::string n = std::to_string(c.entry);
+    int code = kExitFound;
     switch (c.result) {
-    case RegisterCheck::Result::Intact: out << FillText(kCliIntact, {std::to_string(c.count)}) << '\n'; return kExitOk;
-    case RegisterCheck::Result::Changed: out << FillText(kCliChanged, {n}) << '\n'; return kExitFound;
-    case RegisterCheck::Result::Removed: out << FillText(kCliRemoved, {n}) << '\n'; return kExitFound;
-    case RegisterCheck::Result::Inserted: out << FillText(kCliInserted, {n}) << '\n'; return kExitFound;
-    case RegisterCheck::Result::TailRemoved: out << FillText(kCliTailRemoved, {n}) << '\n'; return kExitFound;
+    case RegisterCheck::Result::Intact:
+        out << FillText(kCliIntact, {std::to_string(c.count)}) << '\n';
+        code = kExitOk;
+        break;
+    case RegisterCheck::Result::Changed: out << FillText(kCliChanged, {n}) << '\n'; break;
+    case RegisterCheck::Result::Removed: out << FillText(kCliRemoved, {n}) << '\n'; break;
+    case RegisterCheck::Result::Inserted: out << FillText(kCliInserted, {n}) << '\n'; break;
+    case RegisterCheck::Result::TailRemoved: out << FillText(kCliTailRemoved, {n}) << '\n'; break;
+    case RegisterCheck::Result::Mismatch: out << FillText(kCliMismatch, {n, c.detail}) << '\n'; break;
+    case RegisterCheck::Result::Damaged: out << FillText(kCliDamaged, {c.detail}) << '\n'; break;
+    case RegisterCheck::Result::RowsPlanted: out << FillText(kCliRowsPlanted, {n}) << '\n'; break;
+    case RegisterCheck::Result::DerivedChanged:
+        out << FillText(kCliDerivedChanged, {c.entry != 0 ? c.detail + " (запись " + n + ")" : c.detail}) << '\n';
+        // Made again from the entries, so that lists, sums and exports are right again.
+        if (r.reg->RebuildDerived()) out << kCliDerivedRebuilt << '\n';
+        break;
+    case RegisterCheck::Result::SealBehind:
+        out << FillText(kCliSealBehind, {n, std::to_string(c.count)}) << '\n';
+        break;
     case RegisterCheck::Result::Unreadable:
-        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << o.reg->LastError() << '\n';
-        return kExitUsage;
+        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << r.reg->LastError() << '\n';
+        code = kExitUsage;
+        break;
     }
-    return kExitUsage;
+    return Written(out, err, code);
 }
 
 int Import(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
-    if (args.size() < 2) {
+    Options o;
+    if (!ParseOptions(args, {}, {"--allow-same-number"}, true, o, err)) return kExitUsage;
+    if (o.files.empty()) {
         err << kCliUsage;
         return kExitUsage;
     }
-    CliRegister o;
-    if (!OpenRegister(dir, RegisterCreate::Now, o, err)) return kExitUsage;
+    CliRegister r;
+    if (!OpenRegister(dir, RegisterCreate::Now, r, err)) return kExitUsage;
+    const bool sameNumber = o.flags.count("--allow-same-number") != 0;
     SystemClock clock;
     int code = kExitOk;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& path = args[i];
+    bool numberSkipped = false;
+    for (const std::string& path : o.files) {
         std::string message;
-        const ActImportResult result = ImportActFile(*o.reg, path, path, clock.Now(), &message);
-        const bool skipped = result == ActImportResult::BadFile || result == ActImportResult::Failed;
+        const ActImportResult result =
+            ImportActFile(*r.reg, path, path, clock.Now(), &message, [&](const RegisterAct&) { return sameNumber; });
+        // Added, but with its seal not written or found not to agree: told, and not 0.
+        const bool skipped = result != ActImportResult::Added && result != ActImportResult::Known;
         (skipped ? err : out) << message << '\n';
         if (skipped) code = kExitFound;
+        numberSkipped = numberSkipped || result == ActImportResult::SameNumber;
     }
-    return code;
+    if (numberSkipped) err << kCliSameNumberHint << '\n';
+    return Written(out, err, code);
+}
+
+// A name as Russian order sorts it: in Windows-1251 (where а..я run in the alphabet's
+// order), letter case folded and ё read as е.
+std::string SortKey(const std::string& utf8) {
+    std::string key = Cp1251FromUtf8(utf8);
+    for (char& c : key) {
+        const unsigned char f = FoldCase1251(static_cast<unsigned char>(c));
+        c = static_cast<char>(f == 0xB8 ? 0xE5 : f);
+    }
+    return key;
+}
+
+// Grades in natural order: runs of digits compare as numbers (1А, 3А, 5А, 12А).
+bool NaturalLess(const std::string& a, const std::string& b) {
+    const std::string x = SortKey(a), y = SortKey(b);
+    std::size_t i = 0, j = 0;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < x.size() && j < y.size()) {
+        if (digit(x[i]) && digit(y[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < x.size() && digit(x[ei])) ++ei;
+            while (ej < y.size() && digit(y[ej])) ++ej;
+            std::string_view nx(x.data() + i, ei - i), ny(y.data() + j, ej - j);
+            while (nx.size() > 1 && nx[0] == '0') nx.remove_prefix(1);
+            while (ny.size() > 1 && ny[0] == '0') ny.remove_prefix(1);
+            if (nx.size() != ny.size()) return nx.size() < ny.size();
+            if (nx != ny) return nx < ny;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const auto cx = static_cast<unsigned char>(x[i]), cy = static_cast<unsigned char>(y[j]);
+        if (cx != cy) return cx < cy;
+        ++i;
+        ++j;
+    }
+    if (x.size() - i != y.size() - j) return x.size() - i < y.size() - j;
+    return a < b;
+}
+
+bool RussianLess(const std::string& a, const std::string& b) {
+    const std::string x = SortKey(a), y = SortKey(b);
+    const auto ux = [](const std::string& s) {
+        return std::basic_string_view<unsigned char>(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+    };
+    if (x != y) return ux(x) < ux(y);
+    return a < b;
 }
 
 // A station closed: the numbers left in its block recorded on the server as unused.
@@ -224,6 +401,23 @@ RegisterDay ParseIsoDay(const std::string& text) {
 
 bool ScaleConfiguredIn(IniAccess& ini) { return !ReadValue(ini, kKeyScalePort, kSecScale).empty(); }
 
+int SaveRegisterCsv(ActRegister& reg, const RegisterFilter& filter, const std::string& path, const SaveOptions& options,
+                    bool* readFailed, bool weightSources) {
+    *readFailed = false;
+    return SaveFileFrom(
+        path,
+        [&](const SaveWriter& write) {
+            SaveSink sink(write);
+            std::ostream stream(&sink);
+            const bool read = WriteRegisterCsv(reg, filter, stream, weightSources);
+            stream.flush();
+            if (sink.Error() != 0) return sink.Error();
+            *readFailed = !read;
+            return read ? 0 : EIO;
+        },
+        options);
+}
+
 bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out, bool weightSources) {
     // A shared register's acts name their station in a column; with a scale configured
     // the last column says where each row's weights came from.
@@ -249,7 +443,20 @@ bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostre
     });
 }
 
-std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s, bool weightSources) {
+std::string RegisterAnchor(ActRegister& reg) {
+    const std::int64_t count = reg.EntryCount();
+    const std::string code = count > 0 ? reg.ControlCodeOf(count) : std::string();
+    return code.empty() ? std::string() : FillText(kCliAnchor, {std::to_string(count), code});
+}
+
+std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& summary, bool weightSources,
+                        const std::string& anchor) {
+    // Grades in natural order, suppliers by Russian rules, whatever order the backend gives.
+    RegisterSummary s = summary;
+    std::stable_sort(s.grades.begin(), s.grades.end(),
+                     [](const RegisterTotal& a, const RegisterTotal& b) { return NaturalLess(a.name, b.name); });
+    std::stable_sort(s.suppliers.begin(), s.suppliers.end(),
+                     [](const RegisterTotal& a, const RegisterTotal& b) { return RussianLess(a.name, b.name); });
     std::ostringstream out;
     out << FillText(kCliSummaryPeriod, {DayText(filter.fromDay), DayText(filter.toDay)}) << '\n';
     if (!filter.station.empty()) out << FillText(kSharedSummaryStation, {filter.station}) << '\n';
@@ -267,6 +474,7 @@ std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& s, 
     for (const RegisterTotal& t : s.stations) {
         out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
     }
+    if (!anchor.empty()) out << '\n' << anchor << '\n';
     return out.str();
 }
 
@@ -276,27 +484,41 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
         err << kCliUsage;
         return kExitUsage;
     }
-    const std::string& command = args[0];
-    if (command == "server-init") return RunServerInit(args, out, err);
-    // --server CONNINFO, anywhere after the command: the shared register on that server.
+    if (args[0] == "server-init") return RunServerInit(args, out, err);
+    // --dir FOLDER (or --dir=FOLDER), anywhere: the register of that folder; --server
+    // CONNINFO after the command: the shared register on that server.
+    std::vector<std::string> words;
     CliPlace place{dir, {}};
-    std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i > 0 && args[i] == "--server" && i + 1 < args.size()) {
+        if (args[i] == "--dir" && i + 1 < args.size()) {
+            place.dir = args[++i];
+        } else if (args[i].rfind("--dir=", 0) == 0) {
+            place.dir = args[i].substr(6);
+        } else if (i > 0 && args[i] == "--server" && i + 1 < args.size()) {
             place.server = args[++i];
             if (place.server.empty()) {
                 err << FillText(kCliBadArgument, {args[i]}) << '\n' << kCliUsage;
                 return kExitUsage;
             }
-            continue;
+        } else {
+            words.push_back(args[i]);
         }
-        rest.push_back(args[i]);
     }
-    if (command == "export") return Export(rest, place, out, err);
-    if (command == "summary") return Summary(rest, place, out, err);
-    if (command == "verify") return Verify(rest, place, out, err);
-    if (command == "import") return Import(rest, place, out, err);
-    if (command == "give-up-block" && rest.size() == 1) return GiveUpBlock(place, out, err);
+    if (words.empty()) {
+        err << kCliUsage;
+        return kExitUsage;
+    }
+    struct stat st;
+    if (place.dir.empty() || ::stat(place.dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        err << FillText(kCliNoFolder, {place.dir}) << '\n';
+        return kExitUsage;
+    }
+    const std::string& command = words[0];
+    if (command == "export") return Export(words, place, out, err);
+    if (command == "summary") return Summary(words, place, out, err);
+    if (command == "verify") return Verify(words, place, out, err);
+    if (command == "import") return Import(words, place, out, err);
+    if (command == "give-up-block" && words.size() == 1) return GiveUpBlock(place, out, err);
     err << FillText(kCliBadArgument, {command}) << '\n' << kCliUsage;
     return kExitUsage;
 }

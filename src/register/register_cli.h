@@ -1,16 +1,19 @@
 #pragma once
-// "skravel register ..." without a display, in the current directory:
+// "skravel register ..." without a display, in the current directory (or the one of
+// --dir FOLDER, given anywhere among the words):
 //   export --from YYYY-MM-DD --to YYYY-MM-DD [--output FILE]   CSV of the table rows
 //   summary --from YYYY-MM-DD --to YYYY-MM-DD                  totals as text
 //   verify                                                     the seals of every entry
-//   import FILE...                                             act files not yet kept
+//   import [--allow-same-number] FILE...                       act files not yet kept
+// An option's value may also follow an '=' (--from=2026-01-01).
 // Exit codes: 0 done (verify: intact); 1 verify found a broken entry, or import
-// skipped a file; 2 a wrong argument, or a missing or damaged register.
-// Messages are Russian, UTF-8.
+// skipped a file or could not write the register's seal after one; 2 a wrong argument, a missing or damaged register,
+// or an output that could not be written. Messages are Russian, UTF-8.
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "platform/save_file.h"
 #include "program/act_register.h"
 
 struct IniAccess;
@@ -25,11 +28,23 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
 // quoted as RFC 4180 when they hold ';', '"', CR or LF. False when the register
 // could not be read to the end. With `weightSources` (a scale is configured) a last
 // column "Источник веса" says where each row's weights came from.
+// A field that begins with '=', '+', '-', '@', a tab or a CR gets a leading apostrophe,
+// so that a spreadsheet shows it as the text it is, never as a formula.
 bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out, bool weightSources = false);
+// The CSV saved to path through the save facility as it is read (never whole in
+// memory). 0 or the errno value of the failed save; *readFailed when the register
+// could not be read to the end (the file is then not replaced).
+int SaveRegisterCsv(ActRegister& reg, const RegisterFilter& filter, const std::string& path, const SaveOptions& options,
+                    bool* readFailed, bool weightSources = false);
 
 // The totals of a summary as lines of text (UTF-8); with `weightSources`, the acts
-// with weights typed by hand too.
-std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& summary, bool weightSources = false);
+// with weights typed by hand too; ending with the register's state `anchor`
+// (RegisterAnchor) when it is given.
+std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& summary, bool weightSources = false,
+                        const std::string& anchor = {});
+// The register's state as paper keeps it: the number of entries and the control code
+// of the last one; empty for an empty register.
+std::string RegisterAnchor(ActRegister& reg);
 
 // A scale is configured in the settings file `ini` addresses: the register's
 // outputs then say where the weights came from.

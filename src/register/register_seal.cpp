@@ -16,18 +16,24 @@ ChainSeal ReadSeal(const RegisterSealStore& store) {
     return seal;
 }
 
-void WriteSeal(const RegisterSealStore& store, std::int64_t count, const EntryHash& hash) {
-    if (!store.ini) return;
+int WriteSeal(const RegisterSealStore& store, std::int64_t count, const EntryHash& hash) {
+    if (!store.ini) return 0;
     IniAccess& ini = *store.ini;
     const int lastError = ini.lastError;
+    int failed = 0;
     {
         const IniFileScope address(ini, store.settingsPath);
         if (ini.store) ini.store->BeginBatch();
-        WriteSetting(ini, kSetRegHash, HexOf(hash).c_str());
-        WriteSetting(ini, kSetRegCount, std::to_string(count).c_str());
-        if (ini.store) ini.store->EndBatch();
+        failed = WriteSetting(ini, kSetRegHash, HexOf(hash).c_str());
+        const int second = WriteSetting(ini, kSetRegCount, std::to_string(count).c_str());
+        if (failed == 0) failed = second;
+        if (ini.store) {
+            const int ended = ini.store->EndBatch();
+            if (failed == 0) failed = ended;
+        }
     }
     ini.lastError = lastError;
+    return failed;
 }
 
 void CatchUpSeal(const RegisterSealStore& store, std::int64_t last, const EntryHash& lastHash,

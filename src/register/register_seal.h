@@ -19,8 +19,10 @@ struct RegisterSealStore {
 // The seal as the file holds it (not present when it holds none, or no store).
 ChainSeal ReadSeal(const RegisterSealStore& store);
 // Count and hash in one replacement of the settings file (or with the batch the
-// caller has open): they always agree. A failure is left for the next entry.
-void WriteSeal(const RegisterSealStore& store, std::int64_t count, const EntryHash& hash);
+// caller has open, whose end reports its own failure): they always agree. Returns 0
+// or the errno of a replacement that failed; the seal is then behind, and the next
+// entry brings it up.
+int WriteSeal(const RegisterSealStore& store, std::int64_t count, const EntryHash& hash);
 
 // A run that ended between an entry and its seal left the seal one entry behind;
 // it is brought up to the last entry (`last`, `lastHash`) before the next one, so

@@ -18,6 +18,8 @@ namespace {
 
 // "SKRG" in the database header: this program's register.
 constexpr std::int64_t kApplicationId = 0x534B5247;
+// The form of the search texts the file holds (register_meta), made again when it differs.
+constexpr const char* kSearchFold = "2";
 constexpr std::int64_t kSchemaVersion = 1;
 
 const char kSchema[] = R"sql(
@@ -193,7 +195,7 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
         }
     }
     if (rc != SQLITE_OK) {
-        return fail(RegisterOpen::Failed, RegisterText(kRegisterOpenFailed, dbPath, sqlite3_errstr(rc)));
+        return fail(RegisterOpen::Failed, RegisterText(kRegisterOpenFailed, dbPath, EngineCodeText(rc)));
     }
     sqlite3_busy_timeout(db.Handle(), SqliteRegister::kBusyTimeoutMs);
     db.Exec("PRAGMA trusted_schema=OFF");
@@ -206,7 +208,7 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
         if (primary == SQLITE_CORRUPT) return fail(RegisterOpen::Damaged, RegisterText(kRegisterDamaged, dbPath));
         if (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
             return fail(RegisterOpen::ReadOnly, RegisterText(kRegisterReadOnly, dbPath));
-        return fail(RegisterOpen::Failed, RegisterText(kRegisterOpenFailed, dbPath, sqlite3_errstr(code)));
+        return fail(RegisterOpen::Failed, RegisterText(kRegisterOpenFailed, dbPath, EngineCodeText(code)));
     };
 
     // What the file is: ours (application id, version, the entries table) or not.
@@ -301,7 +303,27 @@ std::unique_ptr<SqliteRegister> SqliteRegister::Open(const std::string& dbPath, 
         return nullptr;
     reg->error_ = *error;
     if (*result != RegisterOpen::ReadOnly) error->clear();
+    reg->TakeUpSearchFold();
     return reg;
+}
+
+// The search texts of a register written before the search read ё as е and Latin
+// look-alikes as Cyrillic letters are made again once, and the register marked.
+void SqliteRegister::TakeUpSearchFold() {
+    SqliteRegisterImpl& m = *impl_;
+    if (m.readOnly || m.pending) return;
+    {
+        Statement q(m.db, "SELECT value FROM register_meta WHERE key = 'search_fold'");
+        if (q.Ok() && q.Step() == SQLITE_ROW && q.Text(0) == kSearchFold) return;
+    }
+    if (m.db.Exec(
+            "CREATE TABLE IF NOT EXISTS register_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID") !=
+            SQLITE_OK ||
+        !RebuildDerived())
+        return;
+    Statement mark(m.db, "INSERT OR REPLACE INTO register_meta(key, value) VALUES('search_fold', ?1)");
+    mark.Bind(1, std::string(kSearchFold));
+    mark.Step();
 }
 
 void SqliteRegister::SetMemorySearchFrom(std::int64_t acts) { impl_->memorySearchFrom = acts; }
@@ -324,5 +346,6 @@ bool SqliteRegister::MakePending() {
     }
     m.pending = false;
     if (!m.durable) m.db.Exec("PRAGMA synchronous=OFF");
+    TakeUpSearchFold();
     return true;
 }

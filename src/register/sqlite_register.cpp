@@ -18,6 +18,7 @@
 #include "register/text_utf8.h"
 #include "resources/register_texts.h"
 #include "resources/scale_texts.h"
+#include "resources/system_error_texts.h"
 
 namespace {
 
@@ -30,8 +31,38 @@ std::string WriteFailure(const std::string& path, int code) {
     case SQLITE_FULL: return RegisterText(kRegisterWriteFailed, path, kRegisterDiskFull);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return RegisterText(kRegisterDamaged, path);
-    default: return RegisterText(kRegisterWriteFailed, path, sqlite3_errstr(code));
+    // Only rows put into the file from outside collide with a new entry's.
+    case SQLITE_CONSTRAINT: return RegisterText(kRegisterWriteFailed, path, kRegisterPlantedRows);
+    default: return RegisterText(kRegisterWriteFailed, path, EngineCodeText(code));
     }
+}
+
+// The day totals as the act entries give them (an act is an entry of itself).
+constexpr const char* kTotalsFromEntries[3][2] = {
+    {"SELECT day, count(*), sum(total_net) FROM entries WHERE act = seq GROUP BY day",
+     "SELECT day, acts, net FROM day_totals"},
+    {"SELECT e.day, r.grade, count(DISTINCT r.entry), sum(r.net) FROM entries e JOIN act_rows r ON r.entry = e.seq "
+     "WHERE e.act = e.seq GROUP BY e.day, r.grade",
+     "SELECT day, grade, acts, net FROM day_grades"},
+    {"SELECT day, supplier, count(*), sum(total_net) FROM entries WHERE act = seq GROUP BY day, supplier",
+     "SELECT day, supplier, acts, net FROM day_suppliers"},
+};
+
+// The first day whose stored totals differ from those the entries give; 0 when none.
+RegisterDay FirstWrongTotal(SqliteDb& db) {
+    RegisterDay first = 0;
+    for (const auto& [made, kept] : kTotalsFromEntries) {
+        // Each side made once, compared both ways.
+        const std::string sql = std::string("WITH made AS MATERIALIZED (") + made + "), kept AS MATERIALIZED (" + kept +
+                                ") SELECT min(day) FROM (SELECT * FROM (SELECT * FROM made EXCEPT SELECT * FROM kept) "
+                                "UNION ALL SELECT * FROM (SELECT * FROM kept EXCEPT SELECT * FROM made))";
+        Statement s(db, sql.c_str());
+        if (s.Step() == SQLITE_ROW && s.Int(0) != 0) {
+            const auto day = static_cast<RegisterDay>(s.Int(0));
+            if (first == 0 || day < first) first = day;
+        }
+    }
+    return first;
 }
 
 }  // namespace
@@ -192,26 +223,136 @@ bool SqliteRegister::RecordAct(RegisterEntryKind kind, const ActImage& image, co
     return AppendEntry(e, true);
 }
 
-void SqliteRegister::ReadFailed() { error_ = RegisterText(kRegisterReadFailed, impl_->path, impl_->db.Message()); }
+void SqliteRegister::ReadFailed() {
+    error_ = RegisterText(kRegisterReadFailed, impl_->path, EngineCodeText(impl_->db.ExtendedCode()));
+}
+
+std::string SqliteRegister::SealProblem() {
+    SqliteRegisterImpl& m = *impl_;
+    if (!m.seal.ini) return {};
+    std::int64_t last = 0;
+    EntryHash lastHash{};
+    if (!m.pending && !LastSeal(m.db, &last, &lastHash)) return {};
+    const ChainSeal seal = ReadSeal(m.seal);
+    const std::string found = std::to_string(last), foundCode = last > 0 ? ControlCode(lastHash) : "-";
+    // No seal yet is the seal of none: the first entry may be ahead of it (a run that
+    // ended before its settings file was written).
+    if (!seal.present) return last <= 1 ? std::string() : RegisterText(kRegisterNoSeal, found, foundCode);
+    if (seal.count == last && (last == 0 || seal.hash == lastHash)) return {};
+    // Behind but on the chain: seals that could not be written (entries kept).
+    EntryHash behind{};
+    if (seal.count < last &&
+        (seal.count == 0 ? seal.hash == EntryHash{} : StoredHash(m.db, seal.count, &behind) && behind == seal.hash))
+        return {};
+    if (seal.count == last - 1 && seal.hash == lastHash) return {};  // written hash first by an earlier version
+    const std::string sealed = std::to_string(seal.count), sealedCode = ControlCode(seal.hash);
+    const char* how = m.pending || last == 0 ? kRegisterSealNoFile
+                      : last < seal.count    ? kRegisterSealFewer
+                                             : kRegisterSealOther;
+    return FillText(kRegisterSealMismatch, {sealed, sealedCode, found, foundCode}) + ' ' + how;
+}
+
+bool SqliteRegister::RebuildDerived() {
+    SqliteRegisterImpl& m = *impl_;
+    if (m.readOnly || m.pending) return false;
+    Transaction t(m.db);
+    if (t.BeginCode() != SQLITE_OK) return false;
+    // The search texts: each act entry's own, none for the others. The guard against
+    // updates is lifted for this transaction only.
+    std::vector<std::pair<std::int64_t, std::string>> texts;
+    {
+        Statement s(m.db, "SELECT seq, number, supplier, contract, vehicle FROM entries WHERE act = seq");
+        while (s.Step() == SQLITE_ROW) {
+            RegisterEntry e;
+            e.seq = s.Int(0);
+            e.number = static_cast<std::uint32_t>(s.Int(1));
+            e.supplier = s.Text(2);
+            e.contract = s.Text(3);
+            e.vehicle = s.Text(4);
+            texts.emplace_back(e.seq, SearchText(e));
+        }
+    }
+    if (m.db.Exec("DROP TRIGGER IF EXISTS entries_append_only_u") != SQLITE_OK) return false;
+    if (m.db.Exec("UPDATE entries SET search = NULL WHERE act != seq AND search IS NOT NULL") != SQLITE_OK)
+        return false;
+    {
+        Statement u(m.db, "UPDATE entries SET search = ?2 WHERE seq = ?1 AND search IS NOT ?2");
+        for (const auto& [seq, text] : texts) {
+            u.Reset();
+            u.Bind(1, seq).Bind(2, text);
+            if (u.Step() != SQLITE_DONE) return false;
+        }
+    }
+    if (m.db.Exec("CREATE TRIGGER entries_append_only_u BEFORE UPDATE ON entries "
+                  "BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END") != SQLITE_OK)
+        return false;
+    if (m.totals) {
+        if (m.db.Exec("DELETE FROM day_totals; DELETE FROM day_grades; DELETE FROM day_suppliers") != SQLITE_OK)
+            return false;
+        for (const auto& [made, kept] : kTotalsFromEntries) {
+            const std::string table = std::string(kept).substr(std::string(kept).rfind(' ') + 1);
+            if (m.db.Exec(("INSERT INTO " + table + " " + made).c_str()) != SQLITE_OK) return false;
+        }
+    }
+    if (t.Commit() != SQLITE_OK) return false;
+    m.cache.Clear();
+    return true;
+}
+
+std::string SqliteRegister::ControlCodeOf(std::int64_t entry) {
+    EntryHash hash{};
+    if (impl_->pending || !StoredHash(impl_->db, entry, &hash)) return {};
+    return ControlCode(hash);
+}
+
+std::string SqliteRegister::TakeNotice() { return std::exchange(notice_, std::string()); }
 
 bool SqliteRegister::AppendEntry(RegisterEntry& e, bool listed) {
     SqliteRegisterImpl& m = *impl_;
     std::int64_t count = 0;
     EntryHash seal;
+    // Whatever the seal says against the file is found before the file is written:
+    // it becomes an entry of its own ahead of this one.
+    const std::string problem = m.readOnly ? std::string() : SealProblem();
     if (!MakePending()) return false;
     if (!m.readOnly) {
         std::int64_t last = 0;
         EntryHash lastHash{};
-        if (LastSeal(m.db, &last, &lastHash))
-            CatchUpSeal(m.seal, last, lastHash,
-                        [&](std::int64_t seq, EntryHash* hash) { return StoredHash(m.db, seq, hash); });
+        if (LastSeal(m.db, &last, &lastHash)) {
+            if (problem.empty()) {
+                CatchUpSeal(m.seal, last, lastHash,
+                            [&](std::int64_t seq, EntryHash* hash) { return StoredHash(m.db, seq, hash); });
+                // A seal left behind by writes that failed is brought up to the file.
+                const ChainSeal kept = ReadSeal(m.seal);
+                if (m.seal.ini && kept.count != last) WriteSeal(m.seal, last, lastHash);
+            } else {
+                RegisterEntry mismatch;
+                mismatch.kind = RegisterEntryKind::SealMismatch;
+                mismatch.moment = e.moment;
+                mismatch.day = e.day;
+                mismatch.detail = problem;
+                const int mrc = Append(m.db, mismatch, false, m.totals, &count, &seal);
+                if (mrc != SQLITE_OK) {
+                    error_ = WriteFailure(m.path, mrc);
+                    return false;
+                }
+                WriteSeal(m.seal, count, seal);
+                notice_ = problem;
+                // What was made from entries that are gone (or not these) is made again.
+                RebuildDerived();
+            }
+        }
     }
     const int rc = m.readOnly ? SQLITE_READONLY : Append(m.db, e, listed, m.totals, &count, &seal);
     if (rc != SQLITE_OK) {
         error_ = WriteFailure(m.path, rc);
         return false;
     }
-    WriteSeal(m.seal, count, seal);
+    // The entry is kept; a seal that could not follow it is told at this act.
+    if (const int failed = WriteSeal(m.seal, count, seal); failed != 0) {
+        const std::string told = RegisterText(kRegisterSealNotWritten, m.seal.settingsPath, SystemErrorText(failed));
+        notice_ = notice_.empty() ? told : notice_ + ' ' + told;
+    }
     return true;
 }
 
@@ -566,7 +707,7 @@ public:
     explicit EntryReader(SqliteDb& db)
         : entries_(db,
                    "SELECT seq, kind, moment, act, number, day, date_text, recipient, supplier, contract, vehicle, "
-                   "total_net, detail, image, hash, search IS NOT NULL FROM entries ORDER BY seq"),
+                   "total_net, detail, image, hash, search IS NULL, coalesce(search, '') FROM entries ORDER BY seq"),
           rows_(db, "SELECT entry, grade, gross, tare, contamination, net FROM act_rows ORDER BY entry, pos") {
         rowState_ = rows_.Step();
     }
@@ -588,6 +729,8 @@ public:
         e.totalNet = static_cast<std::uint64_t>(entries_.Int(11));
         e.detail = entries_.Text(12);
         e.image = entries_.Blob(13);
+        searchNull_ = entries_.Int(15) != 0;
+        search_ = entries_.Text(16);
         const std::string h = entries_.Blob(14);
         hash.fill(0);
         if (h.size() == hash.size()) std::memcpy(hash.data(), h.data(), h.size());
@@ -608,9 +751,18 @@ public:
         return WalkStep::Entry;
     }
 
+    // The stored search text of the last entry read (derived, not sealed): whether it
+    // is the one its entry gives (an act's folded texts, none for an event).
+    bool SearchAsDerived(const RegisterEntry& e) const {
+        if (e.act != e.seq) return searchNull_;
+        return !searchNull_ && search_ == SearchText(e);
+    }
+
 private:
     Statement entries_;
     Statement rows_;
+    bool searchNull_ = true;
+    std::string search_;
     int rowState_;
 };
 
@@ -627,8 +779,54 @@ RegisterCheck SqliteRegister::Verify() {
         ~EndRead() { db.Exec("COMMIT"); }
     } endRead{m.db};
     EntryReader reader(m.db);
-    const RegisterCheck out =
-        CheckChain([&](RegisterEntry& e, EntryHash& stored) { return reader.Next(e, stored); }, seal);
-    if (out.result == RegisterCheck::Result::Unreadable) ReadFailed();
+    std::int64_t searchChanged = 0;  // the first entry whose search text is not its own
+    RegisterCheck out = CheckChain(
+        [&](RegisterEntry& e, EntryHash& stored) {
+            const WalkStep step = reader.Next(e, stored);
+            if (step == WalkStep::Entry && searchChanged == 0 && !reader.SearchAsDerived(e)) searchChanged = e.seq;
+            return step;
+        },
+        seal);
+    if (out.result == RegisterCheck::Result::Unreadable) {
+        ReadFailed();
+        return out;
+    }
+    // The entries are whole: what is made from them must be what they give, and the
+    // file's pages must be sound (SQLite's own check of its structure).
+    if (out.result != RegisterCheck::Result::Intact && out.result != RegisterCheck::Result::SealBehind) return out;
+    {
+        Statement s(m.db, "PRAGMA integrity_check(100)");
+        std::int64_t problems = 0;
+        while (s.Step() == SQLITE_ROW) problems += s.Text(0) != "ok";
+        if (problems != 0 || !s.Ok()) {
+            out.result = RegisterCheck::Result::Damaged;
+            out.entry = 0;
+            out.detail = std::to_string(problems);
+            return out;
+        }
+    }
+    const auto derived = [&](RegisterCheck::Result why, std::int64_t entry, const std::string& detail) {
+        out.result = why;
+        out.entry = entry;
+        out.detail = detail;
+    };
+    {
+        // Rows that belong to no act entry (a row for an event is in that event's seal).
+        Statement s(m.db,
+                    "SELECT min(entry) FROM act_rows WHERE entry NOT IN (SELECT seq FROM entries WHERE act = seq)");
+        if (s.Step() == SQLITE_ROW && s.Int(0) != 0) {
+            derived(RegisterCheck::Result::RowsPlanted, s.Int(0), {});
+            return out;
+        }
+    }
+    if (searchChanged != 0) {
+        derived(RegisterCheck::Result::DerivedChanged, searchChanged, kRegisterDerivedSearch);
+        return out;
+    }
+    if (m.totals) {
+        const RegisterDay day = FirstWrongTotal(m.db);
+        if (day != 0)
+            derived(RegisterCheck::Result::DerivedChanged, 0, FillText(kRegisterDerivedTotals, {DayText(day)}));
+    }
     return out;
 }

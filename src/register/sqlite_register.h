@@ -44,6 +44,12 @@ public:
     bool CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
     std::vector<RegisterWeighing> OnTerritory() override;
     std::string LastError() const override { return error_; }
+    std::string SealProblem() override;
+    std::string TakeNotice() override;
+    // Makes the data derived from the entries (search texts, day totals) again from
+    // them, in one transaction; false when it could not.
+    bool RebuildDerived() override;
+    std::string ControlCodeOf(std::int64_t entry) override;
 
     // Off: commits are not flushed to the disk (for generated registers and fuzzing;
     // the program never turns it off).
@@ -58,6 +64,8 @@ public:
 
 private:
     SqliteRegister() = default;
+    // Makes the search texts again when the file holds them in an earlier form.
+    void TakeUpSearchFold();
     // Makes the register a deferred creation left for the first entry.
     bool MakePending();
     // Appends and seals one entry; false with the reason in LastError.
@@ -65,5 +73,6 @@ private:
     // Keeps the database's last message as the reason a read failed, for LastError.
     void ReadFailed();
     std::unique_ptr<SqliteRegisterImpl> impl_;
+    std::string notice_;
     std::string error_;
 };

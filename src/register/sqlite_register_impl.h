@@ -8,6 +8,7 @@
 #include "register/search_cache.h"
 #include "register/sqlite_db.h"
 #include "register/text_utf8.h"
+#include "resources/register_texts.h"
 
 // Periods with more acts than this are searched in the folded texts held in memory
 // (SQL reads some 250,000 acts a second; a year of a busy yard is about 33,000).
@@ -24,6 +25,9 @@ struct SqliteRegisterImpl {
     std::int64_t memorySearchFrom = kScanLimit;
     SearchCache cache;
 };
+
+// A failure of the database engine for the operator: its code, never its English text.
+inline std::string EngineCodeText(int code) { return FillText(kRegisterEngineCode, {std::to_string(code)}); }
 
 // A register text with its one or two values filled in.
 inline std::string RegisterText(const char* pattern, const std::string& a, const std::string& b = {}) {

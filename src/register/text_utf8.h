@@ -7,7 +7,9 @@
 #include "platform/cp1251_utf8.h"
 
 // The folded form the register searches: Latin and Cyrillic letters in lower case
-// (those of Windows-1251), UTF-8; from a Windows-1251 text and from a UTF-8 one.
+// (those of Windows-1251), ё as е, and the Latin letters that look like Cyrillic ones
+// (A B C E H K M O P T X Y, either case) as those; UTF-8; from a Windows-1251 text and
+// from a UTF-8 one.
 std::string FoldedUtf8(std::string_view cp1251);
 std::string FoldedFromUtf8(std::string_view utf8);
 

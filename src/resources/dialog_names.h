@@ -20,7 +20,7 @@ inline constexpr std::string_view kTemplateNames[] = {
     // printing
     "PSELECT", "NOPSELECTED", "SETPRINTER", "PRINTDIALOG", "PRINTFAIL", "PRINTSENT",
     // the register and its window
-    "REGFAIL", "REGOPEN", "REGNUMBER", "REGIMPORT", "REGREAD",
+    "REGFAIL", "REGOPEN", "REGNUMBER", "REGIMPORT", "REGREAD", "REGIMPORTNUMBER", "REGOWNFILE", "REGSEAL",
     // the shared register
     "SHAREDNUMBER", "REGSERVER",
 };

@@ -8,7 +8,35 @@ const char kRegisterReadOnly[] = "Журнал актов %s доступен т
 const char kRegisterOpenFailed[] = "Не удалось открыть журнал актов %s: %s.";
 const char kRegisterWriteFailed[] = "Не удалось записать в журнал актов %s: %s.";
 const char kRegisterDiskFull[] = "на диске нет места";
+const char kRegisterPlantedRows[] =
+    "в файл извне вставлены строки таблицы для ещё не сделанной записи (проверьте журнал: skravel register verify)";
+const char kRegisterEngineCode[] = "ошибка базы данных SQLite с кодом %s";
 const char kRegisterReadFailed[] = "Не удалось прочитать журнал актов %s: %s.";
+
+const char kRegisterSealMismatch[] =
+    "Печать журнала в skravel.prm (записей: %s, код %s) не совпадает с журналом актов (записей: %s, код %s).";
+const char kRegisterSealNoFile[] = "Файл журнала skravel.db удалён или заменён новым.";
+const char kRegisterSealFewer[] = "Из журнала удалены записи, или его заменили более старой копией.";
+const char kRegisterSealOther[] = "Журнал заменён другим или изменён.";
+const char kRegisterNoSeal[] =
+    "В skravel.prm нет раздела [Register] с печатью журнала, а в журнале актов записей: %s (код %s).";
+const char kRegisterSealNotWritten[] =
+    "Запись внесена в журнал актов, но его печать не записана в %s: %s. Печать отстаёт от журнала.";
+const char kCliSealBehind[] =
+    "Журнал актов не подтверждён: печать в skravel.prm отстаёт (записей в печати: %s, в журнале: %s) — "
+    "она не была записана; записи до неё целы, записи после неё печатью не подтверждены.";
+const char kCliDamaged[] =
+    "Журнал актов повреждён: проверка целостности файла нашла повреждённые страницы (сообщений: %s). "
+    "Восстановите skravel.db из резервной копии.";
+const char kCliRowsPlanted[] = "Журнал актов нарушен: строки таблицы для записи %s вставлены без записи.";
+const char kCliDerivedChanged[] = "Журнал актов нарушен: %s не совпадают с записями.";
+const char kCliDerivedRebuilt[] = "Тексты поиска и итоги построены заново из записей журнала.";
+const char kRegisterDerivedSearch[] = "тексты поиска";
+const char kRegisterDerivedTotals[] = "итоги за %s";
+const char kCliAnchor[] = "Состояние журнала актов: записей %s, контрольный код %s.";
+const char kCliCodeHeld[] = "Запись %s с контрольным кодом %s в журнале актов есть.";
+const char kCliCodeNotHeld[] = "Записи %s с контрольным кодом %s в журнале актов нет: журнал заменён или изменён.";
+const char kCliMismatch[] = "Журнал актов нарушен: запись %s отмечает расхождение с печатью. %s";
 
 const char kRegisterFileName[] = "skravel.db";
 
@@ -24,12 +52,12 @@ const char kCliUsage[] =
     "Использование:\n"
     "  skravel register export --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--output ФАЙЛ] [--station НАЗВАНИЕ]\n"
     "  skravel register summary --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--station НАЗВАНИЕ]\n"
-    "  skravel register verify\n"
-    "  skravel register import ФАЙЛ...\n"
+    "  skravel register verify [--code N:КОД]\n"
+    "  skravel register import [--allow-same-number] ФАЙЛ...\n"
     "  skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n"
     "  skravel register give-up-block\n"
     "С --server СТРОКА-ПОДКЛЮЧЕНИЯ (или с [Register] Server= в skravel.prm) команды работают с общим журналом\n"
-    "на сервере PostgreSQL.\n";
+    "на сервере PostgreSQL. К каждой команде можно добавить --dir ПАПКА: журнал актов этой папки вместо текущей.\n";
 const char kCliBadDate[] = "Неверная дата «%s»: нужна дата вида ГГГГ-ММ-ДД.";
 const char kCliBadArgument[] = "Неверный аргумент «%s».";
 const char kCliOutputFailed[] = "Не удалось записать файл %s: %s.";
@@ -50,3 +78,34 @@ const char kCliSummaryTotal[] = "Актов: %s, нетто: %s кг";
 const char kCliSummaryGrades[] = "По маркам:";
 const char kCliSummarySuppliers[] = "По поставщикам:";
 const char kCliSummaryLine[] = "  %s — актов: %s, нетто: %s кг";
+const char kCliReversedPeriod[] = "Неверный период: начало %s позже конца %s.";
+const char kCliNoFolder[] = "Папка %s не найдена.";
+const char kCliOwnFile[] =
+    "Файл %s — файл самой программы (настройки, списки, журнал актов или блокировка); в него ничего не записано.";
+const char kCliPrintFailed[] = "Не удалось вывести результат: %s.";
+const char kCliImportRefused[] = "%s: пропущен, %s.";
+const char kCliImportSameNumber[] = "%s: пропущен, в журнале актов уже есть акт № %s от %s.";
+const char kCliSameNumberHint[] = "Чтобы добавить такие файлы, укажите --allow-same-number.";
+
+const char kImportNumberQuestion[] = "%s: акт № %s от %s уже есть в журнале актов.";
+
+const char kImportBadDate[] = "дата акта «%s» не является датой";
+const char kImportNoNumber[] = "у акта нет номера";
+const char kImportNoGrade[] = "в строке %s не указана марка";
+const char kImportBadGross[] = "в строке %s брутто %s кг (допустимо от 1 до %s кг)";
+const char kImportBadTare[] = "в строке %s тара %s кг не меньше брутто %s кг";
+const char kImportBadContamination[] = "в строке %s засор %s % (допустимо от 1 до %s %)";
+
+const char kProgramHelp[] =
+    "skravel — приемо-сдаточные акты на металлолом.\n"
+    "\n"
+    "Использование:\n"
+    "  skravel                 окно программы; файлы программы в текущей папке\n"
+    "  skravel register ...    журнал актов без экрана (команды ниже)\n"
+    "  skravel --help          эта справка\n"
+    "  skravel --version       версия программы\n"
+    "\n"
+    "Файлы в текущей папке: skravel.prm (настройки), skravel.l (списки),\n"
+    "skravel.db (журнал актов), skravel.lck (блокировка работающей программы).\n"
+    "\n";
+const char kProgramVersion[] = "skravel 2.00\n";

@@ -12,6 +12,30 @@ extern const char kRegisterOpenFailed[];
 extern const char kRegisterWriteFailed[];
 extern const char kRegisterDiskFull[];
 extern const char kRegisterReadFailed[];
+extern const char kRegisterPlantedRows[];
+extern const char kRegisterEngineCode[];
+
+// The seal in the settings file against the register: sealed count and code, found
+// count and code; then why, in one of three ways.
+extern const char kRegisterSealMismatch[];
+extern const char kRegisterSealNoFile[];
+extern const char kRegisterSealFewer[];
+extern const char kRegisterSealOther[];
+// No seal at all while the register holds entries: found count and code.
+extern const char kRegisterNoSeal[];
+extern const char kCliMismatch[];
+extern const char kCliAnchor[];
+extern const char kCliCodeHeld[];
+extern const char kCliCodeNotHeld[];
+extern const char kCliRowsPlanted[];
+extern const char kCliDamaged[];
+extern const char kCliDerivedChanged[];
+extern const char kCliDerivedRebuilt[];
+extern const char kRegisterDerivedSearch[];
+extern const char kRegisterDerivedTotals[];
+// The entry is kept, its seal not: the settings file, the system's reason.
+extern const char kRegisterSealNotWritten[];
+extern const char kCliSealBehind[];
 
 // The register's file name beside the settings file.
 extern const char kRegisterFileName[];
@@ -44,3 +68,25 @@ extern const char kCliSummaryTotal[];
 extern const char kCliSummaryGrades[];
 extern const char kCliSummarySuppliers[];
 extern const char kCliSummaryLine[];
+extern const char kCliReversedPeriod[];
+extern const char kCliNoFolder[];
+extern const char kCliOwnFile[];
+extern const char kCliPrintFailed[];
+extern const char kCliImportRefused[];
+extern const char kCliImportSameNumber[];
+extern const char kCliSameNumberHint[];
+// The register window's import asks about such a file (REGIMPORTNUMBER): file, number, date.
+extern const char kImportNumberQuestion[];
+
+// What an imported act file holds that the input dialog would refuse; %s: the row,
+// the value, the limit.
+extern const char kImportBadDate[];
+extern const char kImportNoNumber[];
+extern const char kImportNoGrade[];
+extern const char kImportBadGross[];
+extern const char kImportBadTare[];
+extern const char kImportBadContamination[];
+
+// "skravel --help" and "skravel --version".
+extern const char kProgramHelp[];
+extern const char kProgramVersion[];

@@ -27,6 +27,7 @@ const RegisterWindowText kRegisterWindowTexts[13] = {
 // clang-format on
 const char kRegisterWaiting[] = "Журнал актов: ожидание ответа…";
 const char kRegisterNotOpen[] = "Журнал актов не открыт.";
+const char kActDocumentTitle[] = "Приемо-сдаточный акт № %s от %s";
 const char kActPdfTitle[] = "Сохранение акта в PDF";
 const char kSummaryPdfTitle[] = "Сохранение сводки в PDF";
 const char kPdfFilterName[] = "Документы PDF";

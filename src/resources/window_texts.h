@@ -58,3 +58,5 @@ extern const char kNoDisplayText[];       // не задан дисплей (п�
 extern const char kDisplayUnreachable[];  // не удалось подключиться к X-серверу «%s» ...
 // The menu launcher's data folder could not be made; the folder's name follows.
 extern const char kDataFolderErrorText[];  // Не удалось создать папку данных программы:
+// The title of an act's PDF document: number, date text.
+extern const char kActDocumentTitle[];

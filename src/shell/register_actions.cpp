@@ -9,6 +9,7 @@
 #include "actfile/actfile.h"
 #include "actfile/file_chooser.h"
 #include "platform/clock.h"
+#include "platform/folder.h"
 #include "platform/profile.h"
 #include "platform/save_file.h"
 #include "platform/ui.h"
@@ -31,9 +32,11 @@
 namespace {
 
 // The PDF page: A4 at 300 dpi with the unprintable margins of a common office
-// printer, a quarter inch on every side, so that it looks as the printed sheet.
-PrintPageSetup PdfSetup() {
+// printer, a quarter inch on every side, so that it looks as the printed sheet; a
+// document kept, with its title.
+PrintPageSetup PdfSetup(const std::string& title) {
     PrintPageSetup setup;
+    setup.title = title;
     setup.marginLeft = setup.marginTop = setup.marginRight = setup.marginBottom = 635;
     return setup;
 }
@@ -65,9 +68,22 @@ bool ChooseSave(Program& p, const char* titleUtf8, const char* filterNameUtf8, c
     return true;
 }
 
+SaveOptions SaveOptionsOf(Program& p) { return p.ini.store ? p.ini.store->saveOptions() : SaveOptions{}; }
+
+// A chosen file that is one of the program's own (its settings, lists, register or
+// lock) is refused with a notice: nothing is written.
+bool RefuseProgramFile(Program& p, const SaveChoice& choice) {
+    if (!IsProgramFile(p.shell.startDir, choice.path)) return false;
+    if (p.platform.ui)
+        ShowDialogWithText(*p.platform.ui, "REGOWNFILE", kRegisterReasonText,
+                           Cp1251FromUtf8(FillText(kCliOwnFile, {Utf8From1251(choice.shown)})), NoticeDialogProc);
+    return true;
+}
+
 // Writes the bytes through the one save facility; a failure is told with the system's text.
 void WriteChosen(Program& p, const SaveChoice& choice, const std::string& bytes) {
-    const int err = SaveFile(choice.path, bytes, p.ini.store ? p.ini.store->saveOptions() : SaveOptions{});
+    if (RefuseProgramFile(p, choice)) return;
+    const int err = SaveFile(choice.path, bytes, SaveOptionsOf(p));
     if (err != 0 && p.platform.ui) p.platform.ui->ShowSystemError(err, choice.shown);
 }
 
@@ -124,7 +140,10 @@ bool TakeActFromRegister(Program& p, std::int64_t entry) {
 
 bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf) {
     if (!p.platform.pageMaker) return false;
-    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(PdfSetup());
+    const std::string title =
+        FillText(kActDocumentTitle, {std::to_string(ReadU32(image, kImageActNumber)),
+                                     Utf8From1251(TextOrEmpty(image, ReadU32(image, kImageDateText)))});
+    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(PdfSetup(title));
     if (!doc) return false;
     PrinterPage page;
     ComputePrinterPage(page, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
@@ -140,7 +159,9 @@ void SaveActPdf(Program& p, const ActImage& image) {
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return {};
-    std::string text = SummaryText(filter, reg->Summarize(filter), ScaleConfigured(p.platform.scale));
+    // The register's state closes it, so that the paper anchors the register.
+    std::string text =
+        SummaryText(filter, reg->Summarize(filter), ScaleConfigured(p.platform.scale), RegisterAnchor(*reg));
     // The acts shown may be those of a search too: it is named under the period.
     if (!filter.search.empty()) {
         const std::size_t end = text.find('\n');
@@ -158,7 +179,9 @@ void PrintRegisterSummary(Program& p, const RegisterFilter& filter) {
 bool MakeSummaryPdf(Program& p, const RegisterFilter& filter, std::string& pdf) {
     if (!p.platform.pageMaker || !p.platform.actRegister) return false;
     const std::vector<std::string> lines = SummaryLines(p, filter);
-    std::unique_ptr<PrintPage> doc = p.platform.pageMaker->Begin(PdfSetup());
+    // Its first line names the period.
+    std::unique_ptr<PrintPage> doc =
+        p.platform.pageMaker->Begin(PdfSetup(lines.empty() ? std::string() : Utf8From1251(lines[0])));
     if (!doc || !DrawSummary(*doc, lines)) return false;
     return doc->Finish(pdf);
 }
@@ -175,15 +198,18 @@ void ExportRegisterCsv(Program& p, const RegisterFilter& filter) {
     SaveChoice choice;
     const std::string proposed = kExportFilePrefix + IsoDayText(filter.fromDay) + "_" + IsoDayText(filter.toDay);
     if (!ChooseSave(p, kCsvTitle, kCsvFilterName, kCsvFilterPattern, kCsvDefaultExt, proposed, choice)) return;
-    std::ostringstream csv;
-    if (!WriteRegisterCsv(*reg, filter, csv, ScaleConfigured(p.platform.scale))) {
+    if (RefuseProgramFile(p, choice)) return;
+    bool readFailed = false;
+    const int err = SaveRegisterCsv(*reg, filter, choice.path, SaveOptionsOf(p), &readFailed,
+                                    ScaleConfigured(p.platform.scale));
+    if (!p.platform.ui) return;
+    if (readFailed) {
         // Read only in part: nothing is written, and the register says why.
-        if (p.platform.ui)
-            ShowDialogWithText(*p.platform.ui, "REGREAD", kRegisterReasonText, Cp1251FromUtf8(reg->LastError()),
-                               NoticeDialogProc);
-        return;
+        ShowDialogWithText(*p.platform.ui, "REGREAD", kRegisterReasonText, Cp1251FromUtf8(reg->LastError()),
+                           NoticeDialogProc);
+    } else if (err != 0) {
+        p.platform.ui->ShowSystemError(err, choice.shown);
     }
-    WriteChosen(p, choice, csv.str());
 }
 
 std::string ImportActFiles(Program& p) {
@@ -207,7 +233,12 @@ std::string ImportActFiles(Program& p) {
         const std::string shown = Utf8From1251(
             i < record.displayNames.size() && !record.displayNames[i].empty() ? record.displayNames[i] : path);
         std::string line;
-        ImportActFile(*reg, path, shown, now, &line);
+        ImportActFile(*reg, path, shown, now, &line, [&](const RegisterAct& earlier) {
+            const std::string question =
+                FillText(kImportNumberQuestion, {shown, std::to_string(earlier.number), earlier.dateText});
+            return p.platform.ui && ShowDialogWithText(*p.platform.ui, "REGIMPORTNUMBER", kRegisterNumberText,
+                                                       Cp1251FromUtf8(question), ChoiceDialogProc) == 0;
+        });
         report += Cp1251FromUtf8(line) + "\n";
     }
     return report;

@@ -83,6 +83,14 @@ void OpenActRegister(Program& p) {
         p.ownNumbers = std::move(opened.numbers);
         p.platform.actNumbers = p.ownNumbers.get();
     }
+    // A seal that does not agree with the file (entries removed, the file deleted or
+    // an older copy put back) is told now; the first record writes it down.
+    if (p.ownRegister && p.platform.ui) {
+        const std::string problem = p.ownRegister->SealProblem();
+        if (!problem.empty())
+            ShowDialogWithText(*p.platform.ui, "REGSEAL", kRegisterReasonText, Cp1251FromUtf8(problem),
+                               NoticeDialogProc);
+    }
 }
 
 // A batch of the profile layer that may be left and taken up again; it ends with its

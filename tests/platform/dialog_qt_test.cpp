@@ -534,3 +534,23 @@ TEST(DialogLayer, PrinterListShowsWholeLinesOnly) {
     const QRect last = list->visualItemRect(list->item(list->viewport()->height() / line - 1));
     EXPECT_EQ(last.bottom() + 1, list->viewport()->height());
 }
+
+// The questions about a number already in the register open with "Нет" under the
+// keyboard: Enter from habit answers no, Tab then Enter yes.
+TEST(DialogLayer, NumberQuestionsAnswerNoToEnter) {
+    for (const TemplateName name : {TemplateName("REGNUMBER"), TemplateName("REGIMPORTNUMBER")}) {
+        QtUi ui;
+        ui.onDialogShown = [](QDialog& d, std::string_view) {
+            d.activateWindow();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+        };
+        EXPECT_EQ(ui.ShowDialog(name, ChoiceDialogProc), 1);
+        ui.onDialogShown = [](QDialog& d, std::string_view) {
+            d.activateWindow();
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        EXPECT_EQ(ui.ShowDialog(name, ChoiceDialogProc), 0);
+    }
+}

@@ -533,3 +533,45 @@ TEST(SaveFile, ProfileStoreSavesByTheSameRules) {
 }
 
 }  // namespace
+
+// A document handed over in pieces: the pieces go to the temporary as they come (the
+// target keeps its old content until the rename), and a producer's own failure, or a
+// failed write of a piece, leaves the old content and no temporary.
+TEST(SaveFile, PiecesFromAProducer) {
+    TempDir dir;
+    const std::string path = dir.file("out.csv");
+    WriteFile(path, "old");
+    int pieces = 0;
+    const int ok = SaveFileFrom(path, [&](const SaveWriter& write) {
+        for (int i = 0; i < 1000; ++i) {
+            if (const int err = write("line " + std::to_string(i) + "\n")) return err;
+            ++pieces;
+            // Still the old file while the new one is written.
+            if (i == 500 && ReadFile(path) != "old") return EINVAL;
+        }
+        return 0;
+    });
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(pieces, 1000);
+    std::string expected;
+    for (int i = 0; i < 1000; ++i) expected += "line " + std::to_string(i) + "\n";
+    EXPECT_EQ(ReadFile(path), expected);
+
+    for (const int fault : {EIO, ENOSPC}) {
+        SCOPED_TRACE(fault);
+        WriteFile(path, "old");
+        const SaveFaultHook hook = [fault](SaveStage stage) {
+            return fault == ENOSPC && stage == SaveStage::kWrite ? ENOSPC : 0;
+        };
+        SaveOptions options;
+        options.hook = &hook;
+        const int err = SaveFileFrom(
+            path, [&](const SaveWriter& write) { return write("new") != 0 ? ENOSPC
+                                                        : fault == EIO    ? EIO
+                                                                          : 0; },
+            options);
+        EXPECT_EQ(err, fault);
+        EXPECT_EQ(ReadFile(path), "old");
+        EXPECT_EQ(testutil::Entries(dir.path()), std::vector<std::string>{"out.csv"});
+    }
+}

@@ -403,8 +403,9 @@ TEST(PrinterList, ManyQueuesAllListedAndChoosable) {
     t.join();
 }
 
-// Each print of the act is recorded: completed with its queue, cancelled, failed
-// with the spooler's reason.
+// Each print of the act is recorded: as sent the moment the print server accepts it
+// (before the print window ends, so that a run that dies meanwhile keeps it), then
+// completed with its queue or cancelled; failed with the spooler's reason.
 TEST(PrintAct, EachPrintIsRecordedInTheRegister) {
     REQUIRE_CUPS();
     ASSERT_TRUE(TestCups()->SetQueues({"D", "P", "R"}));
@@ -434,9 +435,11 @@ TEST(PrintAct, EachPrintIsRecordedInTheRegister) {
     for (const auto& row : regtest::RawDb(dir.file("skravel.db"))
                                .Rows("SELECT kind, act, detail FROM entries WHERE seq > 1 ORDER BY seq"))
         seen.push_back(row[0] + " " + row[1] + " " + row[2]);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], "2 1 D");
-    EXPECT_EQ(seen[1], "4 1 P");
-    EXPECT_EQ(seen[2].substr(0, 7), "3 1 R: ") << seen[2];
-    EXPECT_NE(seen[2].find("not accepting"), std::string::npos) << seen[2];
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], "11 1 D");
+    EXPECT_EQ(seen[1], "2 1 D");
+    EXPECT_EQ(seen[2], "11 1 P");
+    EXPECT_EQ(seen[3], "4 1 P");
+    EXPECT_EQ(seen[4].substr(0, 7), "3 1 R: ") << seen[4];
+    EXPECT_NE(seen[4].find("not accepting"), std::string::npos) << seen[4];
 }

@@ -457,8 +457,7 @@ TEST(RegisterFiles, AFullDiskFailsTheRecordAndLosesNoEntry) {
     EXPECT_EQ(d.reg->Verify().count, 7);
 }
 
-// Ё and ё are one letter in the search, through SQL and in memory, and another
-// letter than Е and е.
+// Ё, ё, Е and е are one letter in the search, through SQL and in memory.
 TEST(RegisterQuery, YoInEitherCase) {
     RegisterDir d;
     ASSERT_TRUE(d.Open());
@@ -470,7 +469,8 @@ TEST(RegisterQuery, YoInEitherCase) {
     const struct {
         const char* search;
         std::vector<std::uint32_t> numbers;
-    } cases[] = {{"ЁЛ", {2, 1}}, {"ёл", {2, 1}}, {"Ёлочка", {2}}, {"ел", {3}}, {"ЕЛКИН", {3}}};
+    } cases[] = {{"ЁЛ", {3, 2, 1}}, {"ёл", {3, 2, 1}}, {"Ёлочка", {2}},
+                 {"ел", {3, 2, 1}}, {"ЕЛКИН", {3}},    {"ёлкин", {3}}};
     for (const bool inMemory : {false, true}) {
         SCOPED_TRACE(inMemory ? "in memory" : "SQL");
         d.reg->SetMemorySearchFrom(inMemory ? 0 : 1000000);
@@ -635,4 +635,41 @@ TEST(RegisterQuery, PagesFarDownTheListAreTheListsOwn) {
     const std::vector<RegisterAct> page = d.reg->Query(january, 1010, 5);
     ASSERT_EQ(page.size(), 5u);
     EXPECT_EQ(page[0].entry, jan[1010].entry);
+}
+
+// A plate typed with Latin letters is found by its Cyrillic form and the other way
+// round; a register whose search texts were made before (ё kept, Latin kept) has them
+// made again once when it is opened, and stays intact.
+TEST(RegisterQuery, LatinLookAlikesAndTextsOfAnEarlierForm) {
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    ASSERT_TRUE(
+        d.reg->RecordAct(RegisterEntryKind::Prepared,
+                         MakeActImage(1, "3 марта 2006 г. (9:05)", "Ёлка", nullptr, "A123BC 77", {{"3А", 900, 0, 1}}),
+                         "", At(2006, 3, 3), ""));
+    ASSERT_TRUE(
+        d.reg->RecordAct(RegisterEntryKind::Prepared,
+                         MakeActImage(2, "3 марта 2006 г. (9:05)", "Лом", nullptr, "А123ВС 77", {{"3А", 900, 0, 1}}),
+                         "", At(2006, 3, 3), ""));
+    const auto found = [&](const char* search) {
+        RegisterFilter f;
+        f.search = search;
+        std::vector<std::uint32_t> numbers;
+        for (const RegisterAct& a : d.reg->Query(f, 0, 100)) numbers.push_back(a.number);
+        return numbers;
+    };
+    for (const char* plate : {"А123ВС", "a123bc", "A123вс"})
+        EXPECT_EQ(found(plate), (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_EQ(found("елка"), std::vector<std::uint32_t>{1});
+    d.reg.reset();
+    {
+        RawDb raw(d.Db());
+        ASSERT_EQ(raw.Exec("DROP TRIGGER entries_append_only_u; UPDATE entries SET search = '1' || char(31) || 'ёлка' "
+                           "|| char(31) || '' || char(31) || 'a123bc 77' WHERE seq = 1; DROP TABLE register_meta"),
+                  SQLITE_OK);
+    }
+    ASSERT_TRUE(d.Open(RegisterCreate::Never));
+    EXPECT_EQ(found("елка"), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(found("А123ВС"), (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
 }

@@ -764,7 +764,7 @@ TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettings
         EXPECT_EQ(testutil::RunCommand(program + " register verify --server ''", &out), 2);
         // An act file imported into the server, by a station named after the computer.
         const ActImage file = testutil::MakeActImage(77, "4 марта 2026 г. (8:00)", "ООО Импорт", nullptr, nullptr,
-                                                     {{"3А", 3000, 1000, 0}});
+                                                     {{"3А", 3000, 1000, 1}});  // values the input dialog allows
         const std::uint32_t freePos = ReadU32(file, kImageFreePos);
         testutil::WriteFile(elsewhere.file("77._am"),
                             std::string(reinterpret_cast<const char*>(file.bytes), freePos) + std::string("_am\0", 4));

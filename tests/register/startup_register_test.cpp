@@ -4,12 +4,15 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "act/act_image.h"
 #include "common/core_run.h"
 #include "program/program.h"
+#include "register/register_cli.h"
 #include "register_fixture.h"
 #include "shell/startup.h"
 
@@ -259,4 +262,93 @@ TEST(PreparedAct, AFailedReplacementIsToldAndItsNumberIsNotGivenAgain) {
     ASSERT_TRUE(next.Prepare());
     EXPECT_EQ(next.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);
     EXPECT_NE(ReadFile(prm).find("\r\nNmb=59\r\n"), std::string::npos);
+}
+
+// What a person with the folder can do between two runs, against the seal in
+// skravel.prm: each is told at start-up and at the next act, written down as an
+// entry of its own, and verify reports it from then on, however many acts follow.
+TEST(SealedRegister, ATamperedFolderIsToldRecordedAndReportedForEverAfter) {
+    const struct Case {
+        const char* name;
+        std::function<void(TempDir&)> attack;
+        const char* says;  // part of the told text
+    } cases[] = {
+        {"the last entry removed",
+         [](TempDir& dir) {
+             regtest::RawDb(dir.file("skravel.db"))
+                 .Exec(
+                     "DROP TRIGGER entries_append_only_d; DROP TRIGGER rows_append_only_d;"
+                     "DELETE FROM act_rows WHERE entry = 3; DELETE FROM entries WHERE seq = 3");
+         },
+         "Из журнала удалены записи"},
+        {"skravel.db deleted",
+         [](TempDir& dir) {
+             for (const char* f : {"skravel.db", "skravel.db-wal", "skravel.db-shm"})
+                 std::filesystem::remove(dir.file(f));
+         },
+         "удалён или заменён новым"},
+        {"an older skravel.db put back",
+         [](TempDir& dir) {
+             for (const char* f : {"skravel.db-wal", "skravel.db-shm"}) std::filesystem::remove(dir.file(f));
+             std::filesystem::copy_file(dir.file("two.db"), dir.file("skravel.db"),
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         "Из журнала удалены записи"},
+        {"[Register] removed from skravel.prm",
+         [](TempDir& dir) {
+             std::string prm = ReadFile(dir.file("skravel.prm"));
+             const std::size_t at = prm.find("[Register]");
+             ASSERT_NE(at, std::string::npos);
+             const std::size_t end = prm.find("\r\n[", at + 1);
+             prm.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+             WriteFile(dir.file("skravel.prm"), prm);
+         },
+         "нет раздела [Register]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir.file("skravel.prm"), kSettings);
+        WriteFile(dir.file("skravel.l"), kLists);
+        for (int act = 0; act < 3; ++act) {
+            FolderRun run(dir.path());
+            ASSERT_TRUE(run.Prepare());
+            EXPECT_EQ(run.ui.Count("REGSEAL"), 0);
+            if (act == 1) {
+                std::string out;
+                ASSERT_EQ(
+                    testutil::RunCommand(
+                        "sqlite3 '" + dir.file("skravel.db") + "' \".backup '" + dir.file("two.db") + "'\"", &out),
+                    0)
+                    << out;
+            }
+        }
+        c.attack(dir);
+        std::string told;
+        {
+            FolderRun run(dir.path());
+            ASSERT_EQ(run.result, StartResult::Run);
+            EXPECT_EQ(run.ui.Count("REGSEAL"), 1);
+            ASSERT_TRUE(run.Prepare());
+            EXPECT_EQ(run.ui.Count("REGSEAL"), 2);
+            EXPECT_EQ(run.ui.Count("REGFAIL"), 0);
+            ASSERT_NE(run.p.platform.actRegister, nullptr);
+            const RegisterCheck check = run.p.platform.actRegister->Verify();
+            EXPECT_EQ(check.result, RegisterCheck::Result::Mismatch);
+            EXPECT_NE(check.detail.find(c.says), std::string::npos) << check.detail;
+            told = check.detail;
+        }
+        // Later runs are quiet (the seal agrees with the file again), the acts are
+        // recorded, and verify still names the entry that wrote the mismatch down.
+        for (int more = 0; more < 2; ++more) {
+            FolderRun run(dir.path());
+            EXPECT_EQ(run.ui.Count("REGSEAL"), 0);
+            ASSERT_TRUE(run.Prepare());
+            EXPECT_EQ(run.ui.Count("REGSEAL"), 0);
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(RunRegisterCommand({"verify"}, dir.path(), out, err), 1) << err.str();
+        EXPECT_NE(out.str().find("отмечает расхождение с печатью. " + told), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+    }
 }

@@ -348,15 +348,16 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         EXPECT_EQ(Cell(w, 1, 3), "");
         EXPECT_EQ(d->Text(kRegCountText), "Актов: 3");
 
-        // Each keystroke filters; Cyrillic and Latin letters in either case.
+        // Each keystroke filters; Cyrillic and Latin letters in either case, a Latin
+        // letter finding the Cyrillic one it looks like and the other way round.
         struct Case {
             const char* typed;
             std::vector<std::uint32_t> listed;
         };
         const Case cases[] = {
-            {"втор", {102, 101}}, {"ВТОР", {102, 101}}, {"вТоРмЕт-юг", {102}},   {"д-15", {101}},
-            {"A123BC", {103}},    {"а123вс", {101}},    {"10", {103, 102, 101}}, {"102", {102}},
-            {"k-7", {103}},       {"нет такого", {}},   {"", {103, 102, 101}},
+            {"втор", {102, 101}},   {"ВТОР", {102, 101}},   {"вТоРмЕт-юг", {102}},   {"д-15", {101}},
+            {"A123BC", {103, 101}}, {"а123вс", {103, 101}}, {"10", {103, 102, 101}}, {"102", {102}},
+            {"k-7", {103}},         {"нет такого", {}},     {"", {103, 102, 101}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
@@ -367,7 +368,7 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         TypeSearch(*d, QString());
         auto* edit = qobject_cast<QLineEdit*>(d->Control(kRegSearchField));
         for (const auto& [typed, listed] :
-             std::vector<std::pair<QString, std::vector<std::uint32_t>>>{{QStringLiteral("в"), {102, 101}},
+             std::vector<std::pair<QString, std::vector<std::uint32_t>>>{{QStringLiteral("в"), {103, 102, 101}},
                                                                          {QStringLiteral("т"), {102, 101}},
                                                                          {QStringLiteral("о"), {102, 101}},
                                                                          {QStringLiteral("р"), {102, 101}},
@@ -475,6 +476,19 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
 // "Сводка" in the window, as PDF; the act as PDF (both copies); CSV of the acts shown.
 TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     Session s;
+    // A recipient so long that the act draws it condensed to little more than half.
+    {
+        std::string prm = testutil::ReadFile(s.dir.file("skravel.prm"));
+        const std::size_t from = prm.find("Dst="), to = prm.find("\r\n", from);
+        prm.replace(from, to - from,
+                    "Dst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\" \xD3\xF0\xE0\xEB\xFC\xF1\xEA\xE8\xE9 "
+                    "\xEA\xEE\xEC\xE1\xE8\xED\xE0\xF2 \xE2\xF2\xEE\xF0\xE8\xF7\xED\xFB\xF5 "
+                    "\xF0\xE5\xF1\xF3\xF0\xF1\xEE\xE2 \xE8 \xEF\xE5\xF0\xE5\xF0\xE0\xE1\xEE\xF2\xEA\xE8 "
+                    "\xEC\xE5\xF2\xE0\xEB\xEB\xEE\xEB\xEE\xEC\xE0, \xF4\xE8\xEB\xE8\xE0\xEB \xB9 2 "
+                    "\xE3\xEE\xF0\xEE\xE4\xE0 \xC5\xEA\xE0\xF2\xE5\xF0\xE8\xED\xE1\xF3\xF0\xE3\xE0, "
+                    "\xEE\xF2\xE4\xE5\xEB\xE5\xED\xE8\xE5 \xEF\xEE \xEF\xF0\xE8\xE5\xEC\xF3 \xEB\xEE\xEC\xE0");
+        testutil::WriteFile(s.dir.file("skravel.prm"), prm);
+    }
     std::string summary, searched;
     s.Run([&](MainWindow& w) {
         RegisterView* d = OpenRegister(w);
@@ -522,6 +536,12 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     PdfText(s.dir.file("svodka.pdf"), &summaryPdf);
     EXPECT_NE(summaryPdf.find("Актов: 3, нетто: 22200 кг"), std::string::npos) << summaryPdf;
     EXPECT_NE(summaryPdf.find("ВТОРМЕТ-ЮГ"), std::string::npos) << summaryPdf;
+    // Shown, printed or saved, a summary ends with the register's state.
+    for (const std::string* text : {&summary, &summaryPdf}) {
+        EXPECT_NE(text->find("Состояние журнала актов: записей 5, контрольный код " + s.Reopen()->ControlCodeOf(5)),
+                  std::string::npos)
+            << *text;
+    }
 
     std::string act;
     PdfText(s.dir.file("akt102.pdf"), &act);
@@ -532,6 +552,26 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     RunCommand("pdfinfo '" + s.dir.file("akt102.pdf") + "'", &info);
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+    // Both documents are PDF/A-1b with their title and producer, and their text,
+    // the condensed recipient too, reads back with its word spaces in content order.
+    for (const auto& [file, title] : {std::pair{"akt102.pdf", "Приемо-сдаточный акт № 102 от "},
+                                      std::pair{"svodka.pdf", "Сводка журнала актов за период с "}}) {
+        SCOPED_TRACE(file);
+        RunCommand("pdfinfo -meta '" + s.dir.file(file) + "'", &info);
+        EXPECT_NE(info.find("pdfaid:part=\"1\""), std::string::npos) << info;
+        EXPECT_NE(info.find("pdfaid:conformance=\"B\""), std::string::npos) << info;
+        RunCommand("pdfinfo '" + s.dir.file(file) + "'", &info);
+        EXPECT_NE(info.find(std::string("Title:           ") + title), std::string::npos) << info;
+        EXPECT_NE(info.find("Producer:        Qt"), std::string::npos) << info;
+        EXPECT_NE(info.find("Creator:         skravel"), std::string::npos) << info;
+    }
+    std::string raw;
+    RunCommand("pdftotext -raw '" + s.dir.file("akt102.pdf") + "' -", &raw);
+    EXPECT_EQ(Count(raw,
+                    "ООО \"Тальвира\" Уральский комбинат вторичных ресурсов и переработки металлолома, филиал № 2 "
+                    "города Екатеринбурга, отделение по приему лома"),
+              2u)
+        << raw;
 
     char day[32];
     std::snprintf(day, sizeof day, "%02d.%04d", s.now.month, s.now.year);
@@ -704,17 +744,36 @@ TEST(RegisterWindow, AFailedWriteIsReportedAndLeavesNoFile) {
 }
 
 // Several act files at once: a new one is added, a damaged one named and skipped, one
-// already kept is not added twice.
+// already kept is not added twice, one with a value the input dialog refuses is named
+// with it; for each act of a number already kept this year the window asks, "Нет"
+// being what Enter answers.
 TEST(RegisterWindow, ImportOfSeveralActFiles) {
     Session s;
     const LocalDateTime at = MonthsBack(s.now, 0, 4);
-    const ActImage fresh = testutil::MakeActImage(201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик",
-                                                  nullptr, nullptr, {{"3А", 2000, 500, 0}});
-    testutil::WriteFile(s.dir.file("new._am"), regtest::ActFileBytes(fresh));
+    const std::string date = Utf8From1251(ActDateText(at));
+    const auto file = [&](const char* name, std::uint32_t number, const char* supplier, std::vector<Row> rows) {
+        testutil::WriteFile(s.dir.file(name), regtest::ActFileBytes(testutil::MakeActImage(
+                                                  number, date.c_str(), supplier, nullptr, nullptr, std::move(rows))));
+    };
+    file("new._am", 201, "Новый поставщик", {{"3А", 2000, 500, 1}});
+    file("tare._am", 202, "Новый поставщик", {{"3А", 2000, 2500, 1}});
+    file("n102a._am", 102, "Другой", {{"3А", 2000, 500, 1}});
+    file("n102b._am", 102, "Третий", {{"3А", 2100, 500, 1}});
     testutil::WriteFile(s.dir.file("bad._am"), "not an act");
     testutil::WriteFile(s.dir.file("old._am"), regtest::ActFileBytes(s.images[103]));
     std::string report;
+    std::vector<std::string> questions;
     s.h.answer = [&](QDialog& dlg, std::string_view name) {
+        if (name == "REGIMPORTNUMBER") {
+            questions.push_back(qobject_cast<QLabel*>(FindControl(dlg, kRegisterNumberText))->text().toStdString());
+            // Enter for the first file (the default, "Нет"); "Да" for the second.
+            if (questions.size() == 1) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                shelltest::Click(dlg, kIdOk);
+            }
+            return true;
+        }
         if (name != "REGIMPORT") return false;
         auto* box = qobject_cast<QPlainTextEdit*>(FindControl(dlg, kRegImportReport));
         report = box->toPlainText().toStdString();
@@ -727,7 +786,7 @@ TEST(RegisterWindow, ImportOfSeveralActFiles) {
     s.Run([&](MainWindow& w) {
         RegisterView* d = OpenRegister(w);
         ASSERT_TRUE(d);
-        s.nextFile = "\"new._am\" \"bad._am\" \"old._am\"";
+        s.nextFile = "\"new._am\" \"bad._am\" \"old._am\" \"tare._am\" \"n102a._am\" \"n102b._am\"";
         Press(*d, kRegImportButton);
         shelltest::Activate(d);
         listed = Listed(w);
@@ -736,10 +795,55 @@ TEST(RegisterWindow, ImportOfSeveralActFiles) {
     EXPECT_NE(report.find("new._am: акт № 201 добавлен в журнал актов."), std::string::npos) << report;
     EXPECT_NE(report.find("bad._am: пропущен, это не файл акта"), std::string::npos) << report;
     EXPECT_NE(report.find("old._am: акт № 103 уже есть в журнале актов."), std::string::npos) << report;
-    EXPECT_EQ(listed, (std::vector<std::uint32_t>{201, 103, 102, 101}));
+    EXPECT_NE(report.find("tare._am: пропущен, в строке 1 тара 2500 кг не меньше брутто 2000 кг."), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("n102a._am: пропущен, в журнале актов уже есть акт № 102 от "), std::string::npos) << report;
+    EXPECT_NE(report.find("n102b._am: акт № 102 добавлен в журнал актов."), std::string::npos) << report;
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[0].find("n102a._am: акт № 102 от "), std::string::npos) << questions[0];
+    EXPECT_NE(questions[0].find("n102a._am: акт № 102 от " + Utf8From1251(ActDateText(MonthsBack(s.now, 0, 2))) +
+                                " уже есть в журнале актов."),
+              std::string::npos)
+        << questions[0];
+    EXPECT_EQ(listed, (std::vector<std::uint32_t>{102, 201, 103, 102, 101}));
     auto reg = s.Reopen();
     ASSERT_TRUE(reg);
-    EXPECT_EQ(reg->Count(RegisterFilter{}), 5u);
+    EXPECT_EQ(reg->Count(RegisterFilter{}), 6u);
+}
+
+// The window's saves never write over the program's own files: the CSV named
+// SKRAVEL.PRM, the summary's PDF named skravel.db. Each is refused with a notice and
+// the files stay as they were.
+TEST(RegisterWindow, SavesRefuseTheProgramsOwnFiles) {
+    Session s;
+    const std::string prm = testutil::ReadFile(s.dir.file("skravel.prm"));
+    std::vector<std::string> refused;
+    s.h.answer = [&](QDialog& dlg, std::string_view name) {
+        if (name == "REGOWNFILE")
+            refused.push_back(qobject_cast<QLabel*>(FindControl(dlg, kRegisterReasonText))->text().toStdString());
+        return false;
+    };
+    std::string db;
+    s.Run([&](MainWindow& w) {
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        db = testutil::ReadFile(s.dir.file("skravel.db"));
+        s.nextFile = "SKRAVEL.PRM";
+        Press(*d, kRegExportButton);
+        shelltest::Activate(d);
+        s.nextFile = "Skravel.DB-journal";
+        Press(*d, kRegSummaryPdfButton);
+        shelltest::Activate(d);
+        EXPECT_EQ(testutil::ReadFile(s.dir.file("skravel.db")), db);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_NE(refused[0].find("SKRAVEL.PRM — файл самой программы"), std::string::npos) << refused[0];
+    EXPECT_NE(refused[1].find("Skravel.DB-journal — файл самой программы"), std::string::npos) << refused[1];
+    EXPECT_FALSE(testutil::FileExists(s.dir.file("SKRAVEL.PRM")));
+    auto reg = s.Reopen();
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
 }
 
 // The list reads only the rows on the screen: a month of 5000 acts is counted, and

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "common/test_util.h"
 #include "common/x_display.h"
 #include "print/cups_server.h"
+#include "resources/act_date_texts.h"
 
 using testutil::Capture;
 using testutil::Have;
@@ -226,7 +228,17 @@ TEST_F(RealProgram, ActTypedWithTheKeyboardIsShownAtOnce) {
 
 namespace {
 
-// An act file of one row ("3A", 10000 kg gross, 2000 kg tare) with an ASCII supplier.
+// Today as an act's date text, "1 января 2027 г. (9:05)" in Windows-1251.
+std::string TodaysDateText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return std::to_string(t.tm_mday) + " " + kMonthGenitive1251[t.tm_mon] + " " + std::to_string(t.tm_year + 1900) +
+           " \xE3. (9:05)";
+}
+
+// An act file of today of one row ("3A", 10000 kg gross, 2000 kg tare, 1 %) with an
+// ASCII supplier.
 std::string ActFile(std::uint32_t number, const std::string& supplier) {
     std::string b(28 + 16, '\0');
     const auto put32 = [&b](std::size_t at, std::uint32_t v) {
@@ -238,7 +250,8 @@ std::string ActFile(std::uint32_t number, const std::string& supplier) {
         b.push_back('\0');
         return at;
     };
-    const std::uint32_t date = text("22.12.2026"), supp = text(supplier), grade = text("3A");
+    static const std::string today = TodaysDateText();
+    const std::uint32_t date = text(today), supp = text(supplier), grade = text("3A");
     put32(0, static_cast<std::uint32_t>(b.size()));
     put32(4, number);
     put32(8, date);
@@ -247,6 +260,7 @@ std::string ActFile(std::uint32_t number, const std::string& supplier) {
     put32(28, grade);
     put32(32, 10000);
     put32(36, 2000);
+    put32(40, 1);
     return b + std::string("_am\0", 4);
 }
 
@@ -262,7 +276,6 @@ TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
     WriteFile(dir.file("a._am"), ActFile(7, "OOO Metall"));
     WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
     const std::string program = ProgramPath();
-    // Acts whose date text names no day are kept under the day they were imported.
     ASSERT_EQ(
         std::system(("cd '" + dir.path() + "' && '" + program + "' register import a._am b._am >/dev/null").c_str()),
         0);
