@@ -531,7 +531,12 @@ TEST(RegisterCli, ASealThatCannotBeWrittenIsToldAndVerifySaysItIsBehind) {
     RegisterDir d;
     RecordThree(d);
     const auto act = [&](std::uint32_t number) {
-        const std::string file = d.dir.file("a" + std::to_string(number) + "._am");
+        // Appended, not "a" + std::to_string(...): GCC 12 at -O3 takes that for an
+        // overlapping copy (a false -Wrestrict).
+        std::string name = "a";
+        name += std::to_string(number);
+        name += "._am";
+        const std::string file = d.dir.file(name);
         WriteFile(file, ActFileBytes(MakeActImage(number, "2 апреля 2006 г. (8:30)", "Металлобаза", nullptr, nullptr,
                                                   {{"3А", 700, 200, 1}})));
         return file;
