@@ -794,13 +794,6 @@ struct ServerRun : CoreRun {
         p.shell.useRegister = true;
         result = Start(dir.path());
     }
-    // "Подготовить для печати" on a one-row draft.
-    bool Prepare() {
-        p.act.draft.supplier = p.shell.supplierList.At(0);
-        p.act.draft.rowCount = 1;
-        p.act.draft.rows[0] = {p.shell.gostList.At(0), 1000, 100, 1};
-        return AssembleImage(p);
-    }
 };
 
 }  // namespace

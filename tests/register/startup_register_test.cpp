@@ -38,13 +38,6 @@ struct Started : CoreRun {
         p.shell.useRegister = true;
         result = Start(dir.path());
     }
-    // "Подготовить для печати" on a one-row draft.
-    bool Prepare() {
-        p.act.draft.supplier = p.shell.supplierList.At(0);
-        p.act.draft.rowCount = 1;
-        p.act.draft.rows[0] = {p.shell.gostList.At(0), 1000, 100, 1};
-        return AssembleImage(p);
-    }
 };
 
 }  // namespace
@@ -109,13 +102,6 @@ struct FolderRun : CoreRun {
         clock = FixedClock{At(2006, 3, 3)};
         p.shell.useRegister = useRegister;
         result = Start(dir);
-    }
-    // "Подготовить для печати" on a one-row draft of the first supplier and grade.
-    bool Prepare() {
-        p.act.draft.supplier = p.shell.supplierList.At(0);
-        p.act.draft.rowCount = 1;
-        p.act.draft.rows[0] = {p.shell.gostList.At(0), 1000, 100, 1};
-        return AssembleImage(p);
     }
 };
 

@@ -18,6 +18,7 @@
 
 #include "act/act_image.h"
 #include "common/act_images.h"
+#include "common/core_run.h"
 #include "common/fixed_clock.h"
 #include "common/pg_server.h"
 #include "common/shared_register_db.h"
@@ -253,10 +254,7 @@ void WriteStationFolder(const TempDir& dir, const std::string& server, const cha
 
 // "Подготовить для печати" on a one-row draft, as the input dialog makes it; the act's number, 0 none.
 std::uint32_t PrepareOneRow(Program& p) {
-    p.act.draft.supplier = p.shell.supplierList.At(0);
-    p.act.draft.rowCount = 1;
-    p.act.draft.rows[0] = {p.shell.gostList.At(0), 1000, 100, 1};
-    return AssembleImage(p) ? ReadU32(p.act.image, kImageActNumber) : 0;
+    return PrepareOneRowAct(p) ? ReadU32(p.act.image, kImageActNumber) : 0;
 }
 
 // The server processes serving the station role in `db`.
