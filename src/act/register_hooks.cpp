@@ -1,5 +1,7 @@
 #include "act/register_hooks.h"
 
+#include <cstring>
+
 #include "act/act_image.h"
 #include "act/weight_sources.h"
 #include "platform/clock.h"
@@ -8,6 +10,7 @@
 #include "program/list_saves.h"
 #include "program/program.h"
 #include "program/program_writes.h"
+#include "resources/act_texts.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
 #include "resources/register_texts.h"
@@ -29,7 +32,51 @@ void TellNotice(Program& p, ActRegister& reg) {
 
 LocalDateTime Now(Program& p) { return p.platform.clock ? p.platform.clock->Now() : LocalDateTime{}; }
 
+// The line under each copy for act entry `entry` when the option is on and the
+// register gives the entry's control code.
+std::string AnchorOf(Program& p, std::int64_t entry) {
+    ActRegister* reg = p.platform.actRegister;
+    if (!p.shell.printEntryCode || !reg || entry <= 0) return {};
+    const std::string code = reg->ControlCodeOf(entry);
+    if (code.empty()) return {};
+    return kActAnchorEntry + std::to_string(entry) + kActAnchorCode + code;
+}
+
 }  // namespace
+
+bool IsReprint(const Program& p, const ActImage& image) {
+    const ActReprint& r = p.act.reprint;
+    return r.entry != 0 && std::memcmp(r.image.bytes, image.bytes, sizeof image.bytes) == 0;
+}
+
+ActSheet SheetOf(Program& p, const ActImage& image) {
+    const ActReprint& r = p.act.reprint;
+    if (IsReprint(p, image)) {
+        RegisterAct act;
+        act.entry = r.entry;
+        act.recipient = r.recipient;
+        return RegisterSheetOf(p, act);
+    }
+    ActSheet sheet;
+    sheet.recipient = ReadRecipient(p);
+    if (p.shell.printEntryCode && p.platform.actRegister)
+        sheet.anchor = AnchorOf(p, p.platform.actRegister->ActEntryOf(image));
+    return sheet;
+}
+
+ActSheet RegisterSheetOf(Program& p, const RegisterAct& act) {
+    ActSheet sheet;
+    sheet.recipient = Cp1251FromUtf8(act.recipient);
+    sheet.duplicate = true;
+    sheet.anchor = AnchorOf(p, act.entry);
+    return sheet;
+}
+
+void SetReprint(Program& p, const RegisterAct& act, const ActImage& image) {
+    p.act.reprint.entry = act.entry;
+    p.act.reprint.image = image;
+    p.act.reprint.recipient = act.recipient;
+}
 
 bool RecordActInRegister(Program& p, RegisterEntryKind kind, const std::string& recipient, const std::string& detail) {
     ActRegister* reg = p.platform.actRegister;
@@ -79,6 +126,7 @@ bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
         TellNotRecorded(p, why.empty() ? std::string(kSharedNoNumber) : std::string(kSharedNoNumber) + " " + why);
         return false;
     }
+    p.act.reprint = {};
     if (taken.saveError != 0) {
         // The grade list's save did not reach the file either: it is due again.
         s.writtenCount[grades] = gradesWritten;

@@ -25,6 +25,24 @@ bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detai
 // the act unprepared and everything as it was: false, told with REGFAIL.
 bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient);
 
+// What the printed sheet of an act and its PDF show beside the act itself.
+struct ActSheet {
+    std::string recipient;  // Windows-1251
+    bool duplicate = false;  // an act printed again from the register: "ДУБЛИКАТ" on each copy
+    std::string anchor;      // the line under each copy (Windows-1251); empty: none
+};
+// For `image` as the program holds it: an act taken from the register (the current
+// reprint) shows the recipient recorded with it and "ДУБЛИКАТ", any other the Dst read
+// now. With the option printEntryCode each copy names the act's register entry and
+// its control code, when the register holds the act.
+ActSheet SheetOf(Program& p, const ActImage& image);
+// For an act of the register printed again: its recorded recipient (UTF-8 in `act`).
+ActSheet RegisterSheetOf(Program& p, const RegisterAct& act);
+// Whether `image` is the current reprint.
+bool IsReprint(const Program& p, const ActImage& image);
+// Makes act `entry` of the register, with its image, the current reprint.
+void SetReprint(Program& p, const RegisterAct& act, const ActImage& image);
+
 // Before "Подготовить для печати" gives the act NextActNumber: when the register
 // already holds that number in the current year, the question REGNUMBER names the
 // earlier act's date. True to go on ("Да", or nothing to ask), false for "Нет".

@@ -70,6 +70,7 @@ int RestoreActFile(Program& p) {
         if (p.platform.ui) p.platform.ui->ShowDialog("NORESTORE", NoticeDialogProc);
         return 0;
     }
+    p.act.reprint = {};  // a restored act shows the recipient of the settings, as before
     RecordActInRegister(p, RegisterEntryKind::RestoredFromFile, {}, ShownName(record));
     return 1;
 }

@@ -279,27 +279,30 @@ void RunProgress(Program& p, std::uint32_t start) {
     window.Close();
 }
 
-void DrawPrintedSheet(Program& p, const ActImage& image, Device& dev, const PrinterPage& page) {
+void DrawPrintedSheet(const ActImage& image, const ActSheet& sheet, Device& dev, const PrinterPage& page) {
     const auto width = static_cast<std::uint32_t>(page.pageWidth);
     dev.Rectangle(0, 0, page.pageWidth, page.pageHeight);
     // Both copies from one reading of the recipient, made just before drawing.
     const ActRecord act = DecodeAct(image);
-    const std::string recipient = ReadRecipient(p);
-    DrawAct(dev, act, recipient, page.firstCopyTop, page.layout, page.fonts, width);
+    const std::string& recipient = sheet.recipient;
+    const CopyMarks marks{sheet.duplicate, sheet.anchor};
+    DrawAct(dev, act, recipient, page.firstCopyTop, page.layout, page.fonts, width, marks);
     const PenId pen = dev.CreatePen(0);
     const PenId previous = dev.SelectPen(pen);
     dev.MoveTo(page.layout.tableLeft, static_cast<std::int32_t>(page.cutLineY));
     dev.LineTo(page.layout.tableRight, static_cast<std::int32_t>(page.cutLineY));
     dev.SelectPen(previous);
     dev.DeletePen(pen);
-    DrawAct(dev, act, recipient, page.secondCopyTop, page.layout, page.fonts, width);
+    DrawAct(dev, act, recipient, page.secondCopyTop, page.layout, page.fonts, width, marks);
 }
 
 namespace {
 
 // Command 104's steps for any document; `act`: the document is the current act's
-// sheet, whose print teaches the timeout and is recorded in the register.
-void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool act) {
+// sheet, whose print teaches the timeout and is recorded in the register (`sent`:
+// how it is recorded once the print server has it).
+void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool act,
+              RegisterEntryKind sent = RegisterEntryKind::PrintSent) {
     PrintSettings& s = Settings(p);
     Ui* ui = p.platform.ui;
     if (s.printerIndex == 0) {
@@ -362,7 +365,7 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
 
     // Accepted by the print server: kept now, so that a sheet that goes out is in the
     // register even when the program ends while the print window is open.
-    if (act) RecordActEvent(p, RegisterEntryKind::PrintSent, QueueText(p));
+    if (act) RecordActEvent(p, sent, QueueText(p));
     RunProgress(p, start);
     p.print.printing = false;
     if (p.print.progressResult < 0) {
@@ -384,13 +387,14 @@ void RunPrint(Program& p, const std::function<bool(PrintPage& doc)>& draw, bool 
 }  // namespace
 
 void PrintAct(Program& p) {
+    // An act taken from the register goes out as a duplicate, recorded as a reprint.
     RunPrint(
         p,
         [&p](PrintPage& doc) {
-            DrawPrintedSheet(p, p.act.image, doc.Surface(), p.render.printer);
+            DrawPrintedSheet(p.act.image, SheetOf(p, p.act.image), doc.Surface(), p.render.printer);
             return true;
         },
-        true);
+        true, IsReprint(p, p.act.image) ? RegisterEntryKind::Reprinted : RegisterEntryKind::PrintSent);
 }
 
 void PrintDocument(Program& p, const std::function<bool(PrintPage& doc)>& draw) { RunPrint(p, draw, false); }

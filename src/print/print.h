@@ -11,6 +11,7 @@ struct Program;
 struct PrintSettings;
 struct PrinterPage;
 struct ActImage;
+struct ActSheet;
 class Device;
 class DialogHost;
 struct DialogEvent;
@@ -39,8 +40,9 @@ PrintPageSetup PageSetupOf(const QueueDefaults& defaults);
 std::unique_ptr<PrintPage> BeginSheetPage(PrintPageMaker& maker, PrintPageSetup setup);
 
 // The printed sheet of an act: the page frame, the two copies and the cut line, on a
-// page of that geometry (the printed page and its PDF are the same).
-void DrawPrintedSheet(Program& p, const ActImage& image, Device& dev, const PrinterPage& page);
+// page of that geometry (the printed page and its PDF are the same); `sheet` gives
+// the recipient and what the copies show beside the act (act/register_hooks.h).
+void DrawPrintedSheet(const ActImage& image, const ActSheet& sheet, Device& dev, const PrinterPage& page);
 // Prints another document on the chosen printer by the steps of command 104 (the
 // printer check, the driver step, SETPRINTER, the progress window, submitting and
 // cancelling); `draw` draws its pages on the document (false: nothing is printed).

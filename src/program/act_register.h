@@ -33,6 +33,9 @@ enum class RegisterEntryKind : std::uint8_t {
     WeighingClosed = 9,    // a first weighing completed by its act or taken off the list
     SealMismatch = 10,     // the seal in the settings file did not agree with the register (detail: how)
     PrintSent = 11,        // a print of an act accepted by the print server (recorded when submitted)
+    // A reprint of an act taken from the register (its recorded recipient, "ДУБЛИКАТ"
+    // on each copy) accepted by the print server, recorded in place of PrintSent.
+    Reprinted = 14,
 };
 
 // Calendar day as YYYYMMDD (20261222); 0 = none.
@@ -197,5 +200,11 @@ public:
     virtual std::string ControlCodeOf(std::int64_t entry) {
         (void)entry;
         return {};
+    }
+    // The act entry that holds this image (the one its events refer to); 0 when none
+    // or when the backend cannot tell.
+    virtual std::int64_t ActEntryOf(const ActImage& image) {
+        (void)image;
+        return 0;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The act being edited, the row editor's buffer and the act image.
 #include <cstdint>
+#include <string>
 
 // Where a row's weights came from (ActRow::weightSources bits); neither bit: typed.
 enum WeightSource : std::uint8_t {
@@ -43,9 +44,19 @@ struct ActImage {
     unsigned char bytes[kActImageSize] = {};
 };
 
+// The act taken from the register to be printed again: its entry (0: none), the
+// image it was taken as, and the recipient recorded with it (UTF-8). It is printed
+// so while the current image is that one.
+struct ActReprint {
+    std::int64_t entry = 0;
+    ActImage image;
+    std::string recipient;
+};
+
 struct ActState {
     ActDraft draft;
     CurrentRow row;
     std::uint8_t rowChanged = 0;
     ActImage image;
+    ActReprint reprint;
 };

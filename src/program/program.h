@@ -62,6 +62,9 @@ struct ShellState {
     bool writeErrorShown = false;  // the operator is told of a failed INI write once per run
     bool firstStart = false;       // there was no settings file at start
     bool useRegister = false;      // start-up opens the act register skravel.db (set by main)
+    // The option "Печать записи журнала под актом" ([Register] PrintCode=1): each copy
+    // of an act with a register entry shows the entry and its control code.
+    bool printEntryCode = false;
     // Set just before the running marker is written: from then on a termination
     // request runs the normal shutdown.
     bool running = false;

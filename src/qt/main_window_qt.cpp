@@ -120,7 +120,7 @@ void MainWindow::BuildMenu() {
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             action->setObjectName(QStringLiteral("cmd%1").arg(item.command));
             action->setEnabled(!item.grayed);
-            if (OptionBit(item.command) != 0) action->setCheckable(true);
+            if (CheckableCommand(item.command)) action->setCheckable(true);
             const int command = item.command;
             connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
             actions_[command] = action;

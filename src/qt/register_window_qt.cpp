@@ -418,20 +418,15 @@ void RegisterWindow::AwaitList() {
     }
 }
 
-bool RegisterWindow::SelectedImage(ActImage& image) {
+std::int64_t RegisterWindow::SelectedEntry() {
     AwaitList();
     QTableView* list = List();
-    if (!list || !p_.platform.actRegister) return false;
-    const RegisterAct act = model_->ActAt(list->currentIndex().row());
-    return act.entry != 0 && p_.platform.actRegister->Fetch(act.entry, nullptr, &image);
+    return list ? model_->ActAt(list->currentIndex().row()).entry : 0;
 }
 
 void RegisterWindow::TakeSelected() {
-    AwaitList();
-    QTableView* list = List();
-    if (!list) return;
-    const RegisterAct act = model_->ActAt(list->currentIndex().row());
-    if (act.entry == 0 || !TakeActFromRegister(p_, act.entry)) return;
+    const std::int64_t entry = SelectedEntry();
+    if (entry == 0 || !TakeActFromRegister(p_, entry)) return;
     // The act is the main window's now: F5 and F8 work on it there.
     Close();
     if (owner_) {
@@ -459,8 +454,7 @@ void RegisterWindow::Clicked(int id) {
     case kRegExportButton: run([this, filter] { ExportRegisterCsv(p_, filter); }); return;
     case kRegPdfButton:
         run([this] {
-            ActImage image;
-            if (SelectedImage(image)) SaveActPdf(p_, image);
+            if (const std::int64_t entry = SelectedEntry(); entry != 0) SaveRegisterActPdf(p_, entry);
         });
         return;
     case kRegImportButton:

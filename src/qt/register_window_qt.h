@@ -136,8 +136,8 @@ private:
     // Until the list's answers have arrived: an act chosen by a key typed before the
     // list came is the one the list then shows (the user's further keys wait).
     void AwaitList();
-    // The act of the selected row, with its image; false when none is selected.
-    bool SelectedImage(struct ActImage& image);
+    // The entry of the selected row's act; 0 when none is selected.
+    std::int64_t SelectedEntry();
     void TakeSelected();
 
     Program& p_;

@@ -192,3 +192,7 @@ bool WorkerRegister::RebuildDerived() {
 std::string WorkerRegister::ControlCodeOf(std::int64_t entry) {
     return Ask<std::string>([entry](ActRegister& reg) { return reg.ControlCodeOf(entry); });
 }
+
+std::int64_t WorkerRegister::ActEntryOf(const ActImage& image) {
+    return Ask<std::int64_t>([&image](ActRegister& reg) { return reg.ActEntryOf(image); });
+}

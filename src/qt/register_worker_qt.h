@@ -106,6 +106,7 @@ public:
     std::string TakeNotice() override;
     bool RebuildDerived() override;
     std::string ControlCodeOf(std::int64_t entry) override;
+    std::int64_t ActEntryOf(const ActImage& image) override;
 
 private:
     // The answer of one call made on the worker thread.

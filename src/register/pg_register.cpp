@@ -445,6 +445,11 @@ bool PgRegister::ContainsImage(const ActImage& image) {
     return Ensure() && FindImage(image) > 0;
 }
 
+std::int64_t PgRegister::ActEntryOf(const ActImage& image) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return Ensure() ? std::max<std::int64_t>(FindImage(image), 0) : 0;
+}
+
 std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<RegisterAct> out;

@@ -235,54 +235,21 @@ int Verify(const std::vector<std::string>& args, const CliPlace& dir, std::ostre
     // --code N:CODE, as a summary or an act's copy gives it.
     std::int64_t codeEntry = 0;
     std::string given;
-    if (const auto code = o.values.find("--code"); code != o.values.end()) {
-        const std::size_t colon = code->second.find(':');
-        if (colon != std::string::npos) {
-            codeEntry = std::atoll(code->second.substr(0, colon).c_str());
-            given = code->second.substr(colon + 1);
-            for (char& ch : given) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        }
-        if (codeEntry <= 0 || given.empty() || code->second.substr(0, colon) != std::to_string(codeEntry)) {
-            err << FillText(kCliBadArgument, {code->second}) << '\n' << kCliUsage;
-            return kExitUsage;
-        }
+    if (const auto code = o.values.find("--code");
+        code != o.values.end() && !ParseEntryCode(code->second, &codeEntry, &given)) {
+        err << FillText(kCliBadArgument, {code->second}) << '\n' << kCliUsage;
+        return kExitUsage;
     }
     CliRegister r;
     if (!OpenRegister(dir, RegisterCreate::Never, r, err)) return kExitUsage;
     if (codeEntry != 0) {
-        const std::string kept = r.reg->ControlCodeOf(codeEntry);
-        const bool holds = !kept.empty() && kept == given;
-        out << FillText(holds ? kCliCodeHeld : kCliCodeNotHeld, {std::to_string(codeEntry), given}) << '\n';
-        if (!holds) return Written(out, err, kExitFound);
+        bool held = false;
+        out << EntryCodeVerdict(*r.reg, codeEntry, given, &held) << '\n';
+        if (!held) return Written(out, err, kExitFound);
     }
-    const RegisterCheck c = r.reg->Verify();
-    const std::string n = std::to_string(c.entry);
     int code = kExitFound;
-    switch (c.result) {
-    case RegisterCheck::Result::Intact:
-        out << FillText(kCliIntact, {std::to_string(c.count)}) << '\n';
-        code = kExitOk;
-        break;
-    case RegisterCheck::Result::Changed: out << FillText(kCliChanged, {n}) << '\n'; break;
-    case RegisterCheck::Result::Removed: out << FillText(kCliRemoved, {n}) << '\n'; break;
-    case RegisterCheck::Result::Inserted: out << FillText(kCliInserted, {n}) << '\n'; break;
-    case RegisterCheck::Result::TailRemoved: out << FillText(kCliTailRemoved, {n}) << '\n'; break;
-    case RegisterCheck::Result::Mismatch: out << FillText(kCliMismatch, {n, c.detail}) << '\n'; break;
-    case RegisterCheck::Result::Damaged: out << FillText(kCliDamaged, {c.detail}) << '\n'; break;
-    case RegisterCheck::Result::RowsPlanted: out << FillText(kCliRowsPlanted, {n}) << '\n'; break;
-    case RegisterCheck::Result::DerivedChanged:
-        out << FillText(kCliDerivedChanged, {c.entry != 0 ? c.detail + " (запись " + n + ")" : c.detail}) << '\n';
-        // Made again from the entries, so that lists, sums and exports are right again.
-        if (r.reg->RebuildDerived()) out << kCliDerivedRebuilt << '\n';
-        break;
-    case RegisterCheck::Result::SealBehind:
-        out << FillText(kCliSealBehind, {n, std::to_string(c.count)}) << '\n';
-        break;
-    case RegisterCheck::Result::Unreadable:
-        err << FillText(kCliUnreadable, {std::to_string(c.count)}) << ' ' << r.reg->LastError() << '\n';
-        code = kExitUsage;
-        break;
-    }
+    const std::string verdict = CheckVerdict(*r.reg, &code);
+    (code == kExitUsage ? err : out) << verdict << '\n';
     return Written(out, err, code);
 }
 
@@ -441,6 +408,70 @@ bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostre
         }
         return static_cast<bool>(out);
     });
+}
+
+bool ParseEntryCode(const std::string& text, std::int64_t* entry, std::string* code) {
+    std::size_t i = 0;
+    const auto skip = [&](const char* chars) {
+        const std::size_t from = i;
+        while (i < text.size() && std::strchr(chars, text[i]) != nullptr) ++i;
+        return i > from;
+    };
+    skip(" ");
+    std::int64_t n = 0;
+    const std::size_t digits = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && n < (std::int64_t{1} << 50))
+        n = n * 10 + (text[i++] - '0');
+    if (i == digits || n == 0 || !skip(" :,")) return false;
+    std::string hex;
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (std::isxdigit(c)) {
+            hex += static_cast<char>(std::tolower(c));
+        } else if (c != '-' && c != ' ') {
+            break;
+        }
+    }
+    skip(".");
+    skip(" ");
+    if (i != text.size() || hex.size() != 16) return false;
+    *entry = n;
+    *code = hex.substr(0, 4) + '-' + hex.substr(4, 4) + '-' + hex.substr(8, 4) + '-' + hex.substr(12, 4);
+    return true;
+}
+
+std::string EntryCodeVerdict(ActRegister& reg, std::int64_t entry, const std::string& code, bool* held) {
+    const std::string kept = reg.ControlCodeOf(entry);
+    *held = !kept.empty() && kept == code;
+    if (const std::int64_t count = reg.EntryCount(); kept.empty() && count >= 0 && entry > count)
+        return FillText(kCliCodeNoEntry, {std::to_string(entry), std::to_string(count)});
+    return FillText(*held ? kCliCodeHeld : kCliCodeNotHeld, {std::to_string(entry), code});
+}
+
+std::string CheckVerdict(ActRegister& reg, int* exit) {
+    const RegisterCheck c = reg.Verify();
+    const std::string n = std::to_string(c.entry);
+    *exit = kExitFound;
+    switch (c.result) {
+    case RegisterCheck::Result::Intact: *exit = kExitOk; return FillText(kCliIntact, {std::to_string(c.count)});
+    case RegisterCheck::Result::Changed: return FillText(kCliChanged, {n});
+    case RegisterCheck::Result::Removed: return FillText(kCliRemoved, {n});
+    case RegisterCheck::Result::Inserted: return FillText(kCliInserted, {n});
+    case RegisterCheck::Result::TailRemoved: return FillText(kCliTailRemoved, {n});
+    case RegisterCheck::Result::Mismatch: return FillText(kCliMismatch, {n, c.detail});
+    case RegisterCheck::Result::Damaged: return FillText(kCliDamaged, {c.detail});
+    case RegisterCheck::Result::RowsPlanted: return FillText(kCliRowsPlanted, {n});
+    case RegisterCheck::Result::DerivedChanged: {
+        std::string text = FillText(kCliDerivedChanged, {c.entry != 0 ? c.detail + " (запись " + n + ")" : c.detail});
+        // Made again from the entries, so that lists, sums and exports are right again.
+        if (reg.RebuildDerived()) text += std::string("\n") + kCliDerivedRebuilt;
+        return text;
+    }
+    case RegisterCheck::Result::SealBehind: return FillText(kCliSealBehind, {n, std::to_string(c.count)});
+    case RegisterCheck::Result::Unreadable: break;
+    }
+    *exit = kExitUsage;
+    return FillText(kCliUnreadable, {std::to_string(c.count)}) + ' ' + reg.LastError();
 }
 
 std::string RegisterAnchor(ActRegister& reg) {

@@ -46,6 +46,18 @@ std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& sum
 // of the last one; empty for an empty register.
 std::string RegisterAnchor(ActRegister& reg);
 
+// An entry and its control code as a summary or an act's copy gives them, "N:CODE"
+// ("3:1a2b-3c4d-5e6f-7a8b"; spaces or a comma may stand for the colon, the code may be
+// in either letter case, with or without its dashes, a closing full stop allowed):
+// the entry and the code as ControlCodeOf gives it; false when the text is not that.
+bool ParseEntryCode(const std::string& text, std::int64_t* entry, std::string* code);
+// Whether the register still holds entry `entry` with that code, in words (UTF-8).
+std::string EntryCodeVerdict(ActRegister& reg, std::int64_t entry, const std::string& code, bool* held);
+// The check of the whole register in words (UTF-8), as verify gives it; derived data
+// that differs from the entries is made again. *exit: 0 intact, 1 something found, 2
+// the register could not be read.
+std::string CheckVerdict(ActRegister& reg, int* exit);
+
 // A scale is configured in the settings file `ini` addresses: the register's
 // outputs then say where the weights came from.
 bool ScaleConfiguredIn(IniAccess& ini);

@@ -437,6 +437,8 @@ bool SqliteRegister::FindNumber(std::uint32_t number, int year, RegisterAct* fou
 
 bool SqliteRegister::ContainsImage(const ActImage& image) { return FindImage(impl_->db, image) != 0; }
 
+std::int64_t SqliteRegister::ActEntryOf(const ActImage& image) { return impl_->pending ? 0 : FindImage(impl_->db, image); }
+
 std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std::uint32_t offset,
                                                std::uint32_t limit) {
     SqliteRegisterImpl& m = *impl_;

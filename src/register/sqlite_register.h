@@ -50,6 +50,7 @@ public:
     // them, in one transaction; false when it could not.
     bool RebuildDerived() override;
     std::string ControlCodeOf(std::int64_t entry) override;
+    std::int64_t ActEntryOf(const ActImage& image) override;
 
     // Off: commits are not flushed to the disk (for generated registers and fuzzing;
     // the program never turns it off).

@@ -106,7 +106,7 @@ void DrawSignatureLine(Device& device, std::int32_t x, std::int32_t y, std::stri
 }
 
 void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, std::uint32_t offset,
-             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth) {
+             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth, const CopyMarks& marks) {
     // The layout in use: the copy's offset added to the eleven y values.
     PageLayout l = layout;
     for (int i = kLayoutXValues; i < kLayoutXValues + kLayoutYValues; ++i)
@@ -115,6 +115,14 @@ void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, s
     device.SetTextAlign(TextAlign::CentreTop);
     const FontDescription* keptFont = device.SelectFont(&fonts.fonts[kTitleFont]);
     DrawHeadingLine(device, l.titleTop, centringWidth, kActTitle, std::to_string(act.number));
+    if (marks.duplicate) {
+        // To the right of the centred title, a space's width after it.
+        const std::string title = kActTitle + std::to_string(act.number);
+        const std::int32_t right = static_cast<std::int32_t>(centringWidth / 2) + (device.TextWidth(title, 100) + 1) / 2;
+        device.SetTextAlign(TextAlign::LeftTop);
+        device.TextOut(right + device.TextWidth(" ", 100), l.titleTop, kActDuplicate);
+        device.SetTextAlign(TextAlign::CentreTop);
+    }
 
     device.SelectFont(&fonts.fonts[kDateFont]);
     DrawHeadingLine(device, l.dateTop, centringWidth, kActDatePrefix, act.date.text);
@@ -147,6 +155,13 @@ void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, s
     DrawSignatureLine(device, l.tableLeft, l.signTop, kSignReceived);
     DrawSignatureLine(device, l.handedLeft, l.signTop, kSignHanded);
 
+    if (!marks.anchor.empty()) {
+        // Small type (7 points where the signatures have 9), a row's height below them.
+        FontDescription small = fonts.fonts[kSignFont];
+        small.height = small.height * 7 / 9;
+        device.SelectFont(&small);
+        device.TextOut(l.tableLeft, l.signTop + l.rowHeight, marks.anchor);
+    }
     device.SelectFont(keptFont);
 }
 

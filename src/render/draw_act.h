@@ -10,13 +10,22 @@
 #include "render/device.h"
 #include "render/geometry.h"
 
+// What a copy shows besides the act: "ДУБЛИКАТ" beside the title of an act printed
+// again from the register, and a line in small type under the copy, below its
+// signature lines and outside its frame (the act's register entry and control code,
+// Windows-1251; empty: none). Without marks nothing more is drawn.
+struct CopyMarks {
+    bool duplicate = false;
+    std::string_view anchor;
+};
+
 // The caller has cleared the surface to white. A text wider than its room (a labelled
 // line's value up to tableRight, a table text between its column lines) is drawn
 // condensed just enough to fit; the others are drawn as they are. `recipient` is
 // the Dst value the caller has read just before drawing (ReadRecipient). At most
 // five rows are drawn, and no reference of the image is followed outside the image.
 void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, std::uint32_t offset,
-             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth);
+             const PageLayout& layout, const FontSet& fonts, std::uint32_t centringWidth, const CopyMarks& marks = {});
 
 // The steps of DrawAct, for the tests. `layout` is the layout in use: the copy's
 // offset already added to its y values.

@@ -1,6 +1,7 @@
 #include "render/preview.h"
 
 #include "act/act_image.h"
+#include "act/register_hooks.h"
 #include "platform/ui.h"
 #include "program/program.h"
 #include "render/draw_act.h"
@@ -38,9 +39,11 @@ void BuildPreview(Program& p) {
             // White inside, a one-pixel black border on the outermost rows and columns.
             device->Rectangle(0, 0, static_cast<std::int32_t>(screen.previewWidth),
                               static_cast<std::int32_t>(screen.previewHeight));
-            // The recipient read anew for every drawing: a change in "Ломополучатель" shows at once.
-            DrawAct(*device, DecodeAct(p.act.image), ReadRecipient(p), 0, screen.layout, screen.fonts,
-                    screen.previewWidth);
+            // The recipient read anew for every drawing: a change in "Ломополучатель" shows at
+            // once (an act taken from the register shows its own, as it prints).
+            const ActSheet sheet = SheetOf(p, p.act.image);
+            DrawAct(*device, DecodeAct(p.act.image), sheet.recipient, 0, screen.layout, screen.fonts,
+                    screen.previewWidth, CopyMarks{sheet.duplicate, sheet.anchor});
             device->CopyMonoBits(bits, stride);
             bitmap.bits = bits;
             bitmap.width = screen.previewWidth;

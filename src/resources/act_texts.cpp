@@ -20,4 +20,7 @@ const char kValueDash[] = "-   ";
 const char kNoValueDash[] = "-";
 const char kSignatureRule[] = " ___________________________";
 const char kFieldRowJoin[] = ", \xF1\xF2\xF0\xEE\xEA\xE0 ";  // ", строка "
+const char kActDuplicate[] = "\xC4\xD3\xC1\xCB\xC8\xCA\xC0\xD2";                                     // "ДУБЛИКАТ"
+const char kActAnchorEntry[] = "\xC7\xE0\xEF\xE8\xF1\xFC \xE6\xF3\xF0\xED\xE0\xEB\xE0 \xB9 ";  // "Запись журнала № "
+const char kActAnchorCode[] = ", \xEA\xEE\xE4 ";                                                // ", код "
 // clang-format on

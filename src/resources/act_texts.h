@@ -23,3 +23,8 @@ extern const char kNoValueDash[];
 extern const char kSignatureRule[];
 // Joins a grade's row number to the column's name in the TOOLONG notice: ", строка "
 extern const char kFieldRowJoin[];
+// Beside the title of each copy of an act printed again from the register: "ДУБЛИКАТ"
+extern const char kActDuplicate[];
+// Under each copy, with the option on: "Запись журнала № " entry ", код " control code
+extern const char kActAnchorEntry[];
+extern const char kActAnchorCode[];

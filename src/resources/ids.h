@@ -34,6 +34,7 @@ enum Command : int {
     kCmdEditLists = 208,  // LISTEDIT: the three lists corrected
     kCmdSharedRegister = 209,  // "Общий журнал": the shared register's server and station
     kCmdScale = 210,           // the scale indicator's settings "Весы"
+    kCmdPrintEntryCode = 211,  // option: each copy of an act names its register entry and control code
     kCmdHelp = 300,       // F1
     kCmdAbout = 301,
 };

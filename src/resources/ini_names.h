@@ -42,6 +42,8 @@ inline constexpr char kKeyRegStation[] = "Station";
 inline constexpr char kKeyRegBlock[] = "Block";
 inline constexpr char kKeyRegBlockSize[] = "BlockSize";
 inline constexpr char kKeyRegSent[] = "Sent";
+// 1: each copy of an act shows its register entry and control code (absent: off).
+inline constexpr char kKeyRegPrintCode[] = "PrintCode";
 
 // Section Scale of the settings file: the scale indicator.
 inline constexpr char kSecScale[] = "Scale";

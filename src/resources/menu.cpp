@@ -30,6 +30,7 @@ constexpr MenuItem kSettings[] = {
     {kCmdRemindUnfinished, "Вывод напоминания, если подготовка информации не была завершена", false},
     {kCmdNoSaveSuppliers,  "Запрет на сохранение изменений в списке поставщиков", false},
     {kCmdNoSaveVehicles,   "Запрет на сохранение изменений в списке номеров автомашин", false},
+    {kCmdPrintEntryCode,   "Печать номера записи журнала и &контрольного кода под актом", false},
     {0,                    nullptr, false},
     {kCmdRecipient,        "&Ломополучатель", false},
     {kCmdEditLists,        "&Редактирование списков", false},

@@ -36,6 +36,8 @@ const char kRegisterDerivedTotals[] = "итоги за %s";
 const char kCliAnchor[] = "Состояние журнала актов: записей %s, контрольный код %s.";
 const char kCliCodeHeld[] = "Запись %s с контрольным кодом %s в журнале актов есть.";
 const char kCliCodeNotHeld[] = "Записи %s с контрольным кодом %s в журнале актов нет: журнал заменён или изменён.";
+const char kCliCodeNoEntry[] =
+    "Записи %s в журнале актов нет (в нём записей: %s): журнал заменён или изменён.";
 const char kCliMismatch[] = "Журнал актов нарушен: запись %s отмечает расхождение с печатью. %s";
 
 const char kRegisterFileName[] = "skravel.db";

@@ -27,6 +27,7 @@ extern const char kCliMismatch[];
 extern const char kCliAnchor[];
 extern const char kCliCodeHeld[];
 extern const char kCliCodeNotHeld[];
+extern const char kCliCodeNoEntry[];  // entry, the register's count
 extern const char kCliRowsPlanted[];
 extern const char kCliDamaged[];
 extern const char kCliDerivedChanged[];

@@ -53,15 +53,18 @@ inline constexpr Setting kSetRegCount{kSettingsFileName, kSecRegister, kKeyRegCo
                                       "the register's seal, with each entry"};
 inline constexpr Setting kSetRegHash {kSettingsFileName, kSecRegister, kKeyRegHash, SettingKind::Hash,   0, 0, 0, nullptr,
                                       "the register's seal, with each entry"};
+inline constexpr Setting kSetPrintCode{kSettingsFileName, kSecRegister, kKeyRegPrintCode, SettingKind::Number, 0, 0, 1, nullptr,
+                                      "the option \"under each copy\" toggled (at once); absent: off"};
 inline constexpr Setting kSetPCount  {kListsFileName,    kSecCommon,   kKeyPCount,  SettingKind::Count,  0, 0, kAnyNumber, "0",
                                       "SaveList of the supplier list (an act prepared, the list editor, exit)"};
 inline constexpr Setting kSetACount  {kListsFileName,    kSecCommon,   kKeyACount,  SettingKind::Count,  0, 0, kAnyNumber, nullptr,
                                       "SaveList of the vehicle list (an act prepared, the list editor, exit)"};
 // clang-format on
 
-inline constexpr const Setting* kSettingTable[] = {&kSetGCnt,     &kSetExec,    &kSetDst,    &kSetNmb,
-                                                   &kSetMode,     &kSetPrinter, &kSetUsed,   &kSetTime,
-                                                   &kSetRegCount, &kSetRegHash, &kSetPCount, &kSetACount};
+inline constexpr const Setting* kSettingTable[] = {&kSetGCnt,     &kSetExec,    &kSetDst,       &kSetNmb,
+                                                   &kSetMode,     &kSetPrinter, &kSetUsed,      &kSetTime,
+                                                   &kSetRegCount, &kSetRegHash, &kSetPrintCode, &kSetPCount,
+                                                   &kSetACount};
 
 // The running marker's two values.
 inline constexpr char kExecRunning[] = "1";

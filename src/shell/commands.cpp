@@ -63,6 +63,18 @@ void ToggleOption(Program& p, int command) {
     TellWriteError(p, WriteSetting(p.ini, kSetMode, FormatDecimal(p.ini, p.shell.optionFlags & 0x7F)));
 }
 
+bool CheckableCommand(int command) { return OptionBit(command) != 0 || command == kCmdPrintEntryCode; }
+
+void TogglePrintEntryCode(Program& p) {
+    p.shell.printEntryCode = !p.shell.printEntryCode;
+    if (p.platform.ui) p.platform.ui->CheckCommand(kCmdPrintEntryCode, p.shell.printEntryCode);
+    // Shown at once on the act on the screen, as it will print.
+    if (p.shell.stateFlags & kActShown) BuildPreview(p);
+    if (p.shell.settingsPath.empty()) return;
+    IniFileScope address(p.ini, p.shell.settingsPath);
+    TellWriteError(p, WriteSetting(p.ini, kSetPrintCode, p.shell.printEntryCode ? "1" : "0"));
+}
+
 bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev) {
     if (ev.kind == DialogEventKind::Init) {
         host.SetNumber(kCurrentNumberField, NumbersOf(p).Peek());
@@ -175,6 +187,7 @@ bool RunCommand(Program& p, int command) {
     case kCmdScale:
         if (window) window->OpenScaleSettings();
         return true;
+    case kCmdPrintEntryCode: TogglePrintEntryCode(p); return true;
     case kCmdHelp:
         if (window) window->OpenHelp();
         return true;

@@ -18,6 +18,11 @@ bool RunCommand(Program& p, int command);
 void PrepareAct(Program& p);
 // kCmdOptionFirst..kCmdOptionLast: flips the option, its check mark and ModeChanged.
 void ToggleOption(Program& p, int command);
+// Whether a menu item is an option with a check mark (the Mode bits and kCmdPrintEntryCode).
+bool CheckableCommand(int command);
+// kCmdPrintEntryCode: flips the option and its check mark; [Register] PrintCode is
+// written at once.
+void TogglePrintEntryCode(Program& p);
 
 // Dialog procedures of NEWNUMBER and ABOUTBOX.
 bool NewNumberProc(Program& p, DialogHost& host, const DialogEvent& ev);

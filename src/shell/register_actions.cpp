@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "act/act_image.h"
+#include "act/register_hooks.h"
 #include "actfile/actfile.h"
 #include "actfile/file_chooser.h"
 #include "platform/clock.h"
@@ -131,14 +132,16 @@ bool TakeActFromRegister(Program& p, std::int64_t entry) {
     ActRegister* reg = p.platform.actRegister;
     if (!reg) return false;
     ActImage image;
-    if (!reg->Fetch(entry, nullptr, &image)) return false;
+    RegisterAct act;
+    if (!reg->Fetch(entry, &act, &image)) return false;
     DiscardPreview(p);
     p.act.image = image;
+    SetReprint(p, act, image);
     BuildPreview(p);
     return true;
 }
 
-bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf) {
+bool MakeActPdf(Program& p, const ActImage& image, const ActSheet& sheet, std::string& pdf) {
     if (!p.platform.pageMaker) return false;
     const std::string title =
         FillText(kActDocumentTitle, {std::to_string(ReadU32(image, kImageActNumber)),
@@ -147,13 +150,29 @@ bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf) {
     if (!doc) return false;
     PrinterPage page;
     ComputePrinterPage(page, doc->Dpi(), doc->Dpi(), doc->HorzRes(), doc->VertRes());
-    DrawPrintedSheet(p, image, doc->Surface(), page);
+    DrawPrintedSheet(image, sheet, doc->Surface(), page);
     return doc->Finish(pdf);
 }
 
-void SaveActPdf(Program& p, const ActImage& image) {
+namespace {
+
+void SaveSheetPdf(Program& p, const ActImage& image, const std::function<ActSheet()>& sheet) {
     const std::string proposed = std::string(kActFileNamePrefix) + std::to_string(DecodeAct(image).number);
-    SavePdf(p, kActPdfTitle, proposed, [&](std::string& pdf) { return MakeActPdf(p, image, pdf); });
+    SavePdf(p, kActPdfTitle, proposed, [&](std::string& pdf) { return MakeActPdf(p, image, sheet(), pdf); });
+}
+
+}  // namespace
+
+void SaveActPdf(Program& p, const ActImage& image) {
+    SaveSheetPdf(p, image, [&] { return SheetOf(p, image); });
+}
+
+void SaveRegisterActPdf(Program& p, std::int64_t entry) {
+    ActRegister* reg = p.platform.actRegister;
+    ActImage image;
+    RegisterAct act;
+    if (!reg || !reg->Fetch(entry, &act, &image)) return;
+    SaveSheetPdf(p, image, [&] { return RegisterSheetOf(p, act); });
 }
 
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {

@@ -9,18 +9,24 @@
 
 struct Program;
 struct ActImage;
+struct ActSheet;
 
 // Makes act `entry` of the register the current act, as restoring its act file does:
 // the shown act goes, the image is replaced whole (the draft and NextActNumber stay),
-// the preview shows it and the act's commands are available. False, with nothing
-// changed, when the register has no such act.
+// the preview shows it and the act's commands are available. It is the current
+// reprint: printed and saved as PDF with the recipient recorded with it and
+// "ДУБЛИКАТ" on each copy. False, with nothing changed, when the register has no such act.
 bool TakeActFromRegister(Program& p, std::int64_t entry);
 
 // The printed sheet of the act (two copies and the cut line) as a PDF document, on a
 // 300 dpi A4 page with quarter-inch margins. False when none could be made.
-bool MakeActPdf(Program& p, const ActImage& image, std::string& pdf);
-// Command 106 and the window's "Акт в PDF": the save dialog proposes akt<number>.pdf.
+bool MakeActPdf(Program& p, const ActImage& image, const ActSheet& sheet, std::string& pdf);
+// Command 106: the save dialog proposes akt<number>.pdf, then the PDF of the act as
+// it prints.
 void SaveActPdf(Program& p, const ActImage& image);
+// The window's "Акт в PDF": the same for act `entry` of the register, a duplicate
+// with its recorded recipient.
+void SaveRegisterActPdf(Program& p, std::int64_t entry);
 
 // The summary of the acts of the filter as lines of text (UTF-8), as the command line
 // gives it, with the search named under the period; empty without a register.

@@ -228,6 +228,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
 
     if (std::uint32_t mode = 0; ReadSettingNumber(p.ini, kSetMode, mode))
         s.optionFlags = static_cast<std::uint8_t>(mode);
+    if (std::uint32_t code = 0; ReadSettingNumber(p.ini, kSetPrintCode, code)) s.printEntryCode = code == 1;
     ReportWriteError(p, batch.End());
 
     if (!deferLists) LoadGrades(p);
@@ -259,6 +260,7 @@ void SetMenuFromOptions(Program& p) {
     for (int command = kCmdOptionFirst; command <= kCmdOptionLast; ++command) {
         if (p.shell.optionFlags & OptionBit(command)) ui->CheckCommand(command, true);
     }
+    if (p.shell.printEntryCode) ui->CheckCommand(kCmdPrintEntryCode, true);
     if (p.shell.optionFlags & kSaveRestore) ui->EnableCommand(kCmdRestore);
 }
 

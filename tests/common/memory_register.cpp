@@ -118,6 +118,11 @@ bool MemoryRegister::FindNumber(std::uint32_t number, int year, RegisterAct* fou
 
 bool MemoryRegister::ContainsImage(const ActImage& image) { return FindImage(image) != 0; }
 
+std::string MemoryRegister::ControlCodeOf(std::int64_t entry) {
+    if (entry < 1 || entry > static_cast<std::int64_t>(entries_.size())) return {};
+    return ControlCode(entries_[static_cast<std::size_t>(entry - 1)].hash);
+}
+
 std::vector<RegisterAct> MemoryRegister::Query(const RegisterFilter& filter, std::uint32_t offset,
                                                std::uint32_t limit) {
     const std::vector<const Stored*> acts = Matching(filter);

@@ -32,6 +32,8 @@ public:
     bool CloseWeighing(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
     std::vector<RegisterWeighing> OnTerritory() override;
     std::uint32_t UnsealedPreparedNumber() override;
+    std::string ControlCodeOf(std::int64_t entry) override;
+    std::int64_t ActEntryOf(const ActImage& image) override { return FindImage(image); }
     std::string LastError() const override { return error_; }
 
     // One entry as kept: its fields, the seal stored with it, and whether

@@ -137,7 +137,7 @@ TYPED_TEST_P(RegisterContract, EventsBelongToTheirActAndAKnownRestoredActIsAnEve
     const ActImage image = testutil::FiveRowAct(7);
     ASSERT_TRUE(this->reg_.Prepare(image, At(2006, 3, 3)));
     for (auto kind : {RegisterEntryKind::Printed, RegisterEntryKind::PrintFailed, RegisterEntryKind::Printed,
-                      RegisterEntryKind::PrintCancelled, RegisterEntryKind::SavedToFile})
+                      RegisterEntryKind::PrintCancelled, RegisterEntryKind::SavedToFile, RegisterEntryKind::Reprinted})
         ASSERT_TRUE(reg.RecordEvent(kind, image, At(2006, 3, 3, 10), T("Очередь: ошибка")));
     // An act kind is not an event, nor an event kind an act.
     EXPECT_FALSE(reg.RecordEvent(RegisterEntryKind::Prepared, image, At(2006, 3, 3), ""));
@@ -149,7 +149,7 @@ TYPED_TEST_P(RegisterContract, EventsBelongToTheirActAndAKnownRestoredActIsAnEve
     ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::RestoredFromFile, old, "", At(2007, 1, 9), "/tmp/8._am"));
     ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Imported, testutil::FiveRowAct(9), "", At(2007, 1, 9), "9._am"));
     this->reg_.Reopen();
-    EXPECT_EQ(this->reg_.reg->EntryCount(), 9);
+    EXPECT_EQ(this->reg_.reg->EntryCount(), 10);
     EXPECT_EQ(this->reg_.reg->Count(RegisterFilter{}), 3u);
     const std::vector<RegisterAct> acts = this->reg_.reg->Query(RegisterFilter{}, 0, 10);
     ASSERT_EQ(acts.size(), 3u);
@@ -158,11 +158,16 @@ TYPED_TEST_P(RegisterContract, EventsBelongToTheirActAndAKnownRestoredActIsAnEve
     EXPECT_EQ(acts[0].kind, RegisterEntryKind::Imported);
     EXPECT_EQ(acts[0].day, 20060303u);
     EXPECT_EQ(acts[1].number, 7u);
+    // A reprint sent is no completed print.
     EXPECT_EQ(acts[1].printCount, 2u);
+    // Each image names the act entry its events refer to.
+    EXPECT_EQ(this->reg_.reg->ActEntryOf(image), acts[1].entry);
+    EXPECT_EQ(this->reg_.reg->ActEntryOf(old), acts[2].entry);
+    EXPECT_EQ(this->reg_.reg->ActEntryOf(testutil::FiveRowAct(10)), 0);
     EXPECT_EQ(acts[2].number, 8u);
     EXPECT_EQ(acts[2].kind, RegisterEntryKind::RestoredFromFile);
     EXPECT_EQ(acts[2].day, 20050505u);
-    EXPECT_EQ(acts[2].entry, 8);
+    EXPECT_EQ(acts[2].entry, 9);
 }
 
 TYPED_TEST_P(RegisterContract, QueriesAreNewestFirstByDayAndSearchIgnoresCase) {

@@ -43,6 +43,7 @@ void RecordSome(RegisterDir& d) {
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::RestoredFromFile, a, "", At(2006, 3, 4), "akt57._am"));
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, b, "", At(2006, 3, 5), "b._am"));
     ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::PrintCancelled, b, At(2006, 3, 5, 11, 0), ""));
+    ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::Reprinted, a, At(2006, 3, 6, 8, 30), "Кабинет"));
     d.reg.reset();
 }
 
@@ -69,7 +70,7 @@ TEST(RegisterDocument, ItsCheckerFindsWhatVerifyFinds) {
     WriteFile(script, checker);
     const Check intact = RunChecker(d, script);
     ASSERT_EQ(intact.code, 0) << intact.out;
-    EXPECT_EQ(intact.out, "ok 6\n");
+    EXPECT_EQ(intact.out, "ok 7\n");
 
     // Each stored column in turn, in a copy of the register: the checker and verify
     // name the entry. Entry 1 is an act with rows, entry 2 an event.
