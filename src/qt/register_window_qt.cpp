@@ -22,6 +22,7 @@
 #include "qt/dialog_qt.h"
 #include "qt/register_worker_qt.h"
 #include "qt/ui_qt.h"
+#include "register/register_cli.h"
 #include "register/register_entry.h"
 #include "register/text_utf8.h"
 #include "resources/ids.h"
@@ -284,6 +285,23 @@ void RegisterWindow::Build() {
     }
     buttons->addStretch(1);
     buttons->addWidget(button(kIdCancel));
+    // The check, with the entry and code a paper gives; Enter in the field checks.
+    auto* code = new QLineEdit(&v);
+    code->setPlaceholderText(QStringLiteral("123:1a2b-3c4d-5e6f-7a8b"));
+    code->setMinimumWidth(QFontMetrics(v.font()).horizontalAdvance(QStringLiteral("0000000:0000-0000-0000-000000")));
+    v.Add(kRegCodeField, code);
+    order.push_back(code);
+    auto* checked = new QLabel(&v);
+    checked->setWordWrap(true);
+    checked->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    v.Add(kRegCheckText, checked);
+    auto* checkLine = new QHBoxLayout;
+    auto* codeLabel = new QLabel(TextOf(kRegCodeField), &v);
+    codeLabel->setBuddy(code);
+    checkLine->addWidget(codeLabel);
+    checkLine->addWidget(code);
+    checkLine->addWidget(button(kRegCheckButton));
+    checkLine->addWidget(checked, 1);
     auto* summary = new QPlainTextEdit(&v);
     summary->setReadOnly(true);
     summary->setTabChangesFocus(true);
@@ -326,6 +344,7 @@ void RegisterWindow::Build() {
     all->addLayout(filterLine);
     all->addWidget(list, 3);
     all->addLayout(buttons);
+    all->addLayout(checkLine);
     all->addLayout(summaryLine, 1);
     all->addWidget(waiting);
 
@@ -457,6 +476,7 @@ void RegisterWindow::Clicked(int id) {
             if (const std::int64_t entry = SelectedEntry(); entry != 0) SaveRegisterActPdf(p_, entry);
         });
         return;
+    case kRegCheckButton: Check(); return;
     case kRegImportButton:
         run([this] {
             const std::string report = ImportActFiles(p_);
@@ -467,6 +487,34 @@ void RegisterWindow::Clicked(int id) {
         return;
     default: return;
     }
+}
+
+void RegisterWindow::Check() {
+    auto* text = qobject_cast<QLabel*>(view_->Control(kRegCheckText));
+    const std::string typed = view_->Text(kRegCodeField);
+    std::int64_t entry = 0;
+    std::string code;
+    if (typed.find_first_not_of(' ') != std::string::npos && !ParseEntryCode(typed, &entry, &code)) {
+        text->setText(QString::fromUtf8(kRegisterCodeNotRead));
+        return;
+    }
+    if (!worker_) return;
+    text->setText(QString::fromUtf8(kRegisterChecking));
+    // As "skravel register verify --code N:CODE" tells it: the code, then the whole register.
+    auto answer = std::make_shared<std::string>();
+    QPointer<QLabel> shown(text);
+    worker_->Post(
+        [entry, code, answer](ActRegister& reg) {
+            if (entry != 0) {
+                bool held = false;
+                *answer = EntryCodeVerdict(reg, entry, code, &held) + "\n";
+            }
+            int exit = 0;
+            *answer += CheckVerdict(reg, &exit);
+        },
+        [shown, answer] {
+            if (shown) shown->setText(QString::fromStdString(*answer));
+        });
 }
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -501,7 +549,7 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (auto* b = qobject_cast<QPushButton*>(watched)) b->click();
-        else Clicked(kIdOk);
+        else Clicked(watched == view_->Control(kRegCodeField) ? int{kRegCheckButton} : int{kIdOk});
         return true;
     case Qt::Key_Escape: Close(); return true;
     default: return QObject::eventFilter(watched, event);

@@ -139,6 +139,9 @@ private:
     // The entry of the selected row's act; 0 when none is selected.
     std::int64_t SelectedEntry();
     void TakeSelected();
+    // The check: the entry and code typed (if any), then the whole register, on the
+    // worker; what it found is shown beside the field when it arrives.
+    void Check();
 
     Program& p_;
     QtUi& ui_;

@@ -134,6 +134,11 @@ enum RegisterWindowControl : int {
     kRegSummaryText = 109,  // the summary of the acts shown
     kRegPrintSummaryButton = 110,
     kRegSummaryPdfButton = 111,
+    // The check: an entry and its control code as a paper gives them (may be empty),
+    // the button that checks the register, and what the check found.
+    kRegCodeField = 120,
+    kRegCheckButton = 121,
+    kRegCheckText = 122,
 };
 
 // REGIMPORT: what "Импорт актов" did with each file.

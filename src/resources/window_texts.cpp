@@ -17,16 +17,20 @@ const char kRegisterPrintedTimes[] = "да (%s)";
 const char kRegisterCount[] = "Актов: %s";
 const char kRegisterWindowTitle[] = "Журнал актов";
 // clang-format off
-const RegisterWindowText kRegisterWindowTexts[13] = {
+const RegisterWindowText kRegisterWindowTexts[16] = {
     {kRegFromDate, "Период с"},   {kRegToDate, "по"},    {kRegSearchField, "Поиск"},
     {kIdOk, "&Открыть акт"},        {kRegPdfButton, "Акт в &PDF"},        {kRegSummaryButton, "&Сводка"},
     {kRegExportButton, "&Экспорт"}, {kRegImportButton, "&Импорт актов"},  {kIdCancel, "&Закрыть"},
     {kRegPrintSummaryButton, "Пе&чать сводки"}, {kRegSummaryPdfButton, "Сводка в PD&F"},
     {kRegCountText, ""},            {kRegSummaryText, ""},
+    {kRegCodeField, "&Код с бумаги"}, {kRegCheckButton, "Про&верить журнал"}, {kRegCheckText, ""},
 };
 // clang-format on
 const char kRegisterWaiting[] = "Журнал актов: ожидание ответа…";
 const char kRegisterNotOpen[] = "Журнал актов не открыт.";
+const char kRegisterChecking[] = "Журнал актов проверяется…";
+const char kRegisterCodeNotRead[] =
+    "Код с бумаги не понят: введите номер записи и контрольный код, например 123:1a2b-3c4d-5e6f-7a8b.";
 const char kActDocumentTitle[] = "Приемо-сдаточный акт № %s от %s";
 const char kActPdfTitle[] = "Сохранение акта в PDF";
 const char kSummaryPdfTitle[] = "Сохранение сводки в PDF";

@@ -29,7 +29,10 @@ struct RegisterWindowText {
     int id;  // the control (ids.h)
     const char* text;
 };
-extern const RegisterWindowText kRegisterWindowTexts[13];
+extern const RegisterWindowText kRegisterWindowTexts[16];
+// The check's words while it runs, and for a code field that is not an entry and a code.
+extern const char kRegisterChecking[];
+extern const char kRegisterCodeNotRead[];
 extern const char kRegisterWaiting[];  // Журнал актов: ожидание ответа…
 // The register cannot be used this run (REGOPEN's reason).
 extern const char kRegisterNotOpen[];

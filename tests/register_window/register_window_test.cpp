@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -36,6 +37,7 @@
 #include "qt/register_window_qt.h"
 #include "qt/register_worker_qt.h"
 #include "register/register_fixture.h"
+#include "render/preview.h"
 #include "resources/ids.h"
 #include "shell/harness.h"
 
@@ -43,6 +45,7 @@ namespace {
 
 using testutil::RunCommand;
 
+using regtest::RawDb;
 using regtest::Row;
 
 using testutil::Count;
@@ -80,15 +83,16 @@ LocalDateTime MonthsBack(LocalDateTime t, int back, int day) {
     return t;
 }
 
-// A program directory with a register of the acts above (act 101 printed once) and
-// the queue `queue` chosen, with a learned timeout of 300 ms.
+// A program directory with a register of the acts above (act 101 printed once), each
+// recorded with `recipient` (UTF-8), and the queue `queue` chosen, with a learned
+// timeout of 300 ms.
 struct Session {
     testutil::TempDir dir;
     shelltest::Harness h;
     LocalDateTime now = SystemClock().Now();
     std::map<std::uint32_t, ActImage> images;
 
-    explicit Session(const std::string& queue = "RegSheet") {
+    explicit Session(const std::string& queue = "RegSheet", const std::string& recipient = "") {
         h.p.shell.useRegister = true;
         testutil::WriteFile(dir.file("skravel.prm"),
                             "[Common]\r\nGCnt=0\r\nExec=0\r\nDst=\xCE\xCE\xCE \"\xD2\xE0\xEB\xFC\xE2\xE8\xF0\xE0\"\r\n"
@@ -109,7 +113,7 @@ struct Session {
             const ActImage image = testutil::MakeActImage(a.number, Utf8From1251(ActDateText(at)).c_str(), a.supplier,
                                                           a.contract, a.vehicle, a.rows);
             images[a.number] = image;
-            EXPECT_TRUE(reg->RecordAct(RegisterEntryKind::Prepared, image, "", at, ""));
+            EXPECT_TRUE(reg->RecordAct(RegisterEntryKind::Prepared, image, recipient, at, ""));
             if (a.number == 101) {
                 EXPECT_TRUE(reg->RecordEvent(RegisterEntryKind::Printed, image, at, queue));
             }
@@ -475,8 +479,11 @@ TEST(RegisterWindow, EnterMakesTheActCurrentAndF5PrintsItAgain) {
 
 // "Сводка" in the window, as PDF; the act as PDF (both copies); CSV of the acts shown.
 TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
-    Session s;
-    // A recipient so long that the act draws it condensed to little more than half.
+    // A recipient so long that the act draws it condensed to little more than half,
+    // recorded with the acts (an act of the register is drawn with its own) and in Dst.
+    Session s("RegSheet",
+              "ООО \"Тальвира\" Уральский комбинат вторичных ресурсов и переработки металлолома, филиал № 2 "
+              "города Екатеринбурга, отделение по приему лома");
     {
         std::string prm = testutil::ReadFile(s.dir.file("skravel.prm"));
         const std::size_t from = prm.find("Dst="), to = prm.find("\r\n", from);
@@ -930,4 +937,233 @@ TEST(RegisterListModelTest, TheWeightColumnOnlyWithAScale) {
     EXPECT_EQ(weight[1], QStringLiteral("весы"));
     EXPECT_EQ(weight[2], QStringLiteral("вручную"));
     EXPECT_EQ(weight[3], QStringLiteral("вручную"));
+}
+
+namespace {
+
+// A word of a PDF page as pdftotext -bbox places it (points, y downwards).
+struct PlacedWord {
+    std::string text;
+    double x = 0, top = 0, bottom = 0;
+};
+
+std::vector<PlacedWord> PlacedWords(const std::string& pdf) {
+    std::string html;
+    RunCommand("pdftotext -bbox '" + pdf + "' -", &html);
+    std::vector<PlacedWord> words;
+    for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        PlacedWord w;
+        double x1 = 0;
+        int used = 0;
+        if (std::sscanf(html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%n", &w.x, &w.top,
+                        &x1, &w.bottom, &used) != 4 || used == 0)
+            continue;
+        const std::size_t from = at + static_cast<std::size_t>(used), to = html.find("</word>", from);
+        w.text = html.substr(from, to - from);
+        words.push_back(w);
+    }
+    return words;
+}
+
+// The tops of every word `text` on the page, top to bottom.
+std::vector<double> TopsOf(const std::vector<PlacedWord>& words, const std::string& text) {
+    std::vector<double> tops;
+    for (const PlacedWord& w : words)
+        if (w.text == text) tops.push_back(w.top);
+    return tops;
+}
+
+// The sheet the queue printed last, copied aside; the queue's file emptied for the next.
+std::string TakePrinted(const testutil::TempDir& dir, const std::string& name) {
+    std::string copy;
+    if (!TestCups()->WaitForOutput("RegSheet", 20000)) return copy;
+    copy = dir.file(name);
+    testutil::WriteFile(copy, testutil::ReadFile(TestCups()->OutputOf("RegSheet")));
+    testutil::WriteFile(TestCups()->OutputOf("RegSheet"), "");
+    return copy;
+}
+
+std::string TextOf(const std::string& pdf) {
+    std::string text;
+    if (!pdf.empty()) PdfText(pdf, &text);
+    return text;
+}
+
+}  // namespace
+
+// An act taken from the register prints, and saves as PDF, with the recipient recorded
+// with it although Dst now names another, and "ДУБЛИКАТ" beside the title of both
+// copies; the register keeps each such print as a reprint. With the option on in
+// "Настройки" (written at once as [Register] PrintCode) each copy of a new act and of
+// a reprint names the act's entry and control code in small type under its signature
+// lines; off, nothing is there.
+TEST(RegisterWindow, AReprintCarriesItsRecordedRecipientDuplicateAndEntryCode) {
+    REQUIRE_CUPS();
+    ASSERT_TRUE(TestCups()->SetQueues({"RegSheet"}));
+    Session s;
+    {
+        auto reg = s.Reopen();
+        ASSERT_TRUE(reg);
+        const LocalDateTime at = MonthsBack(s.now, 0, 5);
+        ASSERT_TRUE(reg->RecordAct(RegisterEntryKind::Prepared,
+                                   testutil::MakeActImage(104, Utf8From1251(ActDateText(at)).c_str(), "ИП Кузнецов",
+                                                          nullptr, nullptr, {{"3А", 3000, 1000, 0}}),
+                                   "АО «Прежний получатель»", at, ""));
+    }
+    const std::int64_t entry104 = 6;  // after the four acts and a print
+    std::string prmOn, prmOff, fresh, reprint, reprintPdf, plain;
+    std::uint32_t freshNumber = 0;
+    s.Run([&](MainWindow& w) {
+        // The option, from the menu: checked and written at once.
+        EXPECT_FALSE(w.Action(kCmdPrintEntryCode)->isChecked());
+        w.Action(kCmdPrintEntryCode)->trigger();
+        EXPECT_TRUE(w.Action(kCmdPrintEntryCode)->isChecked());
+        prmOn = testutil::ReadFile(s.dir.file("skravel.prm"));
+
+        // A new act, prepared as the input dialog would and printed first.
+        static const char kSupplier[] = "\xC8\xCF \xD1\xE8\xE4\xEE\xF0\xEE\xE2", kGrade[] = "5\xC0";  // "ИП Сидоров", "5А"
+        Program& p = s.h.p;
+        p.act.draft.supplier = kSupplier;
+        p.act.draft.rowCount = 1;
+        p.act.draft.rows[0] = {kGrade, 2000, 500, 1};
+        ASSERT_TRUE(AssembleImage(p));
+        BuildPreview(p);
+        freshNumber = ReadU32(p.act.image, kImageActNumber);
+        shelltest::PressKey(w, Qt::Key_F5);
+        fresh = TakePrinted(s.dir, "fresh.pdf");
+
+        // Act 104 from the register, printed again, then as PDF from the window.
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        TypeSearch(*d, QStringLiteral("кузнец"));
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{104}));
+        QTest::keyClick(Focus(), Qt::Key_Return);
+        shelltest::PressKey(w, Qt::Key_F5);
+        reprint = TakePrinted(s.dir, "reprint.pdf");
+        d = OpenRegister(w);
+        s.nextFile = "akt104.pdf";
+        Press(*d, kRegPdfButton);
+        shelltest::Activate(d);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+
+        // The option off again: the reprint without the entry's line.
+        w.Action(kCmdPrintEntryCode)->trigger();
+        EXPECT_FALSE(w.Action(kCmdPrintEntryCode)->isChecked());
+        prmOff = testutil::ReadFile(s.dir.file("skravel.prm"));
+        shelltest::PressKey(w, Qt::Key_F5);
+        plain = TakePrinted(s.dir, "plain.pdf");
+    });
+    EXPECT_NE(prmOn.find("\r\nPrintCode=1\r\n"), std::string::npos) << prmOn;
+    EXPECT_NE(prmOff.find("PrintCode=0\r\n"), std::string::npos) << prmOff;
+    EXPECT_EQ(prmOff.find("PrintCode=1"), std::string::npos) << prmOff;
+
+    auto reg = s.Reopen();
+    ASSERT_TRUE(reg);
+    const std::int64_t freshEntry = 7;
+    const std::string freshCode = reg->ControlCodeOf(freshEntry), code104 = reg->ControlCodeOf(entry104);
+    ASSERT_FALSE(freshCode.empty());
+    ASSERT_FALSE(code104.empty());
+    const std::string freshLine = "Запись журнала № 7, код " + freshCode,
+                      line104 = "Запись журнала № " + std::to_string(entry104) + ", код " + code104;
+
+    // The new act: the recipient of the settings, no "ДУБЛИКАТ", its own entry.
+    const std::string freshText = TextOf(fresh);
+    EXPECT_EQ(Count(freshText, "ПРИЕМО-СДАТОЧНЫЙ АКТ № " + std::to_string(freshNumber)), 2u) << freshText;
+    EXPECT_EQ(Count(freshText, "Тальвира"), 2u) << freshText;
+    EXPECT_EQ(Count(freshText, "ДУБЛИКАТ"), 0u) << freshText;
+    EXPECT_EQ(Count(freshText, freshLine), 2u) << freshText;
+
+    // The reprint, printed and as PDF: the recorded recipient, "ДУБЛИКАТ" on the
+    // title's line of both copies, and the act's own entry.
+    for (const std::string& pdf : {reprint, s.dir.file("akt104.pdf")}) {
+        SCOPED_TRACE(pdf);
+        const std::string text = TextOf(pdf);
+        EXPECT_EQ(Count(text, "Прежний получатель"), 2u) << text;
+        EXPECT_EQ(Count(text, "Тальвира"), 0u) << text;
+        EXPECT_EQ(Count(text, "ДУБЛИКАТ"), 2u) << text;
+        EXPECT_EQ(Count(text, line104), 2u) << text;
+        const std::vector<PlacedWord> words = PlacedWords(pdf);
+        const std::vector<double> titles = TopsOf(words, "ПРИЕМО-СДАТОЧНЫЙ"), marks = TopsOf(words, "ДУБЛИКАТ"),
+                                  signs = TopsOf(words, "Сдал"), anchors = TopsOf(words, "Запись");
+        ASSERT_EQ(titles.size(), 2u);
+        ASSERT_EQ(marks.size(), 2u);
+        ASSERT_EQ(signs.size(), 2u);
+        ASSERT_EQ(anchors.size(), 2u);
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_NEAR(marks[c], titles[c], 1.0) << c;
+            // Under the copy's signature lines, above the next copy.
+            EXPECT_GT(anchors[c], signs[c] + 5) << c;
+        }
+        EXPECT_LT(anchors[0], titles[1]);
+    }
+    const std::string plainText = TextOf(plain);
+    EXPECT_EQ(Count(plainText, "ДУБЛИКАТ"), 2u) << plainText;
+    EXPECT_EQ(Count(plainText, "Запись журнала"), 0u) << plainText;
+
+    // Each print of the reprint is recorded as such, referring to its act; the new
+    // act's as sent. The register stays intact.
+    RawDb raw(s.dir.file("skravel.db"));
+    EXPECT_EQ(raw.One("SELECT group_concat(e, ' ') FROM (SELECT kind || ':' || act || ':' || detail AS e FROM entries "
+                      "WHERE kind IN (11, 14) ORDER BY seq)"),
+              "11:7:RegSheet 14:6:RegSheet 14:6:RegSheet");
+    EXPECT_EQ(reg->Verify().result, RegisterCheck::Result::Intact);
+}
+
+// The window's check: an entry and its control code typed as a paper gives them
+// (Enter in the field) are told held or not, an entry the register does not have is
+// named, and then the whole register is checked as verify checks it.
+TEST(RegisterWindow, TheCheckTellsWhetherThePapersEntryAndCodeAreHeld) {
+    Session s;
+    const std::string code = s.Reopen()->ControlCodeOf(3);
+    ASSERT_EQ(code.size(), 19u);
+    std::string bare = code;
+    bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
+    for (char& c : bare) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string intact = "Журнал актов в порядке: все записи (5) на месте.";
+    struct Case {
+        std::string typed, told;
+    };
+    const Case cases[] = {
+        {"3:" + code, "Запись 3 с контрольным кодом " + code + " в журнале актов есть.\n" + intact},
+        {" 3 " + bare + ".", "Запись 3 с контрольным кодом " + code + " в журнале актов есть.\n" + intact},
+        {"3:0000-0000-0000-0000",
+         "Записи 3 с контрольным кодом 0000-0000-0000-0000 в журнале актов нет: журнал заменён или изменён.\n" + intact},
+        {"4:" + code, "Записи 4 с контрольным кодом " + code + " в журнале актов нет: журнал заменён или изменён.\n" +
+                          intact},
+        {"9:" + code, "Записи 9 в журнале актов нет (в нём записей: 5): журнал заменён или изменён.\n" + intact},
+        {"", intact},
+        {"3:12ab", "Код с бумаги не понят: введите номер записи и контрольный код, например 123:1a2b-3c4d-5e6f-7a8b."},
+    };
+    s.Run([&](MainWindow& w) {
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        auto* field = qobject_cast<QLineEdit*>(d->Control(kRegCodeField));
+        auto* told = qobject_cast<QLabel*>(d->Control(kRegCheckText));
+        ASSERT_TRUE(field && told);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            ASSERT_TRUE(TabTo(*d, kRegCodeField));
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            Type(field, QString::fromStdString(c.typed));
+            told->clear();
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !told->text().isEmpty() && told->text() != QStringLiteral("Журнал актов проверяется…"); },
+                10000));
+            EXPECT_EQ(told->text().toStdString(), c.told);
+            EXPECT_TRUE(d->isVisible());
+        }
+        // From the button too, after a change made to the file from outside.
+        {
+            RawDb raw(s.dir.file("skravel.db"));
+            raw.Exec("DROP TRIGGER entries_append_only_u; UPDATE entries SET supplier = 'Другой' WHERE seq = 4");
+        }
+        field->clear();
+        Press(*d, kRegCheckButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return told->text().startsWith(QStringLiteral("Журнал актов нарушен")); },
+                                    10000))
+            << told->text().toStdString();
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
 }

@@ -9,6 +9,7 @@
 #include "render/draw_act.h"
 #include "render/recording_device.h"
 #include "render/text_fit.h"
+#include "resources/act_texts.h"
 
 namespace {
 
@@ -352,3 +353,58 @@ TEST_F(DrawActTest, TextAsWideAsItsRoomIsNotCondensed) {
 }
 
 }  // namespace
+
+// A copy's marks add their own calls and nothing else: "ДУБЛИКАТ" right of the centred
+// title on its line, the anchor line in smaller type at the left of the table, below
+// the signature lines and above the cut line; without marks the drawing is the plain one.
+TEST_F(DrawActTest, MarksAddTheDuplicateBesideTheTitleAndTheAnchorUnderTheCopy) {
+    PrinterPage page;
+    ComputePrinterPage(page, 600, 600, 4760, 6814);
+    const auto image = FiveRowAct();
+    const auto width = static_cast<std::uint32_t>(page.pageWidth);
+    const std::string anchor = FromUnicode(QStringLiteral("Запись журнала № 12, код 1a2b-3c4d-5e6f-7a8b"));
+    for (const std::uint32_t offset : {page.firstCopyTop, page.secondCopyTop}) {
+        SCOPED_TRACE(offset);
+        RecordingDevice plain, unmarked, marked;
+        const ActRecord act = DecodeAct(*image);
+        DrawAct(plain, act, settings.Recipient(), offset, page.layout, page.fonts, width);
+        DrawAct(unmarked, act, settings.Recipient(), offset, page.layout, page.fonts, width, CopyMarks{});
+        DrawAct(marked, act, settings.Recipient(), offset, page.layout, page.fonts, width, CopyMarks{true, anchor});
+        EXPECT_EQ(unmarked.ToText(Utf8), plain.ToText(Utf8));
+        const std::vector<RecordedCall>& p = plain.Calls();
+        const std::vector<RecordedCall>& m = marked.Calls();
+        ASSERT_EQ(m.size(), p.size() + 5);
+        // After the title: left-aligned "ДУБЛИКАТ", then centred again.
+        ASSERT_EQ(p[2].op, RecordedCall::Op::TextOut);
+        EXPECT_EQ(m[3].op, RecordedCall::Op::SetTextAlign);
+        ASSERT_EQ(m[4].op, RecordedCall::Op::TextOut);
+        EXPECT_EQ(Utf8(m[4].text), "ДУБЛИКАТ");
+        EXPECT_EQ(m[4].points[0].y, p[2].points[0].y);
+        RecordingDevice measure;
+        measure.SelectFont(&page.fonts.fonts[kTitleFont]);
+        EXPECT_GT(m[4].points[0].x, p[2].points[0].x + (measure.TextWidth(p[2].text, 100) + 1) / 2);
+        EXPECT_LT(m[4].points[0].x + measure.TextWidth(kActDuplicate, 100), page.layout.tableRight);
+        EXPECT_EQ(m[5].op, RecordedCall::Op::SetTextAlign);
+        EXPECT_EQ(m[5].value, p[0].value);
+        // Before the font is selected back: the anchor in a smaller font.
+        const std::size_t n = m.size();
+        ASSERT_EQ(m[n - 3].op, RecordedCall::Op::SelectFont);
+        const std::int32_t small = page.fonts.fonts[kSignFont].height * 7 / 9;
+        EXPECT_NE(m[n - 3].text.find(" h" + std::to_string(small) + " "), std::string::npos) << m[n - 3].text;
+        ASSERT_EQ(m[n - 2].op, RecordedCall::Op::TextOut);
+        EXPECT_EQ(m[n - 2].text, anchor);
+        const std::int32_t y = m[n - 2].points[0].y, signTop = page.layout.signTop + static_cast<std::int32_t>(offset);
+        EXPECT_EQ(m[n - 2].points[0].x, page.layout.tableLeft);
+        EXPECT_GT(y, signTop - page.fonts.fonts[kSignFont].height);  // under the signature lines
+        EXPECT_LT(y - small, static_cast<std::int32_t>(offset + page.cutLineY));
+        // Everything else as without marks.
+        std::vector<RecordedCall> rest(m.begin(), m.begin() + 3);
+        rest.insert(rest.end(), m.begin() + 6, m.end() - 3);
+        rest.push_back(m.back());
+        ASSERT_EQ(rest.size(), p.size());
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(rest[i].op, p[i].op) << i;
+            EXPECT_EQ(rest[i].text, p[i].text) << i;
+        }
+    }
+}
