@@ -134,6 +134,10 @@ TEST(RegisterCli, SummaryAndVerify) {
         EXPECT_NE(r.out.find("в журнале актов нет"), std::string::npos) << r.out;
     }
     EXPECT_EQ(Cli(d.dir.path(), {"verify", "--code", "x:" + code}).code, 2);
+    // An entry past the register's end is named as such.
+    EXPECT_NE(Cli(d.dir.path(), {"verify", "--code", "9:" + code})
+                  .out.find("Записи 9 в журнале актов нет (в нём записей: 3): журнал заменён или изменён."),
+              std::string::npos);
 
     const CliRun ok = Cli(d.dir.path(), {"verify"});
     EXPECT_EQ(ok.code, 0);
@@ -667,4 +671,27 @@ TEST(RegisterCli, SummaryOrdersGradesNaturallyAndSuppliersAsRussian) {
         at.push_back(text.find(name));
     EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0) << text;
     EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
+}
+
+// An entry and its code as a person copies them from paper, and what is not that.
+TEST(RegisterCli, EntryAndCodeAsAPaperGivesThem) {
+    struct Case {
+        const char* text;
+        std::int64_t entry;  // 0: refused
+    };
+    const Case cases[] = {
+        {"3:1a2b-3c4d-5e6f-7a8b", 3},   {"123 1A2B-3C4D-5E6F-7A8B", 123}, {" 12, 1a2b3c4d5e6f7a8b.", 12},
+        {"7:1a2b 3c4d 5e6f 7a8b", 7},   {"0:1a2b-3c4d-5e6f-7a8b", 0},     {"x:1a2b-3c4d-5e6f-7a8b", 0},
+        {"3:1a2b-3c4d-5e6f", 0},        {"3:1a2b-3c4d-5e6f-7a8b-9", 0},   {"31a2b-3c4d-5e6f-7a8b", 0},
+        {"3:1a2b-3c4d-5e6f-7a8g", 0},   {"", 0},                          {"3:", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int64_t entry = 0;
+        std::string code;
+        EXPECT_EQ(ParseEntryCode(c.text, &entry, &code), c.entry != 0);
+        if (c.entry == 0) continue;
+        EXPECT_EQ(entry, c.entry);
+        EXPECT_EQ(code, "1a2b-3c4d-5e6f-7a8b");
+    }
 }

@@ -179,6 +179,23 @@ TEST(MainWindow, OptionsStartChecked) {
     EXPECT_EQ(s.Settings(), Prm("7", "5"));
 }
 
+// The option that prints each copy's register entry: off without its key, checked
+// when [Register] PrintCode=1, and toggled with its key written at once (Mode as it was).
+TEST(MainWindow, EntryCodeOptionFollowsItsOwnKey) {
+    Session s(std::string(kPrm) + "[Register]\r\nPrintCode=1\r\n");
+    std::string afterToggle;
+    s.Run([&](MainWindow& w) {
+        EXPECT_TRUE(Checked(w, kCmdPrintEntryCode));
+        EXPECT_TRUE(s.h.p.shell.printEntryCode);
+        w.Action(kCmdPrintEntryCode)->trigger();
+        EXPECT_FALSE(Checked(w, kCmdPrintEntryCode));
+        afterToggle = s.Settings();
+        PressF10(w);
+    });
+    EXPECT_NE(afterToggle.find("[Register]\r\nPrintCode=0\r\n"), std::string::npos) << afterToggle;
+    EXPECT_NE(afterToggle.find("Mode=0\r\n"), std::string::npos) << afterToggle;
+}
+
 TEST(MainWindow, TogglesFlipTheirBitCheckAndModeChanged) {
     Session s;
     s.Run([&](MainWindow& w) {
