@@ -39,7 +39,9 @@ std::string AnchorOf(Program& p, std::int64_t entry) {
     if (!p.shell.printEntryCode || !reg || entry <= 0) return {};
     const std::string code = reg->ControlCodeOf(entry);
     if (code.empty()) return {};
-    return kActAnchorEntry + std::to_string(entry) + kActAnchorCode + code;
+    std::string line = kActAnchorEntry;
+    line.append(std::to_string(entry)).append(kActAnchorCode).append(code);
+    return line;
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, s
     DrawHeadingLine(device, l.titleTop, centringWidth, kActTitle, std::to_string(act.number));
     if (marks.duplicate) {
         // To the right of the centred title, a space's width after it.
-        const std::string title = kActTitle + std::to_string(act.number);
+        std::string title = kActTitle;
+        title += std::to_string(act.number);
         const std::int32_t right = static_cast<std::int32_t>(centringWidth / 2) + (device.TextWidth(title, 100) + 1) / 2;
         device.SetTextAlign(TextAlign::LeftTop);
         device.TextOut(right + device.TextWidth(" ", 100), l.titleTop, kActDuplicate);

@@ -1064,11 +1064,13 @@ TEST(RegisterWindow, AReprintCarriesItsRecordedRecipientDuplicateAndEntryCode) {
     ASSERT_FALSE(freshCode.empty());
     ASSERT_FALSE(code104.empty());
     const std::string freshLine = "Запись журнала № 7, код " + freshCode,
-                      line104 = "Запись журнала № " + std::to_string(entry104) + ", код " + code104;
+                      line104 = "Запись журнала № 6, код " + code104;
 
     // The new act: the recipient of the settings, no "ДУБЛИКАТ", its own entry.
     const std::string freshText = TextOf(fresh);
-    EXPECT_EQ(Count(freshText, "ПРИЕМО-СДАТОЧНЫЙ АКТ № " + std::to_string(freshNumber)), 2u) << freshText;
+    std::string freshTitle = "ПРИЕМО-СДАТОЧНЫЙ АКТ № ";
+    freshTitle += std::to_string(freshNumber);
+    EXPECT_EQ(Count(freshText, freshTitle), 2u) << freshText;
     EXPECT_EQ(Count(freshText, "Тальвира"), 2u) << freshText;
     EXPECT_EQ(Count(freshText, "ДУБЛИКАТ"), 0u) << freshText;
     EXPECT_EQ(Count(freshText, freshLine), 2u) << freshText;

@@ -390,7 +390,9 @@ TEST_F(DrawActTest, MarksAddTheDuplicateBesideTheTitleAndTheAnchorUnderTheCopy) 
         const std::size_t n = m.size();
         ASSERT_EQ(m[n - 3].op, RecordedCall::Op::SelectFont);
         const std::int32_t small = page.fonts.fonts[kSignFont].height * 7 / 9;
-        EXPECT_NE(m[n - 3].text.find(" h" + std::to_string(small) + " "), std::string::npos) << m[n - 3].text;
+        std::string height = " h";
+        height.append(std::to_string(small)).append(" ");
+        EXPECT_NE(m[n - 3].text.find(height), std::string::npos) << m[n - 3].text;
         ASSERT_EQ(m[n - 2].op, RecordedCall::Op::TextOut);
         EXPECT_EQ(m[n - 2].text, anchor);
         const std::int32_t y = m[n - 2].points[0].y, signTop = page.layout.signTop + static_cast<std::int32_t>(offset);
