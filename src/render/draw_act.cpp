@@ -156,9 +156,10 @@ void DrawAct(Device& device, const ActRecord& act, std::string_view recipient, s
     DrawSignatureLine(device, l.tableLeft, l.signTop, kSignReceived);
     DrawSignatureLine(device, l.handedLeft, l.signTop, kSignHanded);
 
+    // Small type (7 points where the signatures have 9), a row's height below them;
+    // selected until the kept font comes back.
+    FontDescription small = fonts.fonts[kSignFont];
     if (!marks.anchor.empty()) {
-        // Small type (7 points where the signatures have 9), a row's height below them.
-        FontDescription small = fonts.fonts[kSignFont];
         small.height = small.height * 7 / 9;
         device.SelectFont(&small);
         device.TextOut(l.tableLeft, l.signTop + l.rowHeight, marks.anchor);
