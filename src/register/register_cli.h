@@ -3,7 +3,7 @@
 // --dir FOLDER, given anywhere among the words):
 //   export --from YYYY-MM-DD --to YYYY-MM-DD [--output FILE]   CSV of the table rows
 //   summary --from YYYY-MM-DD --to YYYY-MM-DD                  totals as text
-//   verify                                                     the seals of every entry
+//   verify [--code N:CODE]                                     the seals of every entry (first: entry N has CODE)
 //   import [--allow-same-number] FILE...                       act files not yet kept
 // An option's value may also follow an '=' (--from=2026-01-01).
 // Exit codes: 0 done (verify: intact); 1 verify found a broken entry, or import
