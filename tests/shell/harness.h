@@ -60,11 +60,12 @@ struct Harness {
         };
     }
 
-    // Ends a dialog nobody asked for: the input dialog by "Прекратить подготовку", a
-    // message box by OK, anything else by its button 1.
+    // Ends a dialog nobody asked for: the input dialog (either template, with or
+    // without a scale) by "Прекратить подготовку", a message box by OK, anything else
+    // by its button 1.
     static void DefaultAnswer(QDialog& d, std::string_view name) {
         if (name == "MessageBox") d.done(0);
-        else if (name == "INPUTBOX") Click(d, 2);
+        else if (name == "INPUTBOX" || name == "INPUTSCALE") Click(d, 2);
         else Click(d, 1);
     }
 

@@ -754,8 +754,7 @@ TEST(MainWindow, TheScaleReadingInTheStatusLine) {
 // "Первое взвешивание" stands in "Основные операции" only with a scale configured:
 // it opens the input dialog with the keyboard in the vehicle field, and F8 there
 // keeps the truck's gross on the territory.
-// Disabled: passes alone, hangs after the other window tests in one run (to be found).
-TEST(MainWindow, DISABLED_FirstWeighingFromTheMenuWithAScale) {
+TEST(MainWindow, FirstWeighingFromTheMenuWithAScale) {
     SimIndicator sim(SimFormat::FrameChecksum, 25);
     sim.Set({12340});
     Session s(std::string(kPrm) + "[Scale]\r\nPort=" + sim.OpenPty() + "\r\n");
