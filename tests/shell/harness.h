@@ -1,6 +1,8 @@
 #pragma once
 // One run of the whole program in-process, on real widgets: a fresh Program with
 // the real profile store and dialog layer, every dialog recorded as it opens.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -87,6 +89,9 @@ struct Harness {
                 timer->stop();
                 timer->deleteLater();
                 inWindow(w);
+                // A failed assertion left the steps before the exit key: the run
+                // ends as on a termination request instead of waiting for ever.
+                if (::testing::Test::HasFailure() && !w.Destroyed()) w.RequestTermination();
             });
             timer->start(5);
         };

@@ -778,7 +778,11 @@ TEST(MainWindow, FirstWeighingFromTheMenuWithAScale) {
         EXPECT_EQ(w.Action(kCmdFirstWeighing)->text(), QStringLiteral("П&ервое взвешивание"));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return w.ScaleStatus()->text() == QStringLiteral("Весы: 12 340 кг, стабильно"); }, 3000));
-        w.Action(kCmdFirstWeighing)->trigger();
+        // From the keyboard: Alt+О opens "Основные операции", Е chooses the item.
+        QTest::sendKeyEvent(QTest::Click, w.windowHandle(), Qt::Key(0x41E), QStringLiteral("о"), Qt::AltModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_EQ(menu, w.menuBar()->actions()[0]->menu());
+        QTest::sendKeyEvent(QTest::Click, menu, Qt::Key(0x415), QStringLiteral("е"), Qt::NoModifier);
         ASSERT_NE(s.h.p.platform.actRegister, nullptr);
         const std::vector<RegisterWeighing> waiting = s.h.p.platform.actRegister->OnTerritory();
         ASSERT_EQ(waiting.size(), 1u);
