@@ -11,8 +11,9 @@ void ClearDraft(Program& p) {
     draft = ActDraft{};
 }
 
-int RunInputDialog(Program& p) {
+int RunInputDialog(Program& p, bool firstWeighing) {
     InputSession session{p};
+    session.firstWeighing = firstWeighing;
     // The reading line follows every frame while the dialog is open.
     ScaleSource* scale = ScaleConfigured(p.platform.scale) ? p.platform.scale : nullptr;
     const int watch = scale == nullptr ? 0 : scale->Watch([&session] {

@@ -496,6 +496,10 @@ bool InputDialogProc(InputSession& s, DialogHost& dialog, const DialogEvent& ev)
                 dialog.SetReadOnly(kGrossField, true);
                 dialog.SetReadOnly(kTareField, true);
             }
+            if (s.firstWeighing) {
+                dialog.SetFocus(kVehicleCombo);
+                return false;
+            }
         }
         return true;  // the focus goes to the first tab stop, the supplier combo
     }

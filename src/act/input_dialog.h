@@ -48,6 +48,8 @@ struct InputSession {
     std::int64_t waitingEntry = 0;
     std::uint32_t waitingGross = 0;
     std::int64_t takenWeighing = 0;
+    // Opened for "Первое взвешивание": the keyboard starts in the vehicle field.
+    bool firstWeighing = false;
 };
 
 // The template of the dialog: INPUTSCALE (with the reading line) when a scale is

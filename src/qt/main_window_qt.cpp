@@ -125,7 +125,14 @@ void MainWindow::BuildMenu() {
             connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
             actions_[command] = action;
             ui_.RegisterCommand(command, action);
+            if (command == kCmdFirstWeighing) firstWeighingMenu_ = menu;
         }
+    }
+    if (firstWeighingMenu_ != nullptr) {
+        const QList<QAction*> items = firstWeighingMenu_->actions();
+        const qsizetype at = items.indexOf(Action(kCmdFirstWeighing));
+        if (at + 1 < items.size()) firstWeighingPlace_ = items[at + 1];
+        firstWeighingMenu_->removeAction(Action(kCmdFirstWeighing));
     }
     // The tab in an item's text only names its key; the shortcut itself is this.
     // A grayed item's shortcut does nothing.
@@ -254,6 +261,14 @@ void MainWindow::ShowStatusLine() {
         if (scale) scaleStatus_->setText(QString::fromUtf8(ReadingLine(*scale_).c_str()));
     }
     statusBar()->setVisible(!printersKnown_ || !waitingStatus_->isHidden() || scale);
+    QAction* first = Action(kCmdFirstWeighing);
+    if (firstWeighingMenu_ != nullptr && first != nullptr && firstWeighingMenu_->actions().contains(first) != scale) {
+        if (scale) {
+            firstWeighingMenu_->insertAction(firstWeighingPlace_, first);
+        } else {
+            firstWeighingMenu_->removeAction(first);
+        }
+    }
 }
 
 void MainWindow::SetScale(ScaleLink* scale) {

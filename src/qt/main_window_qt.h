@@ -87,6 +87,9 @@ private:
     void ShowStatusLine();
     ScaleLink* scale_ = nullptr;
     QLabel* scaleStatus_ = nullptr;
+    // "Первое взвешивание" stands in its menu only while a scale is configured.
+    QMenu* firstWeighingMenu_ = nullptr;
+    QAction* firstWeighingPlace_ = nullptr;  // the item it stands before
     int scaleWatch_ = 0;
     // The register's work between calls (refilling a block, sending kept acts).
     void Housekeep();

@@ -21,6 +21,7 @@ enum Command : int {
     kCmdSavePdf = 106,        // the shown act as a PDF file (the printed sheet)
     kCmdRegister = 107,       // F4: the register window "Журнал актов"
     kCmdOnTerritory = 108,    // TERRITORY: the trucks weighed on arrival, "На территории"
+    kCmdFirstWeighing = 109,  // the input dialog for a truck weighed on arrival (a scale only)
     kCmdNewNumber = 200,      // F3: NEWNUMBER
     kCmdOptionFirst = 201,    // 201..206: the option toggles, in the order of their bits
     kCmdAutoPrepare = 201,

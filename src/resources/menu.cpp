@@ -13,6 +13,7 @@ constexpr MenuItem kOperations[] = {
     {kCmdSavePdf,          "Сохранение акта в P&DF", true},
     {0,                    nullptr, false},
     {kCmdRegister,         "&Журнал актов\tF4", false},
+    {kCmdFirstWeighing,    "П&ервое взвешивание", false},  // shown with a scale configured only
     {kCmdOnTerritory,      "На &территории", false},
     {0,                    nullptr, false},
     {kCmdChoosePrinter,    "Вы&бор принтера", true},

@@ -8,6 +8,7 @@
 #include "program/program_writes.h"
 #include "register/text_utf8.h"
 #include "render/preview.h"
+#include "scale/source.h"
 #include "resources/ids.h"
 #include "resources/ini_names.h"
 #include "resources/server_texts.h"
@@ -25,11 +26,11 @@ std::uint8_t OptionBit(int command) {
     return static_cast<std::uint8_t>(1u << (command - kCmdOptionFirst));
 }
 
-void PrepareAct(Program& p) {
+void PrepareAct(Program& p, bool firstWeighing) {
     DiscardPreview(p);
     if (p.shell.optionFlags & kAutoClear) ClearDraft(p);
     for (;;) {
-        const int result = RunInputDialog(p);
+        const int result = RunInputDialog(p, firstWeighing);
         if (p.shell.stateFlags & kClearAllRequest) {
             p.shell.stateFlags = static_cast<std::uint8_t>(p.shell.stateFlags & ~kClearAllRequest);
             ClearDraft(p);
@@ -141,6 +142,15 @@ bool RunCommand(Program& p, int command) {
             TellNoRegister(ui);
         } else if (window) {
             window->OpenRegisterWindow();
+        }
+        return true;
+    case kCmdFirstWeighing:
+        // The input dialog with the keyboard in the vehicle field; F8 there records it.
+        if (!ScaleConfigured(p.platform.scale)) return true;
+        if (!p.platform.actRegister) {
+            TellNoRegister(ui);
+        } else {
+            PrepareAct(p, true);
         }
         return true;
     case kCmdOnTerritory:

@@ -15,7 +15,8 @@ std::uint8_t OptionBit(int command);
 bool RunCommand(Program& p, int command);
 
 // kCmdPrepare: the input dialog, reopened after "Очистить все", then the preview.
-void PrepareAct(Program& p);
+// For kCmdFirstWeighing the keyboard starts in the vehicle field.
+void PrepareAct(Program& p, bool firstWeighing = false);
 // kCmdOptionFirst..kCmdOptionLast: flips the option, its check mark and ModeChanged.
 void ToggleOption(Program& p, int command);
 // Whether a menu item is an option with a check mark (the Mode bits and kCmdPrintEntryCode).

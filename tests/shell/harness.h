@@ -1,6 +1,8 @@
 #pragma once
 // One run of the whole program in-process, on real widgets: a fresh Program with
 // the real profile store and dialog layer, every dialog recorded as it opens.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -60,11 +62,12 @@ struct Harness {
         };
     }
 
-    // Ends a dialog nobody asked for: the input dialog by "Прекратить подготовку", a
-    // message box by OK, anything else by its button 1.
+    // Ends a dialog nobody asked for: the input dialog (either template, with or
+    // without a scale) by "Прекратить подготовку", a message box by OK, anything else
+    // by its button 1.
     static void DefaultAnswer(QDialog& d, std::string_view name) {
         if (name == "MessageBox") d.done(0);
-        else if (name == "INPUTBOX") Click(d, 2);
+        else if (name == "INPUTBOX" || name == "INPUTSCALE") Click(d, 2);
         else Click(d, 1);
     }
 
@@ -86,6 +89,9 @@ struct Harness {
                 timer->stop();
                 timer->deleteLater();
                 inWindow(w);
+                // A failed assertion left the steps before the exit key: the run
+                // ends as on a termination request instead of waiting for ever.
+                if (::testing::Test::HasFailure() && !w.Destroyed()) w.RequestTermination();
             });
             timer->start(5);
         };

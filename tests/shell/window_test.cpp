@@ -28,6 +28,7 @@
 #include "common/scale_sim.h"
 #include "harness.h"
 #include "print/progress.h"
+#include "program/act_register.h"
 #include "qt/help_qt.h"
 #include "qt/scale_dialog_qt.h"
 #include "qt/scale_link_qt.h"
@@ -766,4 +767,53 @@ TEST(MainWindow, TheScaleReadingInTheStatusLine) {
         PressF10(w);
     });
     EXPECT_EQ(plain.Settings().find("[Scale]"), std::string::npos);
+}
+
+// "Первое взвешивание" stands in "Основные операции" only with a scale configured:
+// it opens the input dialog with the keyboard in the vehicle field, and F8 there
+// keeps the truck's gross on the territory.
+TEST(MainWindow, FirstWeighingFromTheMenuWithAScale) {
+    SimIndicator sim(SimFormat::FrameChecksum, 25);
+    sim.Set({12340});
+    Session s(std::string(kPrm) + "[Scale]\r\nPort=" + sim.OpenPty() + "\r\n");
+    s.h.p.shell.useRegister = true;
+    bool vehicleFocused = false;
+    s.h.answer = [&](QDialog& d, std::string_view name) {
+        if (name != "INPUTSCALE") return false;
+        QWidget* vehicle = FindControl(d, kVehicleCombo);
+        QWidget* focus = QApplication::focusWidget();
+        vehicleFocused = vehicle != nullptr && (focus == vehicle || vehicle->isAncestorOf(focus));
+        if (!vehicleFocused) return false;
+        QTest::keyClicks(focus, QStringLiteral("K777MM 78"));  // a Latin layout
+        QTest::keyClick(focus, Qt::Key_F8);
+        return false;  // then left by "Прекратить подготовку"
+    };
+    s.Run([&](MainWindow& w) {
+        const QList<QAction*> items = w.menuBar()->actions()[0]->menu()->actions();
+        const qsizetype at = items.indexOf(w.Action(kCmdFirstWeighing));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(items[at + 1], w.Action(kCmdOnTerritory));
+        EXPECT_EQ(w.Action(kCmdFirstWeighing)->text(), QStringLiteral("П&ервое взвешивание"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w.ScaleStatus()->text() == QStringLiteral("Весы: 12 340 кг, стабильно"); }, 3000));
+        // From the keyboard: Alt+О opens "Основные операции", Е chooses the item.
+        QTest::sendKeyEvent(QTest::Click, w.windowHandle(), Qt::Key(0x41E), QStringLiteral("о"), Qt::AltModifier);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_EQ(menu, w.menuBar()->actions()[0]->menu());
+        QTest::sendKeyEvent(QTest::Click, menu, Qt::Key(0x415), QStringLiteral("е"), Qt::NoModifier);
+        ASSERT_NE(s.h.p.platform.actRegister, nullptr);
+        const std::vector<RegisterWeighing> waiting = s.h.p.platform.actRegister->OnTerritory();
+        ASSERT_EQ(waiting.size(), 1u);
+        EXPECT_EQ(waiting[0].vehicle, "К777ММ 78");
+        EXPECT_EQ(waiting[0].gross, 12340u);
+        PressF10(w);
+    });
+    EXPECT_TRUE(vehicleFocused);
+    EXPECT_EQ(s.h.Count("SCALENOTE"), 1);
+    // Without a scale the menu has no such item (the menu's own test lists it whole).
+    Session plain;
+    plain.Run([&](MainWindow& w) {
+        EXPECT_FALSE(w.menuBar()->actions()[0]->menu()->actions().contains(w.Action(kCmdFirstWeighing)));
+        PressF10(w);
+    });
 }

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -593,9 +594,9 @@ TEST(Watchdog, ATestOutOfTimeLeavesNothingBehind) {
 namespace {
 
 // A first start's files with a scale on `port` (a serial device's name).
-void WriteScaleSettings(const TempDir& dir, const std::string& port) {
+void WriteScaleSettings(const TempDir& dir, const std::string& port, const std::string& more = {}) {
     WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=1\r\nMode=0\r\n[Scale]\r\nPort=" + port +
-                                           "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\n");
+                                           "\r\nBaud=9600\r\nFrame=8N1\r\nProtocol=auto\r\n" + more);
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
 }
 
@@ -604,13 +605,20 @@ void WriteScaleSettings(const TempDir& dir, const std::string& port) {
 // An act weighed on the scale: the indicator (a simulator on a pseudo-terminal)
 // gives the gross and the tare with F9. F9 while the weight moves, on an overload and
 // after the line closed is refused with a notice and changes nothing; the line comes
-// back by itself.
+// back by itself. The act is printed (F5) through the private print server, all under
+// the window manager openbox, as in an office.
 TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
+    ASSERT_TRUE(x_.StartWindowManager()) << "openbox did not start";
+    TempDir cups;
+    CupsServer server;
+    std::string reason;
+    ASSERT_TRUE(server.Start(cups.path(), reason)) << reason;
+    ASSERT_TRUE(server.AddQueue("Scale"));
     TempDir dir;
     // The port's name is a link to the terminal, made once the program runs (no thread
     // of the simulator may run while the test forks); till then the program retries.
     const std::string port = dir.file("ttyScale");
-    WriteScaleSettings(dir, port);
+    WriteScaleSettings(dir, port, "[Print]\r\nPrinter=Scale\r\nUsed=30\r\nTime=60000\r\n");
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
     SimIndicator sim(SimFormat::Text, 20);
     sim.Set({12500, false});
@@ -659,8 +667,31 @@ TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
     while (ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n") == std::string::npos && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(ReadFile(dir.file("skravel.prm")).find("Nmb=2\r\n"), std::string::npos) << "no act was prepared";
+    // The act printed (F5) through the private print server: "Готово" (Enter) to the
+    // question before the print, and to the print window once the sheet is out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Press(x_.Display(), window, "F5");
+    const std::vector<std::string> ready =
+        WaitForWindows(x_.Display(), "Подготовьте принтер", 1, std::chrono::seconds(20));
+    if (!ready.empty()) Press(x_.Display(), ready[0], "Return");
+    const bool printed = !ready.empty() && server.WaitForOutput("Scale", 30000);
+    const std::vector<std::string> progress =
+        WaitForWindows(x_.Display(), "Идет распечатка акта", 1, std::chrono::seconds(printed ? 20 : 0));
+    if (!progress.empty()) Press(x_.Display(), progress[0], "Return");
+    const auto closed = Clock::now() + std::chrono::seconds(10);
+    while (!Windows(x_.Display(), "Идет распечатка акта").empty() && Clock::now() < closed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Press(x_.Display(), window, "F10");
     EXPECT_EQ(EndCode(pid), 0);
+    ASSERT_FALSE(ready.empty()) << "no question before the print";
+    ASSERT_TRUE(printed) << "the act was not printed";
+    std::string sheet;
+    ASSERT_EQ(testutil::PdfText(server.OutputOf("Scale"), &sheet), 0);
+    // Both copies on the sheet, each with the row's grade, gross, tare, contamination, net.
+    const std::regex sheetRow("3A +12340 +2340 +5 +9500");
+    EXPECT_EQ(std::distance(std::sregex_iterator(sheet.begin(), sheet.end(), sheetRow), std::sregex_iterator()), 2)
+        << sheet;
+    EXPECT_NE(sheet.find("OOO Metall"), std::string::npos) << sheet;
     // The weights the act holds, from its register entry.
     const std::string csv = Capture("cd '" + dir.path() + "' && '" + ProgramPath() +
                                     "' register export --from 2000-01-01 --to 2100-12-31 2>&1");
