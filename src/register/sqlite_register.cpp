@@ -1,7 +1,10 @@
 // The SQLite register: records, queries and the check of its chain.
 #include "register/sqlite_register.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -998,9 +1001,6 @@ private:
     bool began_ = false;
 };
 
-// The file is read through a mapping for verify's long reads (no copy of each page).
-constexpr const char* kMapWholeFile = "PRAGMA mmap_size=2147418112";
-
 // A part of verify that reads the file on its own: it runs on a connection and a
 // thread of its own beside the walk over the chain, and on the register's own
 // connection, once asked, when it could not be run or finished that way. `run`
@@ -1017,7 +1017,6 @@ public:
         }
         sqlite3_busy_timeout(own_.Handle(), SqliteRegister::kBusyTimeoutMs);
         own_.Exec("PRAGMA trusted_schema=OFF");
-        own_.Exec(kMapWholeFile);
         thread_ = std::thread([this] { done_ = run_(own_, totals_, &found_); });
     }
     ~SideCheck() { Stop(); }
@@ -1099,22 +1098,40 @@ bool CheckDerived(SqliteDb& db, bool totals, DerivedFindings* out) {
     return true;
 }
 
+// The whole file is read by verify, its pages in the order of its trees: the system
+// is asked to read it ahead in the order of the file, in long reads, when its cache
+// does not hold it yet. The system takes the request a few megabytes at a time.
+void ReadAhead(const std::string& path) {
+    constexpr off_t kStep = off_t{4} << 20;
+    for (const std::string& name : {path, path + "-wal"}) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0)
+            for (off_t at = 0; at < st.st_size; at += kStep) ::posix_fadvise(fd, at, kStep, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 RegisterCheck SqliteRegister::Verify() {
     SqliteRegisterImpl& m = *impl_;
     // The seal in the settings file, read first: count C and hash H of entry C.
     const ChainSeal seal = ReadSeal(m.seal);
+    std::thread ahead;
+    if (m.db.IsOpen()) ahead = std::thread(ReadAhead, m.path);
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } joinAhead{ahead};
     // The file's pages and what is made from the entries are checked beside the walk
     // over the chain, each on a connection of its own.
     SideCheck<std::int64_t> pages(m.db, m.totals, CheckPages);
     SideCheck<DerivedFindings> derivedData(m.db, m.totals, CheckDerived);
     // One read transaction: the entries do not move while they are checked.
-    m.db.Exec(kMapWholeFile);
-    struct EndRead {
-        SqliteDb& db;
-        ~EndRead() { db.Exec("PRAGMA mmap_size=0"); }
-    } unmap{m.db};
     ReadTransaction read(m.db);
     EntryReader reader(m.db, false);
     RegisterCheck out = CheckChain([&](RegisterEntry& e, EntryHash& stored) { return reader.Next(e, stored); }, seal);
