@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -1017,6 +1018,11 @@ public:
         }
         sqlite3_busy_timeout(own_.Handle(), SqliteRegister::kBusyTimeoutMs);
         own_.Exec("PRAGMA trusted_schema=OFF");
+        // Asked to stop, its statements end at their next thousand steps, whenever
+        // they began.
+        sqlite3_progress_handler(
+            own_.Handle(), 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+            &stop_);
         thread_ = std::thread([this] { done_ = run_(own_, totals_, &found_); });
     }
     ~SideCheck() { Stop(); }
@@ -1026,7 +1032,7 @@ public:
     // Ends it unfinished (its answer is not needed).
     void Stop() {
         if (!thread_.joinable()) return;
-        sqlite3_interrupt(own_.Handle());
+        stop_ = true;
         thread_.join();
     }
 
@@ -1049,6 +1055,7 @@ private:
     Run run_;
     SqliteDb own_;
     std::thread thread_;
+    std::atomic<bool> stop_{false};
     bool done_ = false;
     Findings found_{};
 };
