@@ -35,6 +35,7 @@
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "shell/startup.h"
+#include "spread.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -204,8 +205,8 @@ void DropFromCache(const std::string& path) {
 }
 
 // The check of the whole register against sha256sum over the same database file, in
-// interleaved pairs (verify, then sha256sum): the median of the ratios, their
-// quartiles and their extremes. Arg 0: the file in the page cache for both (warm,
+// interleaved pairs (verify, then sha256sum): the median of the ratios ("ratio"),
+// their quartiles and their extremes. Arg 0: the file in the page cache for both (warm,
 // 11 pairs); arg 1: the file dropped from the page cache before each of them (cold,
 // 5 pairs).
 void BM_VerifyAgainstSha256sum(benchmark::State& state) {
@@ -237,19 +238,12 @@ void BM_VerifyAgainstSha256sum(benchmark::State& state) {
             sha.push_back(seconds(t3 - t2));
             ratios.push_back(verify.back() / sha.back());
         }
-        const auto at = [](std::vector<double> v, double q) {
-            std::sort(v.begin(), v.end());
-            return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-        };
-        state.counters["verify_s"] = at(verify, 0.5);
-        state.counters["sha256sum_s"] = at(sha, 0.5);
-        state.counters["ratio_median"] = at(ratios, 0.5);
-        state.counters["ratio_q1"] = at(ratios, 0.25);
-        state.counters["ratio_q3"] = at(ratios, 0.75);
-        state.counters["ratio_min"] = at(ratios, 0);
-        state.counters["ratio_max"] = at(ratios, 1);
+        state.counters["verify_s"] = Quantile(verify, 0.5);
+        state.counters["sha256sum_s"] = Quantile(sha, 0.5);
+        SetSpread(state, "ratio", ratios);
     }
-    state.SetLabel(cold ? "cold: the file dropped from the page cache before each" : "warm: the file in the page cache");
+    state.SetLabel(cold ? "cold: the file dropped from the page cache before each"
+                        : "warm: the file in the page cache");
 }
 BENCHMARK(BM_VerifyAgainstSha256sum)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -82,19 +82,9 @@ void Statement::Reset() {
 
 std::int64_t Statement::Int(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
 
-std::string Statement::Text(int column) const {
-    if (!stmt_) return {};
-    const unsigned char* t = sqlite3_column_text(stmt_, column);
-    const int n = sqlite3_column_bytes(stmt_, column);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)) : std::string();
-}
+std::string Statement::Text(int column) const { return std::string(TextView(column)); }
 
-std::string Statement::Blob(int column) const {
-    if (!stmt_) return {};
-    const void* b = sqlite3_column_blob(stmt_, column);
-    const int n = sqlite3_column_bytes(stmt_, column);
-    return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(n)) : std::string();
-}
+std::string Statement::Blob(int column) const { return std::string(BlobView(column)); }
 
 std::string_view Statement::TextView(int column) const {
     if (!stmt_) return {};

@@ -716,8 +716,22 @@ constexpr int kDerivedColumnCount = static_cast<int>(std::size(kDerivedColumns))
 
 // The entries' columns the walk reads, in the order of its statement's result columns.
 enum EntryColumn : int {
-    kSeq, kKind, kMoment, kAct, kNumber, kDay, kDateText, kRecipient, kSupplier, kContract, kVehicle,
-    kTotalNet, kDetail, kImage, kHash, kFirstDerived
+    kSeq,
+    kKind,
+    kMoment,
+    kAct,
+    kNumber,
+    kDay,
+    kDateText,
+    kRecipient,
+    kSupplier,
+    kContract,
+    kVehicle,
+    kTotalNet,
+    kDetail,
+    kImage,
+    kHash,
+    kFirstDerived
 };
 
 std::string EntriesSql(bool derived) {
@@ -881,8 +895,7 @@ public:
         std::size_t i = 0;
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            if (i == made.size())
-                return s.Type(0) == SQLITE_INTEGER ? static_cast<RegisterDay>(s.Int(0)) : kUnreadDay;
+            if (i == made.size()) return s.Type(0) == SQLITE_INTEGER ? static_cast<RegisterDay>(s.Int(0)) : kUnreadDay;
             const Line& m = made[i];
             if (s.Type(0) != SQLITE_INTEGER || s.Type(1) != SQLITE_TEXT || s.Type(2) != SQLITE_INTEGER ||
                 s.Type(3) != SQLITE_INTEGER)
@@ -1171,8 +1184,7 @@ RegisterCheck SqliteRegister::Verify() {
     }
     // Made from the entries the chain walked: again on this connection when an entry
     // was added in between.
-    const DerivedFindings d =
-        derivedData.Get([&](const DerivedFindings& f) { return f.entries != out.count; }, &ran);
+    const DerivedFindings d = derivedData.Get([&](const DerivedFindings& f) { return f.entries != out.count; }, &ran);
     if (!ran) {
         ReadFailed();
         out.result = RegisterCheck::Result::Unreadable;

@@ -312,8 +312,10 @@ TEST(RegisterSeal, VerifyFindsEachDifferenceInTheDayTotalsWhateverTheOrderOfTheD
         {"a day after the last", "INSERT INTO day_suppliers VALUES(20060307, 'ООО Фантом', 1, 5)", "07.03.2006"},
         {"a day before the first", "INSERT INTO day_grades VALUES(20060101, '3А', 1, 5)", "01.01.2006"},
         {"a grade beside the others", "INSERT INTO day_grades VALUES(20060304, '1А', 1, 5)", "04.03.2006"},
-        {"the earliest of two", "UPDATE day_totals SET net = 1 WHERE day = 20060305; "
-                                "UPDATE day_grades SET net = 1 WHERE day = 20060302", "02.03.2006"},
+        {"the earliest of two",
+         "UPDATE day_totals SET net = 1 WHERE day = 20060305; "
+         "UPDATE day_grades SET net = 1 WHERE day = 20060302",
+         "02.03.2006"},
         {"a count as text", "UPDATE day_totals SET acts = 'один' WHERE day = 20060304", "04.03.2006"},
     };
     for (const Case& c : cases) {
