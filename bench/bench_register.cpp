@@ -7,6 +7,7 @@
 // (default: the system's temporary folder, skravel-bench-register-1m/); later runs
 // reuse it. See bench/README.md.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,6 +35,7 @@
 #include "register/sqlite_register.h"
 #include "register/text_utf8.h"
 #include "shell/startup.h"
+#include "spread.h"
 #include "storage/ini_access.h"
 
 namespace {
@@ -192,39 +194,58 @@ void BM_VerifyAll(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyAll)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The file's pages dropped from the page cache (this file's only), so that the next
+// reader reads it from the disk.
+void DropFromCache(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 // The check of the whole register against sha256sum over the same database file, in
-// interleaved pairs (verify, then sha256sum, five times): the median of the five
-// ratios and their spread. The file is read from the page cache by both.
+// interleaved pairs (verify, then sha256sum): the median of the ratios ("ratio"),
+// their quartiles and their extremes. Arg 0: the file in the page cache for both (warm,
+// 11 pairs); arg 1: the file dropped from the page cache before each of them (cold,
+// 5 pairs).
 void BM_VerifyAgainstSha256sum(benchmark::State& state) {
+    const bool cold = state.range(0) == 1;
+    const int pairs = cold ? 5 : 11;
     ProfileStore store;
     IniAccess ini;
     auto reg = OpenBig(store, ini);
     const std::string command = "sha256sum '" + Big().db + "' > /dev/null";
+    const auto drop = [&] {
+        if (!cold) return;
+        for (const char* suffix : {"", "-wal"}) DropFromCache(Big().db + suffix);
+    };
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (auto _ : state) {
-        std::vector<double> ratios;
-        double verifyTotal = 0, shaTotal = 0;
-        for (int pair = 0; pair < 5; ++pair) {
+        std::vector<double> ratios, verify, sha;
+        for (int pair = 0; pair < pairs; ++pair) {
+            drop();
             const auto t0 = Clock::now();
             const RegisterCheck check = reg->Verify();
             const auto t1 = Clock::now();
-            if (std::system(command.c_str()) != 0) state.SkipWithError("sha256sum failed");
+            drop();
             const auto t2 = Clock::now();
+            if (std::system(command.c_str()) != 0) state.SkipWithError("sha256sum failed");
+            const auto t3 = Clock::now();
             if (check.result != RegisterCheck::Result::Intact) state.SkipWithError("not intact");
-            verifyTotal += seconds(t1 - t0);
-            shaTotal += seconds(t2 - t1);
-            ratios.push_back(seconds(t1 - t0) / seconds(t2 - t1));
+            verify.push_back(seconds(t1 - t0));
+            sha.push_back(seconds(t3 - t2));
+            ratios.push_back(verify.back() / sha.back());
         }
-        std::sort(ratios.begin(), ratios.end());
-        state.counters["verify_s"] = verifyTotal / 5;
-        state.counters["sha256sum_s"] = shaTotal / 5;
-        state.counters["ratio_median"] = ratios[2];
-        state.counters["ratio_min"] = ratios.front();
-        state.counters["ratio_max"] = ratios.back();
+        state.counters["verify_s"] = Quantile(verify, 0.5);
+        state.counters["sha256sum_s"] = Quantile(sha, 0.5);
+        SetSpread(state, "ratio", ratios);
     }
+    state.SetLabel(cold ? "cold: the file dropped from the page cache before each"
+                        : "warm: the file in the page cache");
 }
-BENCHMARK(BM_VerifyAgainstSha256sum)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_VerifyAgainstSha256sum)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The CSV export of 1, 10 and 30 years (30: every act) to a file, in a process of its
 // own: its peak memory (maximum resident set) shows whether it grows with the period.

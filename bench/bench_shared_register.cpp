@@ -27,17 +27,12 @@
 #include "register/pg_register.h"
 #include "register/pg_schema.h"
 #include "register/sqlite_register.h"
+#include "spread.h"
 #include "storage/ini_access.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-}
 
 double UsSince(Clock::time_point t0) { return std::chrono::duration<double, std::micro>(Clock::now() - t0).count(); }
 
@@ -117,11 +112,7 @@ void BM_PrepareVsBareTransaction(benchmark::State& state) {
     }
     state.counters["bare_us"] = Quantile(bareUs, 0.5);
     state.counters["prepare_us"] = Quantile(prepareUs, 0.5);
-    state.counters["ratio"] = Quantile(ratio, 0.5);
-    state.counters["ratio_min"] = Quantile(ratio, 0);
-    state.counters["ratio_q1"] = Quantile(ratio, 0.25);
-    state.counters["ratio_q3"] = Quantile(ratio, 0.75);
-    state.counters["ratio_max"] = Quantile(ratio, 1);
+    SetSpread(state, "ratio", ratio);
 }
 BENCHMARK(BM_PrepareVsBareTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -21,16 +21,25 @@ char ByteFor(char32_t c) {
 std::string Utf8From1251(std::string_view cp1251) {
     std::string out;
     out.reserve(cp1251.size() * 2);
+    AppendUtf8From1251(cp1251, out);
+    return out;
+}
+
+void AppendUtf8From1251(std::string_view cp1251, std::string& out) {
     for (const char ch : cp1251) {
         const auto b = static_cast<unsigned char>(ch);
         PutUtf8(CodePointOf(b), out);
     }
-    return out;
 }
 
 std::string Cp1251FromUtf8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    AppendCp1251FromUtf8(utf8, out);
+    return out;
+}
+
+void AppendCp1251FromUtf8(std::string_view utf8, std::string& out) {
     char32_t c = 0;
     std::size_t n = 0;
     for (std::size_t i = 0; i < utf8.size(); i += n) {
@@ -41,5 +50,4 @@ std::string Cp1251FromUtf8(std::string_view utf8) {
             n = 1;
         }
     }
-    return out;
 }

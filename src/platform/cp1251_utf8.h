@@ -8,3 +8,6 @@
 std::string Utf8From1251(std::string_view cp1251);
 // A character Windows-1251 cannot hold, or a malformed sequence, becomes '?'.
 std::string Cp1251FromUtf8(std::string_view utf8);
+// The same, appended to `out` (no allocation once `out` has grown to the size).
+void AppendUtf8From1251(std::string_view cp1251, std::string& out);
+void AppendCp1251FromUtf8(std::string_view utf8, std::string& out);

@@ -4,13 +4,16 @@
 
 namespace {
 
-void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+// Little-endian, whatever the machine's order.
+template <int N, typename T>
+void PutLe(std::string& out, T v) {
+    char b[N];
+    for (int i = 0; i < N; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    out.append(b, N);
 }
 
-void PutU64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+void PutU32(std::string& out, std::uint32_t v) { PutLe<4>(out, v); }
+void PutU64(std::string& out, std::uint64_t v) { PutLe<8>(out, v); }
 
 void PutText(std::string& out, const std::string& text) {
     PutU32(out, static_cast<std::uint32_t>(text.size()));
@@ -20,8 +23,14 @@ void PutText(std::string& out, const std::string& text) {
 }  // namespace
 
 std::string CanonicalBytes(const RegisterEntry& e) {
-    std::string out = "skravel register entry 1";
-    out += '\0';
+    std::string out;
+    CanonicalBytesInto(e, out);
+    return out;
+}
+
+void CanonicalBytesInto(const RegisterEntry& e, std::string& out) {
+    static constexpr char kMagic[] = "skravel register entry 1";
+    out.assign(kMagic, sizeof kMagic);  // with its terminating zero
     PutU64(out, static_cast<std::uint64_t>(e.seq));
     out += static_cast<char>(e.kind);
     PutText(out, e.moment);
@@ -46,11 +55,15 @@ std::string CanonicalBytes(const RegisterEntry& e) {
     PutText(out, e.image);
     // A shared register's entry names its station last (an embedded register's has none).
     if (!e.station.empty()) PutText(out, e.station);
-    return out;
 }
 
 EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry) {
-    const std::string bytes = CanonicalBytes(entry);
+    std::string buffer;
+    return SealOf(previous, entry, buffer);
+}
+
+EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry, std::string& bytes) {
+    CanonicalBytesInto(entry, bytes);
     sha256_ctx ctx;
     sha256_init(&ctx);
     sha256_update(&ctx, previous.size(), previous.data());
@@ -105,6 +118,7 @@ RegisterCheck CheckChain(const EntryWalk& next, const ChainSeal& seal) {
     RegisterEntry e, following;
     EntryHash stored, followingStored;
     EntryHash previous{};
+    std::string bytes;  // each entry's canonical bytes, in the same room
     std::int64_t expected = 1;
     WalkStep step = next(e, stored);
     while (step == WalkStep::Entry) {
@@ -113,7 +127,7 @@ RegisterCheck CheckChain(const EntryWalk& next, const ChainSeal& seal) {
             out.result = e.seq > expected ? RegisterCheck::Result::Removed : RegisterCheck::Result::Inserted;
             out.entry = expected;
             failed = true;
-        } else if (SealOf(previous, e) != stored) {
+        } else if (SealOf(previous, e, bytes) != stored) {
             failed = true;
             out.entry = expected;
             out.result = RegisterCheck::Result::Changed;

@@ -12,8 +12,12 @@
 // The bytes the seal covers: every field of the entry in a fixed order (the station
 // last, when the entry names one).
 std::string CanonicalBytes(const RegisterEntry& entry);
-// SHA-256 over the previous entry's seal (zeros for the first) and the canonical bytes.
+// The canonical bytes into `out` (its room reused: no allocation per entry).
+void CanonicalBytesInto(const RegisterEntry& entry, std::string& out);
+// SHA-256 over the previous entry's seal (zeros for the first) and the canonical bytes;
+// the second form makes the bytes in `buffer`.
 EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry);
+EntryHash SealOf(const EntryHash& previous, const RegisterEntry& entry, std::string& buffer);
 std::string HexOf(const EntryHash& hash);
 // The first 64 bits of a hash as a person copies them: four groups of four hex
 // digits, "1a2b-3c4d-5e6f-7a8b".

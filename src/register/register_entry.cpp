@@ -1,5 +1,6 @@
 #include "register/register_entry.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -28,12 +29,19 @@ RegisterEntry RecordEntry(RegisterEntryKind kind, const ActImage& image, const L
 }
 
 std::string SearchText(const RegisterEntry& e) {
-    std::string s = std::to_string(e.number);
-    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
-        s += '\x1F';
-        s += FoldedFromUtf8(*t);
-    }
+    std::string s, scratch;
+    SearchTextInto(e, s, scratch);
     return s;
+}
+
+void SearchTextInto(const RegisterEntry& e, std::string& out, std::string& scratch) {
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, e.number).ptr;
+    out.assign(number, end);
+    for (const std::string* t : {&e.supplier, &e.contract, &e.vehicle}) {
+        out += '\x1F';
+        AppendFoldedFromUtf8(*t, out, scratch);
+    }
 }
 
 void EntryFromImage(const ActImage& image, RegisterEntry& entry) {

@@ -39,6 +39,8 @@ RegisterEntry WeighingEntry(const RegisterWeighing& w, const LocalDateTime& mome
 RegisterEntry ClosingEntry(std::int64_t weighing, const std::string& reason, const LocalDateTime& moment);
 // The folded text the search runs over: number, supplier, contract, vehicle.
 std::string SearchText(const RegisterEntry& entry);
+// The same into `out`, through `scratch` (both reused: no allocation per entry).
+void SearchTextInto(const RegisterEntry& entry, std::string& out, std::string& scratch);
 
 // The act's fields of an image (texts converted to UTF-8); the image's texts are
 // read within the block only, so any block can be given.

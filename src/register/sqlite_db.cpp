@@ -6,6 +6,8 @@ SqliteDb::~SqliteDb() { Close(); }
 
 int SqliteDb::Open(const std::string& path, int flags) {
     Close();
+    name_ = path;
+    flags_ = flags;
     const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         // The handle holds the error text until closed; keep it for Message().
@@ -80,20 +82,25 @@ void Statement::Reset() {
 
 std::int64_t Statement::Int(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
 
-std::string Statement::Text(int column) const {
+std::string Statement::Text(int column) const { return std::string(TextView(column)); }
+
+std::string Statement::Blob(int column) const { return std::string(BlobView(column)); }
+
+std::string_view Statement::TextView(int column) const {
     if (!stmt_) return {};
     const unsigned char* t = sqlite3_column_text(stmt_, column);
     const int n = sqlite3_column_bytes(stmt_, column);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)) : std::string();
+    return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)) : std::string_view();
 }
 
-std::string Statement::Blob(int column) const {
+std::string_view Statement::BlobView(int column) const {
     if (!stmt_) return {};
     const void* b = sqlite3_column_blob(stmt_, column);
     const int n = sqlite3_column_bytes(stmt_, column);
-    return b ? std::string(static_cast<const char*>(b), static_cast<std::size_t>(n)) : std::string();
+    return b ? std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(n)) : std::string_view();
 }
 
+int Statement::Type(int column) const { return stmt_ ? sqlite3_column_type(stmt_, column) : SQLITE_NULL; }
 
 Transaction::Transaction(SqliteDb& db) : db_(db) { beginCode_ = db_.Exec("BEGIN IMMEDIATE"); }
 

@@ -20,6 +20,9 @@ public:
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
+    // The name and flags it was opened with (a second connection to the same file).
+    const std::string& Name() const { return name_; }
+    int Flags() const { return flags_; }
 
     // Runs statements without parameters (schema, pragmas); returns the result code.
     int Exec(const char* sql);
@@ -29,6 +32,8 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    std::string name_;
+    int flags_ = 0;
 };
 
 class Statement {
@@ -54,6 +59,11 @@ public:
     std::int64_t Int(int column) const;
     std::string Text(int column) const;
     std::string Blob(int column) const;
+    // The column's bytes as SQLite holds them until the next Step or Reset.
+    std::string_view TextView(int column) const;
+    std::string_view BlobView(int column) const;
+    // SQLITE_INTEGER, SQLITE_TEXT, ... of the column in the current row.
+    int Type(int column) const;
 
 private:
     sqlite3_stmt* stmt_ = nullptr;

@@ -1,10 +1,18 @@
 // The SQLite register: records, queries and the check of its chain.
 #include "register/sqlite_register.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,23 +55,6 @@ constexpr const char* kTotalsFromEntries[3][2] = {
     {"SELECT day, supplier, count(*), sum(total_net) FROM entries WHERE act = seq GROUP BY day, supplier",
      "SELECT day, supplier, acts, net FROM day_suppliers"},
 };
-
-// The first day whose stored totals differ from those the entries give; 0 when none.
-RegisterDay FirstWrongTotal(SqliteDb& db) {
-    RegisterDay first = 0;
-    for (const auto& [made, kept] : kTotalsFromEntries) {
-        // Each side made once, compared both ways.
-        const std::string sql = std::string("WITH made AS MATERIALIZED (") + made + "), kept AS MATERIALIZED (" + kept +
-                                ") SELECT min(day) FROM (SELECT * FROM (SELECT * FROM made EXCEPT SELECT * FROM kept) "
-                                "UNION ALL SELECT * FROM (SELECT * FROM kept EXCEPT SELECT * FROM made))";
-        Statement s(db, sql.c_str());
-        if (s.Step() == SQLITE_ROW && s.Int(0) != 0) {
-            const auto day = static_cast<RegisterDay>(s.Int(0));
-            if (first == 0 || day < first) first = day;
-        }
-    }
-    return first;
-}
 
 }  // namespace
 
@@ -703,70 +694,444 @@ std::int64_t SqliteRegister::EntryCount() {
 
 namespace {
 
-// Reads entries in order of seq with their rows.
+// A column of entries made from the entry's own fields (not sealed), checked entry by
+// entry in the walk: `make` gives the value the entry gives, false for none (NULL).
+struct DerivedColumn {
+    const char* column;
+    bool (*make)(const RegisterEntry& e, std::string& out, std::string& scratch);
+    const char* detail;  // what verify names when it differs
+};
+
+constexpr DerivedColumn kDerivedColumns[] = {
+    // The folded texts the list searches: an act entry's own, none for an event.
+    {"search",
+     [](const RegisterEntry& e, std::string& out, std::string& scratch) {
+         if (e.act != e.seq) return false;
+         SearchTextInto(e, out, scratch);
+         return true;
+     },
+     kRegisterDerivedSearch},
+};
+constexpr int kDerivedColumnCount = static_cast<int>(std::size(kDerivedColumns));
+
+// The entries' columns the walk reads, in the order of its statement's result columns.
+enum EntryColumn : int {
+    kSeq,
+    kKind,
+    kMoment,
+    kAct,
+    kNumber,
+    kDay,
+    kDateText,
+    kRecipient,
+    kSupplier,
+    kContract,
+    kVehicle,
+    kTotalNet,
+    kDetail,
+    kImage,
+    kHash,
+    kFirstDerived
+};
+
+std::string EntriesSql(bool derived) {
+    // The derived columns are made from the entry's fields; its image and seal are
+    // not read for them.
+    std::string sql =
+        "SELECT seq, kind, moment, act, number, day, date_text, recipient, supplier, contract, vehicle, "
+        "total_net, detail";
+    sql += derived ? ", x'', x''" : ", image, hash";
+    if (derived)
+        for (const DerivedColumn& c : kDerivedColumns) sql += std::string(", ") + c.column;
+    return sql + " FROM entries ORDER BY seq";
+}
+
+// Reads entries in order of seq with their rows into the same entry each time (its
+// texts keep their room: no allocation per entry once they have grown), and notes on
+// the way the first row that belongs to no act entry and the first entry whose
+// derived columns are not the ones it gives.
 class EntryReader {
 public:
-    explicit EntryReader(SqliteDb& db)
-        : entries_(db,
-                   "SELECT seq, kind, moment, act, number, day, date_text, recipient, supplier, contract, vehicle, "
-                   "total_net, detail, image, hash, search IS NULL, coalesce(search, '') FROM entries ORDER BY seq"),
+    // With `derived`, the derived columns are read and checked too.
+    EntryReader(SqliteDb& db, bool derived)
+        : entries_(db, EntriesSql(derived).c_str()),
+          derived_(derived),
           rows_(db, "SELECT entry, grade, gross, tare, contamination, net FROM act_rows ORDER BY entry, pos") {
         rowState_ = rows_.Step();
     }
 
     WalkStep Next(RegisterEntry& e, EntryHash& hash) {
         const int rc = entries_.Step();
-        if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? WalkStep::End : WalkStep::Failed;
-        e.seq = entries_.Int(0);
-        e.kind = static_cast<RegisterEntryKind>(entries_.Int(1));
-        e.moment = entries_.Text(2);
-        e.act = entries_.Int(3);
-        e.number = static_cast<std::uint32_t>(entries_.Int(4));
-        e.day = static_cast<RegisterDay>(entries_.Int(5));
-        e.dateText = entries_.Text(6);
-        e.recipient = entries_.Text(7);
-        e.supplier = entries_.Text(8);
-        e.contract = entries_.Text(9);
-        e.vehicle = entries_.Text(10);
-        e.totalNet = static_cast<std::uint64_t>(entries_.Int(11));
-        e.detail = entries_.Text(12);
-        e.image = entries_.Blob(13);
-        searchNull_ = entries_.Int(15) != 0;
-        search_ = entries_.Text(16);
-        const std::string h = entries_.Blob(14);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) return WalkStep::Failed;
+            // Rows after the last entry belong to none.
+            if (rowState_ == SQLITE_ROW) NotePlanted(rows_.Int(0));
+            return WalkStep::End;
+        }
+        const Statement& s = entries_;
+        e.seq = s.Int(kSeq);
+        e.kind = static_cast<RegisterEntryKind>(s.Int(kKind));
+        e.moment.assign(s.TextView(kMoment));
+        e.act = s.Int(kAct);
+        e.number = static_cast<std::uint32_t>(s.Int(kNumber));
+        e.day = static_cast<RegisterDay>(s.Int(kDay));
+        e.dateText.assign(s.TextView(kDateText));
+        e.recipient.assign(s.TextView(kRecipient));
+        e.supplier.assign(s.TextView(kSupplier));
+        e.contract.assign(s.TextView(kContract));
+        e.vehicle.assign(s.TextView(kVehicle));
+        e.totalNet = static_cast<std::uint64_t>(s.Int(kTotalNet));
+        e.detail.assign(s.TextView(kDetail));
+        e.image.assign(s.BlobView(kImage));
+        const std::string_view h = s.BlobView(kHash);
         hash.fill(0);
         if (h.size() == hash.size()) std::memcpy(hash.data(), h.data(), h.size());
-        e.rows.clear();
-        // Rows of entries that hold none (or that were removed) are passed over.
-        while (rowState_ == SQLITE_ROW && rows_.Int(0) < e.seq) rowState_ = rows_.Step();
+        // Rows of entries that do not exist are passed over, noted as planted.
+        std::size_t n = 0;
+        while (rowState_ == SQLITE_ROW && rows_.Int(0) < e.seq) {
+            NotePlanted(rows_.Int(0));
+            rowState_ = rows_.Step();
+        }
         while (rowState_ == SQLITE_ROW && rows_.Int(0) == e.seq) {
-            RegisterRow row;
-            row.grade = rows_.Text(1);
+            if (n == e.rows.size()) e.rows.emplace_back();
+            RegisterRow& row = e.rows[n++];
+            row.grade.assign(rows_.TextView(1));
             row.gross = static_cast<std::uint32_t>(rows_.Int(2));
             row.tare = static_cast<std::uint32_t>(rows_.Int(3));
             row.contamination = static_cast<std::uint32_t>(rows_.Int(4));
             row.net = static_cast<std::uint32_t>(rows_.Int(5));
-            e.rows.push_back(std::move(row));
             rowState_ = rows_.Step();
         }
+        e.rows.resize(n);
         if (rowState_ != SQLITE_ROW && rowState_ != SQLITE_DONE) return WalkStep::Failed;
+        // A row of an event is in that event's seal; noted here all the same.
+        if (n > 0 && e.act != e.seq) NotePlanted(e.seq);
+        if (derived_ && derivedChanged_ == 0) CheckDerived(e);
         return WalkStep::Entry;
     }
 
-    // The stored search text of the last entry read (derived, not sealed): whether it
-    // is the one its entry gives (an act's folded texts, none for an event).
-    bool SearchAsDerived(const RegisterEntry& e) const {
-        if (e.act != e.seq) return searchNull_;
-        return !searchNull_ && search_ == SearchText(e);
+    // The first entry number whose rows belong to no act entry; whether there is one.
+    bool Planted(std::int64_t* entry) const {
+        *entry = planted_;
+        return hasPlanted_;
+    }
+    // The first entry whose derived column differs, 0 when none, and which column.
+    std::int64_t DerivedChanged(const char** detail) const {
+        *detail = derivedDetail_;
+        return derivedChanged_;
     }
 
 private:
+    void NotePlanted(std::int64_t entry) {
+        if (hasPlanted_) return;
+        hasPlanted_ = true;
+        planted_ = entry;
+    }
+
+    void CheckDerived(const RegisterEntry& e) {
+        for (int k = 0; k < kDerivedColumnCount; ++k) {
+            const DerivedColumn& c = kDerivedColumns[k];
+            const bool stored = entries_.Type(kFirstDerived + k) != SQLITE_NULL;
+            const bool made = c.make(e, made_, scratch_);
+            if (stored != made || (made && entries_.TextView(kFirstDerived + k) != made_)) {
+                derivedChanged_ = e.seq;
+                derivedDetail_ = c.detail;
+                return;
+            }
+        }
+    }
+
     Statement entries_;
+    bool derived_;
     Statement rows_;
-    bool searchNull_ = true;
-    std::string search_;
     int rowState_;
+    bool hasPlanted_ = false;
+    std::int64_t planted_ = 0;
+    std::int64_t derivedChanged_ = 0;
+    const char* derivedDetail_ = nullptr;
+    std::string made_, scratch_;
 };
+
+// The day totals (day_totals, day_grades, day_suppliers) made again from the act
+// entries as they are walked. Each table is a list of lines (day, key, acts, net) put
+// in the order of its primary key at the end, and compared with the stored table read
+// in that order. Grades and suppliers are numbered as first met, so that a day's
+// lines are gathered by number; the order of their texts is taken once at the end.
+class DayTotalsMade {
+public:
+    enum Table : int { kTotals, kGrades, kSuppliers, kTables };
+
+    // An entry of the walk: an act entry adds to its day.
+    void Add(const RegisterEntry& e) {
+        if (e.act != e.seq) return;
+        if (e.day != day_ || !open_) Flush();
+        open_ = true;
+        day_ = e.day;
+        const auto net = static_cast<std::int64_t>(e.totalNet);
+        ++dayActs_;
+        dayNet_ += net;
+        AddTo(suppliers_, e.supplier, e.seq, net);
+        for (const RegisterRow& r : e.rows) AddTo(grades_, r.grade, e.seq, static_cast<std::int64_t>(r.net));
+    }
+
+    // After the walk: each table's lines in key order.
+    void Finish() {
+        Flush();
+        Order(lines_[kTotals], nullptr);
+        Order(lines_[kGrades], &grades_);
+        Order(lines_[kSuppliers], &suppliers_);
+    }
+
+    // The first day whose stored lines differ from the made ones in this table; 0 when none.
+    RegisterDay FirstDifference(SqliteDb& db, Table table) const {
+        static constexpr const char* kStored[kTables] = {
+            "SELECT day, '', acts, net FROM day_totals ORDER BY day",
+            "SELECT day, grade, acts, net FROM day_grades ORDER BY day, grade COLLATE BINARY",
+            "SELECT day, supplier, acts, net FROM day_suppliers ORDER BY day, supplier COLLATE BINARY",
+        };
+        const Keys* keys = table == kGrades ? &grades_ : table == kSuppliers ? &suppliers_ : nullptr;
+        Statement s(db, kStored[table]);
+        const std::vector<Line>& made = lines_[table];
+        std::size_t i = 0;
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) {
+            if (i == made.size()) return s.Type(0) == SQLITE_INTEGER ? static_cast<RegisterDay>(s.Int(0)) : kUnreadDay;
+            const Line& m = made[i];
+            if (s.Type(0) != SQLITE_INTEGER || s.Type(1) != SQLITE_TEXT || s.Type(2) != SQLITE_INTEGER ||
+                s.Type(3) != SQLITE_INTEGER)
+                return m.day;
+            const auto day = static_cast<RegisterDay>(s.Int(0));
+            const std::string_view key = s.TextView(1), madeKey = keys ? std::string_view(keys->texts[m.key]) : "";
+            // Where the keys part, the smaller one is in one table only.
+            if (day != m.day || key != madeKey) return std::min(day, m.day);
+            if (s.Int(2) != m.acts || s.Int(3) != m.net) return m.day;
+            ++i;
+        }
+        if (i < made.size()) return made[i].day;
+        return rc == SQLITE_DONE ? 0 : kUnreadDay;
+    }
+
+private:
+    // A stored line that is not of the table's form, or a table that could not be
+    // read to its end, differs from the entries.
+    static constexpr RegisterDay kUnreadDay = 99991231;
+
+    struct Line {
+        RegisterDay day;
+        std::uint32_t key;  // the grade's or supplier's number (0 in day_totals)
+        std::int64_t acts, net;
+    };
+    // The texts of one kind of key by number, and the current day's sums by number.
+    struct Keys {
+        std::unordered_map<std::string, std::uint32_t> numbers;
+        std::vector<std::string> texts;
+        struct Sum {
+            std::int64_t acts = 0, net = 0, lastEntry = 0;
+        };
+        std::vector<Sum> day;
+        std::vector<std::uint32_t> touched;  // numbers with a sum on the current day
+    };
+
+    static void AddTo(Keys& k, const std::string& text, std::int64_t entry, std::int64_t net) {
+        auto it = k.numbers.find(text);
+        if (it == k.numbers.end()) {
+            it = k.numbers.emplace(text, static_cast<std::uint32_t>(k.texts.size())).first;
+            k.texts.push_back(text);
+            k.day.emplace_back();
+        }
+        Keys::Sum& sum = k.day[it->second];
+        if (sum.acts == 0) k.touched.push_back(it->second);
+        // An act counts once in its grade, however many rows it has of it.
+        if (sum.acts == 0 || sum.lastEntry != entry) ++sum.acts;
+        sum.lastEntry = entry;
+        sum.net = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum.net) + static_cast<std::uint64_t>(net));
+    }
+
+    // The day's sums into the tables' lines.
+    void Flush() {
+        if (!open_) return;
+        open_ = false;
+        lines_[kTotals].push_back({day_, 0, dayActs_, dayNet_});
+        for (auto [keys, table] : {std::pair{&grades_, kGrades}, std::pair{&suppliers_, kSuppliers}}) {
+            for (const std::uint32_t k : keys->touched) {
+                lines_[table].push_back({day_, k, keys->day[k].acts, keys->day[k].net});
+                keys->day[k] = {};
+            }
+            keys->touched.clear();
+        }
+        dayActs_ = dayNet_ = 0;
+    }
+
+    // Lines in order of (day, key text), those of one day and key (a day met again
+    // later in the walk: an act imported for an earlier day) summed into one.
+    static void Order(std::vector<Line>& lines, const Keys* keys) {
+        std::vector<std::uint32_t> rank;
+        if (keys) {
+            std::vector<std::uint32_t> byText(keys->texts.size());
+            for (std::uint32_t k = 0; k < byText.size(); ++k) byText[k] = k;
+            std::sort(byText.begin(), byText.end(),
+                      [&](std::uint32_t a, std::uint32_t b) { return keys->texts[a] < keys->texts[b]; });
+            rank.resize(byText.size());
+            for (std::uint32_t r = 0; r < byText.size(); ++r) rank[byText[r]] = r;
+        }
+        const auto order = [&](const Line& l) {
+            return static_cast<std::uint64_t>(l.day) << 32 | (keys ? rank[l.key] : 0u);
+        };
+        std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) { return order(a) < order(b); });
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (kept > 0 && order(lines[kept - 1]) == order(lines[i])) {
+                lines[kept - 1].acts += lines[i].acts;
+                lines[kept - 1].net += lines[i].net;
+            } else {
+                lines[kept++] = lines[i];
+            }
+        }
+        lines.resize(kept);
+    }
+
+    std::vector<Line> lines_[kTables];
+    Keys grades_, suppliers_;
+    // The day being walked.
+    bool open_ = false;
+    RegisterDay day_ = 0;
+    std::int64_t dayActs_ = 0, dayNet_ = 0;
+};
+
+// A read transaction, unless the connection is in one already (then it is that one).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(SqliteDb& db) : db_(db) {
+        began_ = db.IsOpen() && sqlite3_get_autocommit(db.Handle()) != 0 && db.Exec("BEGIN") == SQLITE_OK;
+    }
+    ~ReadTransaction() {
+        if (began_) db_.Exec("COMMIT");
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    SqliteDb& db_;
+    bool began_ = false;
+};
+
+// A part of verify that reads the file on its own: it runs on a connection and a
+// thread of its own beside the walk over the chain, and on the register's own
+// connection, once asked, when it could not be run or finished that way. `run`
+// returns false when it could not read to its end.
+template <typename Findings>
+class SideCheck {
+public:
+    using Run = bool (*)(SqliteDb& db, bool totals, Findings* out);
+
+    SideCheck(SqliteDb& db, bool totals, Run run) : db_(db), totals_(totals), run_(run) {
+        if (!db.IsOpen() || own_.Open(db.Name(), db.Flags() & ~SQLITE_OPEN_CREATE) != SQLITE_OK) {
+            own_.Close();
+            return;
+        }
+        sqlite3_busy_timeout(own_.Handle(), SqliteRegister::kBusyTimeoutMs);
+        own_.Exec("PRAGMA trusted_schema=OFF");
+        // Asked to stop, its statements end at their next thousand steps, whenever
+        // they began.
+        sqlite3_progress_handler(
+            own_.Handle(), 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+            &stop_);
+        thread_ = std::thread([this] { done_ = run_(own_, totals_, &found_); });
+    }
+    ~SideCheck() { Stop(); }
+    SideCheck(const SideCheck&) = delete;
+    SideCheck& operator=(const SideCheck&) = delete;
+
+    // Ends it unfinished (its answer is not needed).
+    void Stop() {
+        if (!thread_.joinable()) return;
+        stop_ = true;
+        thread_.join();
+    }
+
+    // The findings; `redo` tells whether those of the own connection must be made
+    // again on the register's (they were of another state of the file). *ran is
+    // false when they could not be made at all.
+    template <typename Redo>
+    Findings Get(Redo redo, bool* ran) {
+        if (thread_.joinable()) thread_.join();
+        *ran = true;
+        if (done_ && !redo(found_)) return found_;
+        Findings again;
+        *ran = run_(db_, totals_, &again);
+        return again;
+    }
+
+private:
+    SqliteDb& db_;
+    bool totals_;
+    Run run_;
+    SqliteDb own_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    bool done_ = false;
+    Findings found_{};
+};
+
+// SQLite's check of the file's structure, every page and index (PRAGMA
+// integrity_check): the number of its findings (0: the file is sound).
+bool CheckPages(SqliteDb& db, bool, std::int64_t* problems) {
+    *problems = 0;
+    Statement s(db, "PRAGMA integrity_check(100)");
+    if (!s.Ok()) return false;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) *problems += s.TextView(0) != "ok";
+    return rc == SQLITE_DONE;
+}
+
+// What is made from the entries, made again from them and compared: the first entry
+// whose derived column differs (0: none) and which, and the first day whose stored
+// totals differ (0: none); `entries` the entries walked.
+struct DerivedFindings {
+    std::int64_t entries = 0;
+    std::int64_t entry = 0;
+    const char* column = nullptr;
+    RegisterDay totalsDay = 0;
+};
+
+bool CheckDerived(SqliteDb& db, bool totals, DerivedFindings* out) {
+    *out = {};
+    ReadTransaction read(db);
+    EntryReader reader(db, true);
+    DayTotalsMade made;
+    RegisterEntry e;
+    EntryHash stored;
+    WalkStep step;
+    while ((step = reader.Next(e, stored)) == WalkStep::Entry) {
+        ++out->entries;
+        if (totals) made.Add(e);
+    }
+    if (step != WalkStep::End) return false;
+    out->entry = reader.DerivedChanged(&out->column);
+    if (totals) {
+        made.Finish();
+        for (int t = 0; t < DayTotalsMade::kTables; ++t) {
+            const RegisterDay day = made.FirstDifference(db, static_cast<DayTotalsMade::Table>(t));
+            if (day != 0 && (out->totalsDay == 0 || day < out->totalsDay)) out->totalsDay = day;
+        }
+    }
+    return true;
+}
+
+// The whole file is read by verify, its pages in the order of its trees: the system
+// is asked to read it ahead in the order of the file, in long reads, when its cache
+// does not hold it yet. The system takes the request a few megabytes at a time.
+void ReadAhead(const std::string& path) {
+    constexpr off_t kStep = off_t{4} << 20;
+    for (const std::string& name : {path, path + "-wal"}) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0)
+            for (off_t at = 0; at < st.st_size; at += kStep) ::posix_fadvise(fd, at, kStep, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
+}
 
 }  // namespace
 
@@ -774,61 +1139,61 @@ RegisterCheck SqliteRegister::Verify() {
     SqliteRegisterImpl& m = *impl_;
     // The seal in the settings file, read first: count C and hash H of entry C.
     const ChainSeal seal = ReadSeal(m.seal);
+    std::thread ahead;
+    if (m.db.IsOpen()) ahead = std::thread(ReadAhead, m.path);
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } joinAhead{ahead};
+    // The file's pages and what is made from the entries are checked beside the walk
+    // over the chain, each on a connection of its own.
+    SideCheck<std::int64_t> pages(m.db, m.totals, CheckPages);
+    SideCheck<DerivedFindings> derivedData(m.db, m.totals, CheckDerived);
     // One read transaction: the entries do not move while they are checked.
-    m.db.Exec("BEGIN");
-    struct EndRead {
-        SqliteDb& db;
-        ~EndRead() { db.Exec("COMMIT"); }
-    } endRead{m.db};
-    EntryReader reader(m.db);
-    std::int64_t searchChanged = 0;  // the first entry whose search text is not its own
-    RegisterCheck out = CheckChain(
-        [&](RegisterEntry& e, EntryHash& stored) {
-            const WalkStep step = reader.Next(e, stored);
-            if (step == WalkStep::Entry && searchChanged == 0 && !reader.SearchAsDerived(e)) searchChanged = e.seq;
-            return step;
-        },
-        seal);
+    ReadTransaction read(m.db);
+    EntryReader reader(m.db, false);
+    RegisterCheck out = CheckChain([&](RegisterEntry& e, EntryHash& stored) { return reader.Next(e, stored); }, seal);
     if (out.result == RegisterCheck::Result::Unreadable) {
+        pages.Stop();
+        derivedData.Stop();
         ReadFailed();
         return out;
     }
     // The entries are whole: what is made from them must be what they give, and the
     // file's pages must be sound (SQLite's own check of its structure).
     if (out.result != RegisterCheck::Result::Intact && out.result != RegisterCheck::Result::SealBehind) return out;
-    {
-        Statement s(m.db, "PRAGMA integrity_check(100)");
-        std::int64_t problems = 0;
-        while (s.Step() == SQLITE_ROW) problems += s.Text(0) != "ok";
-        if (problems != 0 || !s.Ok()) {
-            out.result = RegisterCheck::Result::Damaged;
-            out.entry = 0;
-            out.detail = std::to_string(problems);
-            return out;
-        }
+    bool ran = false;
+    const std::int64_t problems = pages.Get([](std::int64_t) { return false; }, &ran);
+    if (problems != 0 || !ran) {
+        out.result = RegisterCheck::Result::Damaged;
+        out.entry = 0;
+        out.detail = std::to_string(problems);
+        return out;
     }
     const auto derived = [&](RegisterCheck::Result why, std::int64_t entry, const std::string& detail) {
         out.result = why;
         out.entry = entry;
         out.detail = detail;
     };
-    {
-        // Rows that belong to no act entry (a row for an event is in that event's seal).
-        Statement s(m.db,
-                    "SELECT min(entry) FROM act_rows WHERE entry NOT IN (SELECT seq FROM entries WHERE act = seq)");
-        if (s.Step() == SQLITE_ROW && s.Int(0) != 0) {
-            derived(RegisterCheck::Result::RowsPlanted, s.Int(0), {});
-            return out;
-        }
-    }
-    if (searchChanged != 0) {
-        derived(RegisterCheck::Result::DerivedChanged, searchChanged, kRegisterDerivedSearch);
+    // Rows that belong to no act entry (a row for an event is in that event's seal).
+    if (std::int64_t planted = 0; reader.Planted(&planted)) {
+        derived(RegisterCheck::Result::RowsPlanted, planted, {});
         return out;
     }
-    if (m.totals) {
-        const RegisterDay day = FirstWrongTotal(m.db);
-        if (day != 0)
-            derived(RegisterCheck::Result::DerivedChanged, 0, FillText(kRegisterDerivedTotals, {DayText(day)}));
+    // Made from the entries the chain walked: again on this connection when an entry
+    // was added in between.
+    const DerivedFindings d = derivedData.Get([&](const DerivedFindings& f) { return f.entries != out.count; }, &ran);
+    if (!ran) {
+        ReadFailed();
+        out.result = RegisterCheck::Result::Unreadable;
+        return out;
+    }
+    if (d.entry != 0) {
+        derived(RegisterCheck::Result::DerivedChanged, d.entry, d.column);
+    } else if (d.totalsDay != 0) {
+        derived(RegisterCheck::Result::DerivedChanged, 0, FillText(kRegisterDerivedTotals, {DayText(d.totalsDay)}));
     }
     return out;
 }

@@ -32,6 +32,13 @@ std::string FoldedUtf8(std::string_view cp1251) {
 
 std::string FoldedFromUtf8(std::string_view utf8) { return FoldedUtf8(Cp1251FromUtf8(utf8)); }
 
+void AppendFoldedFromUtf8(std::string_view utf8, std::string& out, std::string& scratch) {
+    scratch.clear();
+    AppendCp1251FromUtf8(utf8, scratch);
+    for (char& ch : scratch) ch = static_cast<char>(kSearchFold[static_cast<unsigned char>(ch)]);
+    AppendUtf8From1251(scratch, out);
+}
+
 std::string FillText(const char* pattern, std::initializer_list<std::string> values) {
     std::string out;
     auto next = values.begin();

@@ -12,6 +12,8 @@
 // from a UTF-8 one.
 std::string FoldedUtf8(std::string_view cp1251);
 std::string FoldedFromUtf8(std::string_view utf8);
+// FoldedFromUtf8 appended to `out`, through `scratch` (both reused without allocating).
+void AppendFoldedFromUtf8(std::string_view utf8, std::string& out, std::string& scratch);
 
 #include <initializer_list>
 // The pattern with each "%s" replaced by the next value, in turn.

@@ -651,6 +651,38 @@ TEST(RegisterCli, VerifyRunsTheIntegrityCheck) {
     EXPECT_NE((r.out + r.err).find("повреждён"), std::string::npos) << r.out << r.err;
 }
 
+// An act hidden from the list through the list's index alone (the index made again
+// without it, its pages sound, the entries untouched) is found by the integrity check
+// too, which compares each index with its table.
+TEST(RegisterCli, VerifyFindsAnActHiddenFromTheListsIndex) {
+    RegisterDir d;
+    RecordThree(d);
+    RegisterFilter march;
+    march.fromDay = 20060301;
+    march.toDay = 20060331;
+    const auto listed = [&] {
+        EXPECT_TRUE(d.Open(RegisterCreate::Never));
+        const std::size_t n = d.reg->Query(march, 0, 10).size();
+        d.reg.reset();
+        return n;
+    };
+    ASSERT_EQ(listed(), 2u);
+    const char kIndex[] = "CREATE INDEX acts_by_day ON entries(day, seq, search) WHERE search IS NOT NULL";
+    const auto setIndexSql = [&](const std::string& sql) {
+        RawDb raw(d.Db());
+        ASSERT_EQ(raw.Exec("PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = '" + sql +
+                           "' WHERE name = 'acts_by_day'"),
+                  SQLITE_OK);
+    };
+    setIndexSql(std::string(kIndex) + " AND seq != 2");
+    ASSERT_EQ(RawDb(d.Db()).Exec("REINDEX acts_by_day"), SQLITE_OK);
+    setIndexSql(kIndex);
+    ASSERT_EQ(listed(), 1u);
+    const CliRun r = Cli(d.dir.path(), {"verify"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("повреждён"), std::string::npos) << r.out << r.err;
+}
+
 // Summaries list grades in natural order and suppliers by Russian rules (letter case
 // and ё ignored), whatever order the register gives them in.
 TEST(RegisterCli, SummaryOrdersGradesNaturallyAndSuppliersAsRussian) {

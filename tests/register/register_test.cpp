@@ -295,6 +295,53 @@ TEST(RegisterSeal, VerifyNamesTheFirstBrokenEntry) {
     }
 }
 
+// Verify makes the day totals again from the entries whatever order their days come
+// in (an act imported for an earlier day, events between the acts, one grade in two
+// rows of an act) and finds each difference, naming the earliest day that differs.
+TEST(RegisterSeal, VerifyFindsEachDifferenceInTheDayTotalsWhateverTheOrderOfTheDays) {
+    const struct Case {
+        const char* name;
+        const char* sql;
+        const char* day;
+    } cases[] = {
+        {"none", "", nullptr},
+        {"an act counted twice in its grade", "UPDATE day_grades SET acts = 2 WHERE day = 20060302", "02.03.2006"},
+        {"a supplier's net", "UPDATE day_suppliers SET net = net + 1 WHERE day = 20060302", "02.03.2006"},
+        {"a day removed", "DELETE FROM day_totals WHERE day = 20060302", "02.03.2006"},
+        {"a supplier removed", "DELETE FROM day_suppliers WHERE day = 20060306", "06.03.2006"},
+        {"a day after the last", "INSERT INTO day_suppliers VALUES(20060307, 'ООО Фантом', 1, 5)", "07.03.2006"},
+        {"a day before the first", "INSERT INTO day_grades VALUES(20060101, '3А', 1, 5)", "01.01.2006"},
+        {"a grade beside the others", "INSERT INTO day_grades VALUES(20060304, '1А', 1, 5)", "04.03.2006"},
+        {"the earliest of two",
+         "UPDATE day_totals SET net = 1 WHERE day = 20060305; "
+         "UPDATE day_grades SET net = 1 WHERE day = 20060302",
+         "02.03.2006"},
+        {"a count as text", "UPDATE day_totals SET acts = 'один' WHERE day = 20060304", "04.03.2006"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterDir d;
+        ASSERT_TRUE(d.Open());
+        RecordSix(*d.reg);
+        const ActImage earlier = MakeActImage(20, "2 марта 2006 г. (10:00)", "Вторчермет", nullptr, nullptr,
+                                              {{"3А", 900, 100, 1}, {"5А", 300, 0, 0}, {"3А", 500, 0, 0}});
+        ASSERT_TRUE(d.reg->RecordEvent(RegisterEntryKind::Printed, OneRow(6, "Вторчермет", "6 марта 2006 г. (9:05)"),
+                                       At(2006, 3, 6, 9, 6), "Kyocera"));
+        ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Imported, earlier, "", At(2006, 3, 7), "/tmp/a20._am"));
+        ASSERT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
+        d.reg.reset();
+        ASSERT_EQ(RawDb(d.Db()).Exec(c.sql), SQLITE_OK);
+        ASSERT_TRUE(d.Open(RegisterCreate::Never));
+        const RegisterCheck check = d.reg->Verify();
+        if (!c.day) {
+            EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+            continue;
+        }
+        EXPECT_EQ(check.result, RegisterCheck::Result::DerivedChanged);
+        EXPECT_EQ(check.detail, std::string("итоги за ") + c.day);
+    }
+}
+
 TEST(RegisterSeal, ARunThatEndedBetweenTheEntryAndTheSealStillVerifies) {
     // The entry is durable before the settings file hears of it: a seal one entry
     // behind, or a hash one entry ahead of its count, is what such a run leaves.
