@@ -141,6 +141,12 @@ bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& r
     }
     if (!recorded) TellNotRecorded(p, reg->LastError());
     if (recorded && reg) TellNotice(p, *reg);
+    // An act prepared in an annulled one's place says so in the register.
+    if (recorded && reg && p.act.replaces != 0) {
+        if (!reg->RecordEvent(RegisterEntryKind::Replaces, p.act.image, Now(p), std::to_string(p.act.replaces)))
+            TellNotRecorded(p, reg->LastError());
+        p.act.replaces = 0;
+    }
     // The suppliers and vehicles typed for this act go to their file now.
     SaveAddedEntries(p, ListFile::kLists);
     return true;

@@ -23,6 +23,7 @@ bool RecordActEvent(Program& p, RegisterEntryKind kind, const std::string& detai
 // NMBNOTSAVED; the act not recorded: REGFAIL) and never stops the act, except
 // that a shared register that gives no number (its server out of reach) leaves
 // the act unprepared and everything as it was: false, told with REGFAIL.
+// A draft taken from an annulled act (ActState::replaces) is recorded as replacing it.
 bool GiveNumberAndRecord(Program& p, const ActImage& image, const std::string& recipient);
 
 // What the printed sheet of an act and its PDF show beside the act itself.

@@ -33,6 +33,8 @@ enum class RegisterEntryKind : std::uint8_t {
     WeighingClosed = 9,    // a first weighing completed by its act or taken off the list
     SealMismatch = 10,     // the seal in the settings file did not agree with the register (detail: how)
     PrintSent = 11,        // a print of an act accepted by the print server (recorded when submitted)
+    Annulled = 12,         // an act annulled ("Аннулировать акт"; detail: the reason typed)
+    Replaces = 13,         // an act prepared by "Исправить" (detail: the entry of the annulled act it replaces)
     // A reprint of an act taken from the register (its recorded recipient, "ДУБЛИКАТ"
     // on each copy) accepted by the print server, recorded in place of PrintSent.
     Reprinted = 14,
@@ -65,6 +67,12 @@ struct RegisterAct {
     // The entry's detail: for an imported act its file, for a prepared one where its
     // weights came from (act/weight_sources.h; empty: typed by hand).
     std::string detail;
+    // "Аннулировать акт": the act stays listed, out of the summaries, and is never
+    // printed again as valid. When ("YYYY-MM-DD HH:MM") and why; both empty while in force.
+    bool annulled = false;
+    std::string annulledMoment, annulReason;
+    // "Исправить": the number of the annulled act this one was prepared to replace (0: none).
+    std::uint32_t replacesNumber = 0;
 };
 
 // The acts of a period (both days included) whose number, supplier, contract or
@@ -85,6 +93,7 @@ struct RegisterSummary {
     std::uint64_t acts = 0;
     std::uint64_t net = 0;
     std::uint64_t typedActs = 0;  // acts with a weight typed by hand (not every weight from the scale)
+    std::uint64_t annulledActs = 0;  // acts of the filter annulled: counted here only, in none of the totals
     std::vector<RegisterTotal> grades;     // in order of name
     std::vector<RegisterTotal> suppliers;  // in order of name
     std::vector<RegisterTotal> stations;   // a shared register's, in order of name; empty otherwise
@@ -129,12 +138,17 @@ public:
     virtual bool RecordAct(RegisterEntryKind kind, const ActImage& image, const std::string& recipient,
                            const LocalDateTime& moment, const std::string& detail) = 0;
     // What happened to an act already shown: Printed, PrintFailed, PrintCancelled,
-    // SavedToFile. The act is found by its image; `detail` is the queue, the error
-    // or the file's path.
+    // SavedToFile, Replaces. The act is found by its image; `detail` is the queue, the
+    // error, the file's path, or the annulled act's entry (decimal) it replaces.
     virtual bool RecordEvent(RegisterEntryKind kind, const ActImage& image, const LocalDateTime& moment,
                              const std::string& detail) = 0;
 
-    // The latest act of that number whose date lies in `year`; false when there is none.
+    // Act `entry` annulled for `reason` (UTF-8, not empty): an entry of its own
+    // (Annulled) that refers to it. False, with LastError saying why, when there is no
+    // such act, it is annulled already, or the entry could not be written.
+    virtual bool AnnulAct(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) = 0;
+
+    // The latest act of that number whose date lies in `year`, annulled ones too; false when there is none.
     virtual bool FindNumber(std::uint32_t number, int year, RegisterAct* found) = 0;
     // True when an act with exactly this image (bytes 0..freePos) is in the register.
     virtual bool ContainsImage(const ActImage& image) = 0;

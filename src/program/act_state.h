@@ -59,4 +59,7 @@ struct ActState {
     std::uint8_t rowChanged = 0;
     ActImage image;
     ActReprint reprint;
+    // The register's annulled act the draft was taken from by "Исправить" (its entry;
+    // 0: none): the act prepared from it is recorded as replacing that one.
+    std::int64_t replaces = 0;
 };

@@ -30,6 +30,7 @@
 #include "resources/scale_texts.h"
 #include "resources/window_texts.h"
 #include "scale/source.h"
+#include "shell/act_annulment.h"
 #include "shell/register_actions.h"
 
 namespace {
@@ -57,6 +58,17 @@ QString PrintedText(std::uint32_t prints) {
     return QString::fromUtf8(FillText(kRegisterPrintedTimes, {std::to_string(prints)}).c_str());
 }
 
+// An act's marks: annulled (when, why), replacing another.
+std::string MarksText(const RegisterAct& a) {
+    std::string marks;
+    if (a.annulled) marks = FillText(kRegisterMarkAnnulled, {MomentShown(a.annulledMoment), a.annulReason});
+    if (a.replacesNumber != 0) {
+        if (!marks.empty()) marks += "; ";
+        marks += FillText(kRegisterMarkReplaces, {std::to_string(a.replacesNumber)});
+    }
+    return marks;
+}
+
 QString TextOf(int id) {
     for (const RegisterWindowText& t : kRegisterWindowTexts) {
         if (t.id == id) return QString::fromUtf8(t.text);
@@ -70,6 +82,8 @@ RegisterListModel::RegisterListModel(RegisterWorker* worker, QObject* parent, bo
     : QAbstractTableModel(parent), worker_(worker), shared_(worker && worker->Shared()), weights_(weights) {}
 
 int RegisterListModel::WeightColumn() const { return kColumns + (shared_ ? 1 : 0); }
+
+int RegisterListModel::MarksColumn() const { return WeightColumn() + (weights_ ? 1 : 0); }
 
 void RegisterListModel::SetFilter(const RegisterFilter& filter, std::function<void()> shown) {
     if (!worker_) {
@@ -167,7 +181,7 @@ int RegisterListModel::rowCount(const QModelIndex& parent) const { return parent
 // A shared register's acts name their station in a column; with a scale the last
 // column says whether every weight came from the scale.
 int RegisterListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns + (shared_ ? 1 : 0) + (weights_ ? 1 : 0);
+    return parent.isValid() ? 0 : MarksColumn() + 1;
 }
 
 QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
@@ -193,6 +207,7 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
         break;
     default: break;
     }
+    if (index.column() == MarksColumn()) return QString::fromStdString(MarksText(a));
     if (weights_ && index.column() == WeightColumn()) {
         return QString::fromUtf8(a.kind == RegisterEntryKind::Prepared && AllFromScale(a.detail) ? kWeightFromScale
                                                                                                : kWeightTyped);
@@ -202,6 +217,7 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
 
 QVariant RegisterListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    if (section == MarksColumn()) return QString::fromUtf8(kRegisterMarksColumn);
     if (weights_ && section == WeightColumn()) return QString::fromUtf8(kRegisterWeightColumn);
     return QString::fromUtf8(section == kColStation ? kSharedCsvStation : kRegisterColumns[section]);
 }
@@ -279,8 +295,8 @@ void RegisterWindow::Build() {
         return b;
     };
     auto* buttons = new QHBoxLayout;
-    for (int id :
-         {int{kIdOk}, int{kRegPdfButton}, int{kRegSummaryButton}, int{kRegExportButton}, int{kRegImportButton}}) {
+    for (int id : {int{kIdOk}, int{kRegPdfButton}, int{kRegSummaryButton}, int{kRegExportButton},
+                   int{kRegImportButton}, int{kRegAnnulButton}, int{kRegCorrectButton}}) {
         buttons->addWidget(button(id));
     }
     buttons->addStretch(1);
@@ -366,7 +382,8 @@ void RegisterWindow::Build() {
     }
     // "Вес", when shown, is the last column.
     if (ScaleConfigured(p_.platform.scale))
-        list->setColumnWidth(model_->columnCount() - 1, fm.horizontalAdvance(QStringLiteral("вручную00")));
+        list->setColumnWidth(model_->MarksColumn() - 1, fm.horizontalAdvance(QStringLiteral("вручную00")));
+    list->setColumnWidth(model_->MarksColumn(), fm.horizontalAdvance(QStringLiteral("аннулирован 00.00.0000 00:00")));
     if (worker_) {
         worker_->onWaiting = [this](bool awaited) {
             if (view_ && view_->WaitingLine()) view_->WaitingLine()->setVisible(awaited);
@@ -477,6 +494,16 @@ void RegisterWindow::Clicked(int id) {
         });
         return;
     case kRegCheckButton: Check(); return;
+    case kRegAnnulButton:
+        run([this] {
+            if (const std::int64_t entry = SelectedEntry(); entry != 0 && AnnulActWithReason(p_, entry)) Reload();
+        });
+        return;
+    case kRegCorrectButton:
+        run([this] {
+            if (const std::int64_t entry = SelectedEntry(); entry != 0) CorrectAnnulledAct(p_, entry, [this] { Close(); });
+        });
+        return;
     case kRegImportButton:
         run([this] {
             const std::string report = ImportActFiles(p_);

@@ -50,6 +50,8 @@ public:
     std::uint32_t PagesRead() const { return pagesRead_; }
     // No answer is awaited for the list.
     bool Idle() const { return !filterAsked_ && pagesAsked_.empty(); }
+    // The last column "Отметки": an act annulled (when, why), an act replacing one.
+    int MarksColumn() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -128,6 +128,10 @@ bool WorkerRegister::ContainsImage(const ActImage& image) {
     return Ask<bool>([&](ActRegister& r) { return r.ContainsImage(image); });
 }
 
+bool WorkerRegister::AnnulAct(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    return Ask<bool>([&](ActRegister& r) { return r.AnnulAct(entry, reason, moment); });
+}
+
 std::vector<RegisterAct> WorkerRegister::Query(const RegisterFilter& filter, std::uint32_t offset,
                                                std::uint32_t limit) {
     return Ask<std::vector<RegisterAct>>([&](ActRegister& r) { return r.Query(filter, offset, limit); });

@@ -84,6 +84,7 @@ public:
                      const std::string& detail) override;
     bool FindNumber(std::uint32_t number, int year, RegisterAct* found) override;
     bool ContainsImage(const ActImage& image) override;
+    bool AnnulAct(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override;
     std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) override;
     std::uint64_t Count(const RegisterFilter& filter) override;
     bool Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) override;

@@ -38,8 +38,17 @@ EntryHash HashOf(const std::string& bytes) {
 constexpr const char* kActColumns =
     "e.seq, e.kind, e.number, e.day, e.moment, e.date_text, e.recipient, e.supplier, e.contract, e.vehicle, "
     "e.total_net, (SELECT count(*) FROM skravel.entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2), "
-    "e.station, e.detail";
-constexpr int kActColumnCount = 14;
+    "e.station, e.detail, "
+    // The annulment (its moment and reason) and the annulled act this one replaces.
+    "(SELECT n.moment || chr(31) || n.detail FROM skravel.entries n WHERE n.search IS NULL AND n.act = e.seq "
+    "AND n.kind = 12 ORDER BY n.seq LIMIT 1), "
+    "(SELECT o.number FROM skravel.entries r JOIN skravel.entries o ON o.seq = CASE WHEN r.detail ~ '^[0-9]{1,18}$' "
+    "THEN r.detail::bigint END WHERE r.search IS NULL AND r.act = e.seq AND r.kind = 13 AND o.search IS NOT NULL "
+    "ORDER BY r.seq LIMIT 1)";
+constexpr int kActColumnCount = 16;
+// Acts of entries e that are not annulled.
+constexpr const char* kInForceSql =
+    " AND NOT EXISTS (SELECT 1 FROM skravel.entries n WHERE n.search IS NULL AND n.act = e.seq AND n.kind = 12)";
 
 void ReadAct(const PgRows& r, int i, RegisterAct& a) {
     a.entry = r.Int(i, 0);
@@ -56,6 +65,8 @@ void ReadAct(const PgRows& r, int i, RegisterAct& a) {
     a.printCount = static_cast<std::uint32_t>(r.Int(i, 11));
     a.station = r.Text(i, 12);
     a.detail = r.Text(i, 13);
+    ReadAnnulment(r.Text(i, 14), a);
+    a.replacesNumber = static_cast<std::uint32_t>(r.Int(i, 15));
     a.rows.clear();
 }
 
@@ -450,6 +461,21 @@ std::int64_t PgRegister::ActEntryOf(const ActImage& image) {
     return Ensure() ? std::max<std::int64_t>(FindImage(image), 0) : 0;
 }
 
+bool PgRegister::AnnulAct(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!Ensure()) return false;
+    RegisterAct act;
+    error_.clear();
+    const bool found = Fetch(entry, &act, nullptr);
+    if (const std::string refused = AnnulRefusal(found, act); !refused.empty()) {
+        // A read that failed keeps its own reason.
+        if (error_.empty()) error_ = refused;
+        return false;
+    }
+    RegisterEntry e = AnnulmentEntry(act, reason, moment);
+    return Append(e, false);
+}
+
 std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::vector<RegisterAct> out;
@@ -565,7 +591,17 @@ RegisterSummary PgRegister::Summarize(const RegisterFilter& filter) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     RegisterSummary out;
     if (!Ensure()) return out;
-    const FilterSql f = MakeFilter(filter);
+    FilterSql f = MakeFilter(filter);
+    PgRows a;
+    if (!conn_.Exec("SELECT count(*) FROM skravel.entries e WHERE " + f.where + " AND NOT (TRUE" + kInForceSql + ")",
+                    f.params, &a) ||
+        a.Count() != 1) {
+        Failed();
+        return RegisterSummary{};
+    }
+    out.annulledActs = static_cast<std::uint64_t>(a.Int(0, 0));
+    // Annulled acts are in none of the totals.
+    f.where += kInForceSql;
     PgRows g, s, t;
     // Names in byte order, as the embedded register sorts them.
     if (!conn_.Exec("SELECT e.station, count(*), sum(e.total_net) FROM skravel.entries e WHERE " + f.where +

@@ -280,6 +280,35 @@ int Import(const std::vector<std::string>& args, const CliPlace& dir, std::ostre
     return Written(out, err, code);
 }
 
+// annul --entry N --reason TEXT: act entry N annulled, as "Аннулировать акт" does.
+int Annul(const std::vector<std::string>& args, const CliPlace& dir, std::ostream& out, std::ostream& err) {
+    Options o;
+    if (!ParseOptions(args, {"--entry", "--reason"}, {}, false, o, err)) return kExitUsage;
+    const auto entryText = o.values.find("--entry"), reasonText = o.values.find("--reason");
+    const std::int64_t entry = entryText == o.values.end() ? 0 : std::atoll(entryText->second.c_str());
+    if (entry <= 0 || entryText->second != std::to_string(entry) || reasonText == o.values.end() ||
+        reasonText->second.find_first_not_of(' ') == std::string::npos) {
+        err << kCliUsage;
+        return kExitUsage;
+    }
+    CliRegister r;
+    if (!OpenRegister(dir, RegisterCreate::Never, r, err)) return kExitUsage;
+    RegisterAct act;
+    SystemClock clock;
+    if (!r.reg->AnnulAct(entry, reasonText->second, clock.Now())) {
+        err << r.reg->LastError() << '\n';
+        return kExitUsage;
+    }
+    r.reg->Fetch(entry, &act, nullptr);
+    out << FillText(kCliAnnulled, {std::to_string(act.number), std::to_string(entry)}) << '\n';
+    // Annulled, but with its seal not written or found not to agree: told, and not 0.
+    if (const std::string notice = r.reg->TakeNotice(); !notice.empty()) {
+        err << notice << '\n';
+        return Written(out, err, kExitFound);
+    }
+    return Written(out, err, kExitOk);
+}
+
 // A name as Russian order sorts it: in Windows-1251 (where а..я run in the alphabet's
 // order), letter case folded and ё read as е.
 std::string SortKey(const std::string& utf8) {
@@ -391,7 +420,7 @@ bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostre
     const bool shared = reg.Shared();
     out << "\xEF\xBB\xBF" << kCliCsvHeader << (shared ? std::string(";") + kSharedCsvStation : std::string());
     if (weightSources) out << ';' << kCsvWeightSourceHeader;
-    out << "\r\n";
+    out << ';' << kCsvStatusHeader << "\r\n";
     std::vector<RowOrigins> origins;
     return reg.ForEach(filter, [&](const RegisterAct& a) {
         const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' + CsvField(a.supplier) + ';' +
@@ -404,7 +433,7 @@ bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostre
             out << head << CsvField(r.grade) << ';' << r.gross << ';' << r.tare << ';' << r.contamination << ';'
                 << r.net << station;
             if (weightSources) out << ';' << RowOriginText(i < origins.size() ? origins[i] : RowOrigins{});
-            out << "\r\n";
+            out << ';' << (a.annulled ? kCsvStatusAnnulled : kCsvStatusValid) << "\r\n";
         }
         return static_cast<bool>(out);
     });
@@ -493,6 +522,7 @@ std::string SummaryText(const RegisterFilter& filter, const RegisterSummary& sum
     if (!filter.station.empty()) out << FillText(kSharedSummaryStation, {filter.station}) << '\n';
     out << FillText(kCliSummaryTotal, {std::to_string(s.acts), std::to_string(s.net)}) << '\n';
     if (weightSources) out << FillText(kSummaryTypedActs, {std::to_string(s.typedActs)}) << '\n';
+    if (s.annulledActs != 0) out << FillText(kCliSummaryAnnulled, {std::to_string(s.annulledActs)}) << '\n';
     out << '\n' << kCliSummaryGrades << '\n';
     for (const RegisterTotal& t : s.grades) {
         out << FillText(kCliSummaryLine, {t.name, std::to_string(t.acts), std::to_string(t.net)}) << '\n';
@@ -549,6 +579,7 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
     if (command == "summary") return Summary(words, place, out, err);
     if (command == "verify") return Verify(words, place, out, err);
     if (command == "import") return Import(words, place, out, err);
+    if (command == "annul") return Annul(words, place, out, err);
     if (command == "give-up-block" && words.size() == 1) return GiveUpBlock(place, out, err);
     err << FillText(kCliBadArgument, {command}) << '\n' << kCliUsage;
     return kExitUsage;

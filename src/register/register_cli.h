@@ -5,10 +5,12 @@
 //   summary --from YYYY-MM-DD --to YYYY-MM-DD                  totals as text
 //   verify [--code N:CODE]                                     the seals of every entry (first: entry N has CODE)
 //   import [--allow-same-number] FILE...                       act files not yet kept
+//   annul --entry N --reason TEXT                              act entry N annulled
 // An option's value may also follow an '=' (--from=2026-01-01).
 // Exit codes: 0 done (verify: intact); 1 verify found a broken entry, or import
-// skipped a file or could not write the register's seal after one; 2 a wrong argument, a missing or damaged register,
-// or an output that could not be written. Messages are Russian, UTF-8.
+// skipped a file, or import or annul could not write the register's seal after its
+// entry; 2 a wrong argument (an act that cannot be annulled too), a missing or
+// damaged register, or an output that could not be written. Messages are Russian, UTF-8.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -27,7 +29,8 @@ int RunRegisterCommand(const std::vector<std::string>& args, const std::string& 
 // net); UTF-8 with a byte-order mark, ';' between fields, CRLF line ends, fields
 // quoted as RFC 4180 when they hold ';', '"', CR or LF. False when the register
 // could not be read to the end. With `weightSources` (a scale is configured) a last
-// column "Источник веса" says where each row's weights came from.
+// column "Источник веса" says where each row's weights came from. The last column,
+// "Состояние", says whether the act is in force or annulled.
 // A field that begins with '=', '+', '-', '@', a tab or a CR gets a leading apostrophe,
 // so that a spreadsheet shows it as the text it is, never as a formula.
 bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostream& out, bool weightSources = false);

@@ -1,5 +1,6 @@
 #include "register/register_entry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "platform/clock.h"
 #include "register/text_utf8.h"
 #include "resources/act_date_texts.h"
+#include "resources/register_texts.h"
 
 bool IsActKind(RegisterEntryKind kind) {
     return kind == RegisterEntryKind::Prepared || kind == RegisterEntryKind::RestoredFromFile ||
@@ -164,4 +166,51 @@ RegisterEntry ClosingEntry(std::int64_t weighing, const std::string& reason, con
     e.act = weighing;
     e.detail = reason;
     return e;
+}
+
+RegisterEntry AnnulmentEntry(const RegisterAct& act, const std::string& reason, const LocalDateTime& moment) {
+    RegisterEntry e = ClosingEntry(act.entry, reason, moment);
+    e.kind = RegisterEntryKind::Annulled;
+    e.number = act.number;
+    return e;
+}
+
+std::string AnnulRefusal(bool found, const RegisterAct& act) {
+    if (!found) return kRegisterNoSuchAct;
+    if (act.annulled) return FillText(kRegisterAlreadyAnnulled, {std::to_string(act.number)});
+    return {};
+}
+
+void TakeOutOfTotals(RegisterSummary& summary, const std::vector<RegisterAct>& annulled) {
+    const auto takeOut = [](std::vector<RegisterTotal>& totals, const std::string& name, std::uint64_t net) {
+        auto it = std::find_if(totals.begin(), totals.end(), [&](const RegisterTotal& t) { return t.name == name; });
+        if (it == totals.end()) return;
+        it->acts -= std::min<std::uint64_t>(it->acts, 1);
+        it->net -= std::min(it->net, net);
+        if (it->acts == 0) totals.erase(it);
+    };
+    for (const RegisterAct& a : annulled) {
+        summary.acts -= std::min<std::uint64_t>(summary.acts, 1);
+        summary.net -= std::min(summary.net, a.totalNet);
+        takeOut(summary.suppliers, a.supplier, a.totalNet);
+        std::vector<std::pair<std::string, std::uint64_t>> grades;
+        for (const RegisterRow& r : a.rows) {
+            auto it = std::find_if(grades.begin(), grades.end(), [&](const auto& g) { return g.first == r.grade; });
+            if (it == grades.end()) grades.emplace_back(r.grade, r.net);
+            else it->second += r.net;
+        }
+        for (const auto& [grade, net] : grades) takeOut(summary.grades, grade, net);
+    }
+}
+
+std::string MomentShown(const std::string& moment) {
+    if (moment.size() != 16) return moment;
+    return moment.substr(8, 2) + "." + moment.substr(5, 2) + "." + moment.substr(0, 4) + moment.substr(10);
+}
+
+void ReadAnnulment(const std::string& joined, RegisterAct& act) {
+    const std::size_t cut = joined.find('\x1F');
+    act.annulled = cut != std::string::npos;
+    act.annulledMoment = act.annulled ? joined.substr(0, cut) : std::string();
+    act.annulReason = act.annulled ? joined.substr(cut + 1) : std::string();
 }

@@ -37,6 +37,19 @@ RegisterEntry RecordEntry(RegisterEntryKind kind, const ActImage& image, const L
 // detail, the gross as total_net), and the entry that closes one with a reason.
 RegisterEntry WeighingEntry(const RegisterWeighing& w, const LocalDateTime& moment);
 RegisterEntry ClosingEntry(std::int64_t weighing, const std::string& reason, const LocalDateTime& moment);
+// The entry that annuls act `act` (its entry and number) for `reason`.
+RegisterEntry AnnulmentEntry(const RegisterAct& act, const std::string& reason, const LocalDateTime& moment);
+// Why act `entry` cannot be annulled (UTF-8): not found, or `act` (as found) already
+// annulled; empty when it can.
+std::string AnnulRefusal(bool found, const RegisterAct& act);
+// The annulled acts (supplier, total net, rows) taken out of totals that counted
+// them: acts, net, their suppliers' and grades' (each grade once per act).
+void TakeOutOfTotals(RegisterSummary& summary, const std::vector<RegisterAct>& annulled);
+// An act's annulment as the backends' queries give it, its moment and reason joined
+// by 0x1F (empty or none: in force), into the act.
+void ReadAnnulment(const std::string& joined, RegisterAct& act);
+// An entry's moment "YYYY-MM-DD HH:MM" as the operator reads it, "DD.MM.YYYY HH:MM".
+std::string MomentShown(const std::string& moment);
 // The folded text the search runs over: number, supplier, contract, vehicle.
 std::string SearchText(const RegisterEntry& entry);
 // The same into `out`, through `scratch` (both reused: no allocation per entry).

@@ -52,6 +52,7 @@ CREATE TABLE act_rows(
 CREATE INDEX acts_by_day ON entries(day, seq, search) WHERE search IS NOT NULL;
 CREATE INDEX acts_by_number ON entries(number, day) WHERE search IS NOT NULL;
 CREATE INDEX events_by_act ON entries(act, kind) WHERE search IS NULL;
+CREATE INDEX annulments ON entries(act) WHERE kind = 12;
 CREATE TRIGGER entries_append_only_u BEFORE UPDATE ON entries
   BEGIN SELECT RAISE(ABORT, 'the act register is append-only'); END;
 CREATE TRIGGER entries_append_only_d BEFORE DELETE ON entries
@@ -263,6 +264,11 @@ RegisterOpen OpenDatabase(SqliteRegisterImpl& m, bool create, std::string* error
         *error = RegisterText(kRegisterReadOnly, dbPath);
     }
     db.Exec("PRAGMA synchronous=FULL");
+    // The annulments' index, for a register made before acts could be annulled.
+    if (!m.readOnly) {
+        Statement q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = 'annulments'");
+        if (q.Step() == SQLITE_ROW && q.Int(0) == 0) db.Exec("CREATE INDEX annulments ON entries(act) WHERE kind = 12");
+    }
     m.totals = HasTotals(db);
     if (!m.totals && !m.readOnly) {
         // A register from before the day totals: they are made once, in one transaction.

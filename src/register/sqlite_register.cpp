@@ -360,7 +360,16 @@ namespace {
 
 constexpr const char* kActColumns =
     "e.seq, e.kind, e.number, e.day, e.moment, e.date_text, e.recipient, e.supplier, e.contract, e.vehicle, "
-    "e.total_net, (SELECT count(*) FROM entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2), e.detail";
+    "e.total_net, (SELECT count(*) FROM entries p WHERE p.search IS NULL AND p.act = e.seq AND p.kind = 2), e.detail, "
+    // The annulment (its moment and reason) and the annulled act this one replaces.
+    "(SELECT n.moment || char(31) || n.detail FROM entries n WHERE n.search IS NULL AND n.act = e.seq AND n.kind = 12 "
+    "ORDER BY n.seq LIMIT 1), "
+    "(SELECT o.number FROM entries r JOIN entries o ON o.seq = CAST(r.detail AS INTEGER) WHERE r.search IS NULL "
+    "AND r.act = e.seq AND r.kind = 13 AND o.search IS NOT NULL ORDER BY r.seq LIMIT 1)";
+constexpr int kActColumnCount = 15;
+// Acts of entries e that are not annulled.
+constexpr const char* kInForceSql =
+    " AND NOT EXISTS (SELECT 1 FROM entries n WHERE n.search IS NULL AND n.act = e.seq AND n.kind = 12)";
 
 void ReadAct(const Statement& s, RegisterAct& a) {
     a.entry = s.Int(0);
@@ -376,6 +385,8 @@ void ReadAct(const Statement& s, RegisterAct& a) {
     a.totalNet = static_cast<std::uint64_t>(s.Int(10));
     a.printCount = static_cast<std::uint32_t>(s.Int(11));
     a.detail = s.Text(12);
+    ReadAnnulment(s.Text(13), a);
+    a.replacesNumber = static_cast<std::uint32_t>(s.Int(14));
 }
 
 // The filter as SQL over entries e: parameters ?1 from, ?2 to, ?3 the folded text.
@@ -429,6 +440,17 @@ bool SqliteRegister::FindNumber(std::uint32_t number, int year, RegisterAct* fou
 bool SqliteRegister::ContainsImage(const ActImage& image) { return FindImage(impl_->db, image) != 0; }
 
 std::int64_t SqliteRegister::ActEntryOf(const ActImage& image) { return impl_->pending ? 0 : FindImage(impl_->db, image); }
+
+bool SqliteRegister::AnnulAct(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    RegisterAct act;
+    const bool found = !impl_->pending && Fetch(entry, &act, nullptr);
+    if (const std::string refused = AnnulRefusal(found, act); !refused.empty()) {
+        error_ = refused;
+        return false;
+    }
+    RegisterEntry e = AnnulmentEntry(act, reason, moment);
+    return AppendEntry(e, false);
+}
 
 std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std::uint32_t offset,
                                                std::uint32_t limit) {
@@ -546,7 +568,7 @@ bool SqliteRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image
         ReadAct(s, *act);
         ReadRows(m.db, entry, act->rows);
     }
-    if (image) *image = ExpandImage(s.Blob(13));
+    if (image) *image = ExpandImage(s.Blob(kActColumnCount));
     return true;
 }
 
@@ -582,7 +604,7 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
     {
         // Acts whose weights did not all come from the scale: all but the prepared
         // ones whose detail names the scale for every weight (what AllFromScale reads).
-        const std::string sql = "SELECT e.kind, e.detail FROM entries e WHERE " + f.where +
+        const std::string sql = "SELECT e.kind, e.detail FROM entries e WHERE " + f.where + kInForceSql +
                                 " AND e.kind = 1 AND instr(e.detail, ?4) = 1";
         Statement s(m.db, sql.c_str());
         BindFilter(s, filter, f);
@@ -590,6 +612,24 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         while (s.Step() == SQLITE_ROW) fromScale += AllFromScale(s.Text(1)) ? 1 : 0;
     }
     const auto finish = [&] { out.typedActs = out.acts - std::min(fromScale, out.acts); };
+    // Annulled acts are counted on their own and kept out of every total; the day
+    // totals hold every listed act, so that a whole period's are taken off them.
+    std::vector<RegisterAct> annulled;
+    {
+        // From the annulments (few, and indexed) to their acts.
+        const std::string sql =
+            "SELECT DISTINCT e.seq, e.supplier, e.total_net FROM entries n JOIN entries e ON e.seq = n.act "
+            "WHERE n.kind = 12 AND n.search IS NULL AND " + f.where;
+        Statement s(m.db, sql.c_str());
+        BindFilter(s, filter, f);
+        while (s.Step() == SQLITE_ROW) {
+            annulled.emplace_back();
+            annulled.back().entry = s.Int(0);
+            annulled.back().supplier = s.Text(1);
+            annulled.back().totalNet = static_cast<std::uint64_t>(s.Int(2));
+        }
+        out.annulledActs = annulled.size();
+    }
     if (f.folded.empty() && m.totals) {
         // A whole period: from the day totals.
         const auto bind = [&](Statement& s) {
@@ -613,6 +653,8 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
                     {s.Text(0), static_cast<std::uint64_t>(s.Int(1)), static_cast<std::uint64_t>(s.Int(2))});
             }
         }
+        for (RegisterAct& a : annulled) ReadRows(m.db, a.entry, a.rows);
+        TakeOutOfTotals(out, annulled);
         finish();
         return out;
     }
@@ -620,7 +662,7 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
         const std::string sql =
             "SELECT r.grade, count(DISTINCT r.entry), sum(r.net) FROM entries e "
             "JOIN act_rows r ON r.entry = e.seq WHERE " +
-            f.where + " GROUP BY r.grade ORDER BY r.grade";
+            f.where + kInForceSql + " GROUP BY r.grade ORDER BY r.grade";
         Statement s(m.db, sql.c_str());
         BindFilter(s, filter, f);
         while (s.Step() == SQLITE_ROW) {
@@ -630,7 +672,7 @@ RegisterSummary SqliteRegister::Summarize(const RegisterFilter& filter) {
     }
     {
         const std::string sql = "SELECT e.supplier, count(*), sum(e.total_net) FROM entries e WHERE " + f.where +
-                                " GROUP BY e.supplier ORDER BY e.supplier";
+                                kInForceSql + " GROUP BY e.supplier ORDER BY e.supplier";
         Statement s(m.db, sql.c_str());
         BindFilter(s, filter, f);
         while (s.Step() == SQLITE_ROW) {

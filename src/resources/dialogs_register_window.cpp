@@ -1,5 +1,6 @@
-// The register window's notices REGIMPORT (what the import did) and REGREAD (the
-// register could not be read for a file). The window itself is laid out by Qt
+// The register window's notices REGIMPORT (what the import did), REGREAD (the
+// register could not be read for a file) and REGNOTE (why an act operation was
+// refused), and REGANNUL, where an act is annulled with a reason. The window itself is laid out by Qt
 // (qt/register_window_qt.cpp).
 #include "resources/dialog_names.h"
 #include "resources/dialog_template.h"
@@ -24,11 +25,29 @@ constexpr ControlTemplate kReadFailed[] = {
     {kIdOk,               ControlKind::PushButton,  70, 70,  80, 14, "Принято к сведению", kTabStop},
 };
 
+// The act text names the act; Enter in the reason field annuls it.
+constexpr ControlTemplate kAnnul[] = {
+    {kAnnulActText,     ControlKind::CenterText,     10,  8, 260, 20, "", 0},
+    {-1,                ControlKind::LeftText,       10, 34, 260, 10, "Причина аннулирования:", 0},
+    {kAnnulReasonField, ControlKind::Edit,           10, 46, 260, 12, "", kTabStop | kAutoHScroll},
+    {kIdOk,             ControlKind::DefPushButton,  50, 66,  80, 14, "Аннулировать", kTabStop},
+    {kIdCancel,         ControlKind::PushButton,    150, 66,  80, 14, "Отмена", kTabStop},
+};
+
+constexpr ControlTemplate kRegisterNote[] = {
+    {kRegisterReasonText, ControlKind::CenterText,  10,  8, 200, 50, "", kBorder},
+    {kIdOk,               ControlKind::PushButton,  70, 66,  80, 14, "Принято к сведению", kTabStop},
+};
+
 constexpr DialogTemplate kRegisterWindowDialogs[] = {
     {"REGIMPORT", "    Импорт актов",   kCourier, 10, 0, 0, 420, 200, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
      kImportReport},
     {"REGREAD",   "    Журнал актов",   kCourier, 10, 0, 0, 220, 92, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
      kReadFailed},
+    {"REGANNUL",  "    Аннулирование акта", kCourier, 10, 0, 0, 280, 88, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
+     kAnnul},
+    {"REGNOTE",   "    Журнал актов",   kCourier, 10, 0, 0, 220, 88, kDlgCentered | kDlgModalFrame | kDlgNoSysMenu,
+     kRegisterNote},
 };
 // clang-format on
 

@@ -140,6 +140,14 @@ enum RegisterWindowControl : int {
     kRegCodeField = 120,
     kRegCheckButton = 121,
     kRegCheckText = 122,
+    kRegAnnulButton = 130,    // "Аннулировать акт": the selected act, with a reason (REGANNUL)
+    kRegCorrectButton = 131,  // "Исправить": the selected annulled act's data into a new act
+};
+
+// REGANNUL: the act named, the reason typed.
+enum RegisterAnnulControl : int {
+    kAnnulActText = 100,
+    kAnnulReasonField = 101,
 };
 
 // REGIMPORT: what "Импорт актов" did with each file.

@@ -40,6 +40,9 @@ const char kCliCodeNoEntry[] =
     "Записи %s в журнале актов нет (в нём записей: %s): журнал заменён или изменён.";
 const char kCliMismatch[] = "Журнал актов нарушен: запись %s отмечает расхождение с печатью. %s";
 
+const char kRegisterNoSuchAct[] = "Такого акта нет в журнале актов.";
+const char kRegisterAlreadyAnnulled[] = "Акт № %s уже аннулирован.";
+
 const char kRegisterFileName[] = "skravel.db";
 
 // Акт №
@@ -56,6 +59,7 @@ const char kCliUsage[] =
     "  skravel register summary --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--station НАЗВАНИЕ]\n"
     "  skravel register verify [--code N:КОД]\n"
     "  skravel register import [--allow-same-number] ФАЙЛ...\n"
+    "  skravel register annul --entry N --reason ПРИЧИНА\n"
     "  skravel register server-init СТРОКА-ПОДКЛЮЧЕНИЯ [--station-role ИМЯ]\n"
     "  skravel register give-up-block\n"
     "С --server СТРОКА-ПОДКЛЮЧЕНИЯ (или с [Register] Server= в skravel.prm) команды работают с общим журналом\n"
@@ -73,6 +77,7 @@ const char kCliUnreadable[] = "Журнал актов не удалось пр�
 const char kCliImportBadFile[] = "%s: пропущен, это не файл акта (недопустимая длина или неверный формат).";
 const char kCliImportKnown[] = "%s: акт № %s уже есть в журнале актов.";
 const char kCliImportAdded[] = "%s: акт № %s добавлен в журнал актов.";
+const char kCliAnnulled[] = "Акт № %s (запись %s) аннулирован.";
 const char kCliImportFailed[] = "%s: не записан в журнал актов. %s";
 const char kCliCsvHeader[] = "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг";
 const char kCliSummaryPeriod[] = "Сводка журнала актов за период с %s по %s";
@@ -80,6 +85,10 @@ const char kCliSummaryTotal[] = "Актов: %s, нетто: %s кг";
 const char kCliSummaryGrades[] = "По маркам:";
 const char kCliSummarySuppliers[] = "По поставщикам:";
 const char kCliSummaryLine[] = "  %s — актов: %s, нетто: %s кг";
+const char kCliSummaryAnnulled[] = "Аннулировано актов: %s (в итоги не входят)";
+const char kCsvStatusHeader[] = "Состояние";
+const char kCsvStatusValid[] = "действует";
+const char kCsvStatusAnnulled[] = "аннулирован";
 const char kCliReversedPeriod[] = "Неверный период: начало %s позже конца %s.";
 const char kCliNoFolder[] = "Папка %s не найдена.";
 const char kCliOwnFile[] =

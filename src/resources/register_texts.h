@@ -38,6 +38,10 @@ extern const char kRegisterDerivedTotals[];
 extern const char kRegisterSealNotWritten[];
 extern const char kCliSealBehind[];
 
+// "Аннулировать акт" refused by the register: no such act; act %s annulled already.
+extern const char kRegisterNoSuchAct[];
+extern const char kRegisterAlreadyAnnulled[];
+
 // The register's file name beside the settings file.
 extern const char kRegisterFileName[];
 
@@ -63,12 +67,19 @@ extern const char kCliImportBadFile[];
 extern const char kCliImportKnown[];
 extern const char kCliImportAdded[];
 extern const char kCliImportFailed[];
+extern const char kCliAnnulled[];
 extern const char kCliCsvHeader[];
 extern const char kCliSummaryPeriod[];
 extern const char kCliSummaryTotal[];
 extern const char kCliSummaryGrades[];
 extern const char kCliSummarySuppliers[];
 extern const char kCliSummaryLine[];
+// The summary's line of the annulled acts (only when there are any): their count.
+extern const char kCliSummaryAnnulled[];
+// The CSV's last column of the act's own fields: its heading, and an act in force or annulled.
+extern const char kCsvStatusHeader[];
+extern const char kCsvStatusValid[];
+extern const char kCsvStatusAnnulled[];
 extern const char kCliReversedPeriod[];
 extern const char kCliNoFolder[];
 extern const char kCliOwnFile[];

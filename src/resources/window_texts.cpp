@@ -17,16 +17,27 @@ const char kRegisterPrintedTimes[] = "да (%s)";
 const char kRegisterCount[] = "Актов: %s";
 const char kRegisterWindowTitle[] = "Журнал актов";
 // clang-format off
-const RegisterWindowText kRegisterWindowTexts[16] = {
+const RegisterWindowText kRegisterWindowTexts[18] = {
     {kRegFromDate, "Период с"},   {kRegToDate, "по"},    {kRegSearchField, "Поиск"},
     {kIdOk, "&Открыть акт"},        {kRegPdfButton, "Акт в &PDF"},        {kRegSummaryButton, "&Сводка"},
     {kRegExportButton, "&Экспорт"}, {kRegImportButton, "&Импорт актов"},  {kIdCancel, "&Закрыть"},
     {kRegPrintSummaryButton, "Пе&чать сводки"}, {kRegSummaryPdfButton, "Сводка в PD&F"},
     {kRegCountText, ""},            {kRegSummaryText, ""},
     {kRegCodeField, "&Код с бумаги"}, {kRegCheckButton, "Про&верить журнал"}, {kRegCheckText, ""},
+    {kRegAnnulButton, "&Аннулировать акт"}, {kRegCorrectButton, "Ис&править"},
 };
 // clang-format on
 const char kRegisterWaiting[] = "Журнал актов: ожидание ответа…";
+const char kRegisterMarksColumn[] = "Отметки";
+const char kRegisterMarkAnnulled[] = "аннулирован %s: %s";
+const char kRegisterMarkReplaces[] = "взамен акта № %s";
+const char kAnnulActLine[] = "Акт № %s от %s, %s";
+const char kAnnulNoReason[] = "Укажите причину аннулирования акта.";
+const char kAnnulledRefused[] =
+    "Акт № %s аннулирован %s: %s. Его нельзя напечатать или сохранить в PDF как действующий; "
+    "акт взамен готовит «Исправить».";
+const char kCorrectInForce[] = "Акт № %s действует. «Исправить» готовит новый акт взамен аннулированного: "
+                               "сначала аннулируйте этот акт.";
 const char kRegisterNotOpen[] = "Журнал актов не открыт.";
 const char kRegisterChecking[] = "Журнал актов проверяется…";
 const char kRegisterCodeNotRead[] =

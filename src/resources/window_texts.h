@@ -29,11 +29,22 @@ struct RegisterWindowText {
     int id;  // the control (ids.h)
     const char* text;
 };
-extern const RegisterWindowText kRegisterWindowTexts[16];
+extern const RegisterWindowText kRegisterWindowTexts[18];
 // The check's words while it runs, and for a code field that is not an entry and a code.
 extern const char kRegisterChecking[];
 extern const char kRegisterCodeNotRead[];
 extern const char kRegisterWaiting[];  // Журнал актов: ожидание ответа…
+// The list's last column: an annulled act's mark (when, why) and the act an act replaces.
+extern const char kRegisterMarksColumn[];   // Отметки
+extern const char kRegisterMarkAnnulled[];  // аннулирован %s: %s
+extern const char kRegisterMarkReplaces[];  // взамен акта № %s
+// "Аннулировать акт" and "Исправить": the act named in REGANNUL (number, date text,
+// supplier); no reason typed; an annulled act refused as valid (number, when, why);
+// "Исправить" on an act in force (its number).
+extern const char kAnnulActLine[];
+extern const char kAnnulNoReason[];
+extern const char kAnnulledRefused[];
+extern const char kCorrectInForce[];
 // The register cannot be used this run (REGOPEN's reason).
 extern const char kRegisterNotOpen[];
 // The file dialogs of the register window and of "Сохранение акта в PDF"; the

@@ -14,6 +14,7 @@
 #include "resources/server_texts.h"
 #include "resources/settings.h"
 #include "resources/window_texts.h"
+#include "shell/act_annulment.h"
 #include "shell/office_dialogs.h"
 #include "shell/register_actions.h"
 #include "shell/shell_window.h"
@@ -26,9 +27,9 @@ std::uint8_t OptionBit(int command) {
     return static_cast<std::uint8_t>(1u << (command - kCmdOptionFirst));
 }
 
-void PrepareAct(Program& p, bool firstWeighing) {
+void PrepareAct(Program& p, bool firstWeighing, bool keepDraft) {
     DiscardPreview(p);
-    if (p.shell.optionFlags & kAutoClear) ClearDraft(p);
+    if ((p.shell.optionFlags & kAutoClear) && !keepDraft) ClearDraft(p);
     for (;;) {
         const int result = RunInputDialog(p, firstWeighing);
         if (p.shell.stateFlags & kClearAllRequest) {
@@ -130,7 +131,8 @@ bool RunCommand(Program& p, int command) {
     case kCmdPrepare: PrepareAct(p); return true;
     case kCmdRestore:
         DiscardPreview(p);
-        if (RestoreActFile(p) == 1) BuildPreview(p);
+        // An act file of an annulled act is not shown to be printed again as valid.
+        if (RestoreActFile(p) == 1 && !RefuseAnnulledImage(p, p.act.image)) BuildPreview(p);
         return true;
     case kCmdSave: SaveActFile(p); return true;
     case kCmdSavePdf:

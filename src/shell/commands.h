@@ -16,7 +16,8 @@ bool RunCommand(Program& p, int command);
 
 // kCmdPrepare: the input dialog, reopened after "Очистить все", then the preview.
 // For kCmdFirstWeighing the keyboard starts in the vehicle field.
-void PrepareAct(Program& p, bool firstWeighing = false);
+// keepDraft: on the draft as it stands ("Исправить"), whatever AutoClear says.
+void PrepareAct(Program& p, bool firstWeighing = false, bool keepDraft = false);
 // kCmdOptionFirst..kCmdOptionLast: flips the option, its check mark and ModeChanged.
 void ToggleOption(Program& p, int command);
 // Whether a menu item is an option with a check mark (the Mode bits and kCmdPrintEntryCode).

@@ -1,5 +1,7 @@
 #include "shell/register_actions.h"
 
+#include "shell/act_annulment.h"
+
 #include <cerrno>
 #include <functional>
 #include <sstream>
@@ -130,7 +132,7 @@ bool DrawSummary(PrintPage& doc, const std::vector<std::string>& lines) {
 
 bool TakeActFromRegister(Program& p, std::int64_t entry) {
     ActRegister* reg = p.platform.actRegister;
-    if (!reg) return false;
+    if (!reg || RefuseAnnulledAct(p, entry)) return false;
     ActImage image;
     RegisterAct act;
     if (!reg->Fetch(entry, &act, &image)) return false;
@@ -171,7 +173,7 @@ void SaveRegisterActPdf(Program& p, std::int64_t entry) {
     ActRegister* reg = p.platform.actRegister;
     ActImage image;
     RegisterAct act;
-    if (!reg || !reg->Fetch(entry, &act, &image)) return;
+    if (!reg || RefuseAnnulledAct(p, entry) || !reg->Fetch(entry, &act, &image)) return;
     SaveSheetPdf(p, image, [&] { return RegisterSheetOf(p, act); });
 }
 

@@ -15,7 +15,8 @@ struct ActSheet;
 // the shown act goes, the image is replaced whole (the draft and NextActNumber stay),
 // the preview shows it and the act's commands are available. It is the current
 // reprint: printed and saved as PDF with the recipient recorded with it and
-// "ДУБЛИКАТ" on each copy. False, with nothing changed, when the register has no such act.
+// "ДУБЛИКАТ" on each copy. False, with nothing changed, when the register has no such act
+// or it is annulled (told).
 bool TakeActFromRegister(Program& p, std::int64_t entry);
 
 // The printed sheet of the act (two copies and the cut line) as a PDF document, on a

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/cp1251_utf8.h"
 #include "program/program.h"
+#include "register/register_entry.h"
 #include "resources/ids.h"
 #include "resources/scale_texts.h"
 #include "scale/source.h"
@@ -22,9 +23,7 @@ void Fill(TerritoryList& t, DialogHost& host) {
 }  // namespace
 
 std::string TerritoryLine(const RegisterWeighing& w) {
-    // "YYYY-MM-DD HH:MM" as "DD.MM.YYYY HH:MM".
-    std::string when = w.moment;
-    if (when.size() == 16) when = when.substr(8, 2) + "." + when.substr(5, 2) + "." + when.substr(0, 4) + when.substr(10);
+    const std::string when = MomentShown(w.moment);
     std::string line = w.vehicle;
     for (const std::string* part : {&w.supplier, &w.grade}) {
         if (!part->empty()) line += " — " + *part;

@@ -1,6 +1,7 @@
 #include "common/memory_register.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "act/act_image.h"
@@ -80,7 +81,19 @@ RegisterAct MemoryRegister::ActOf(const Stored& s, bool withRows) const {
     a.totalNet = e.totalNet;
     a.detail = e.detail;
     for (const Stored& other : entries_) {
-        if (!other.listed && other.entry.act == e.seq && other.entry.kind == RegisterEntryKind::Printed) ++a.printCount;
+        if (other.listed || other.entry.act != e.seq) continue;
+        if (other.entry.kind == RegisterEntryKind::Printed) ++a.printCount;
+        if (other.entry.kind == RegisterEntryKind::Annulled && !a.annulled) {
+            a.annulled = true;
+            a.annulledMoment = other.entry.moment;
+            a.annulReason = other.entry.detail;
+        }
+        if (other.entry.kind == RegisterEntryKind::Replaces && a.replacesNumber == 0) {
+            const std::int64_t replaced = std::atoll(other.entry.detail.c_str());
+            if (replaced >= 1 && replaced <= static_cast<std::int64_t>(entries_.size()) &&
+                entries_[static_cast<std::size_t>(replaced - 1)].listed)
+                a.replacesNumber = entries_[static_cast<std::size_t>(replaced - 1)].entry.number;
+        }
     }
     if (withRows) {
         for (RegisterRow r : e.rows) {
@@ -123,6 +136,17 @@ std::string MemoryRegister::ControlCodeOf(std::int64_t entry) {
     return ControlCode(entries_[static_cast<std::size_t>(entry - 1)].hash);
 }
 
+bool MemoryRegister::AnnulAct(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) {
+    RegisterAct act;
+    const bool found = Fetch(entry, &act, nullptr);
+    if (const std::string refused = AnnulRefusal(found, act); !refused.empty()) {
+        error_ = refused;
+        return false;
+    }
+    RegisterEntry e = AnnulmentEntry(act, reason, moment);
+    return Append(e, false);
+}
+
 std::vector<RegisterAct> MemoryRegister::Query(const RegisterFilter& filter, std::uint32_t offset,
                                                std::uint32_t limit) {
     const std::vector<const Stored*> acts = Matching(filter);
@@ -155,6 +179,10 @@ RegisterSummary MemoryRegister::Summarize(const RegisterFilter& filter) {
     std::map<std::string, RegisterTotal> grades, suppliers;
     for (const Stored* s : Matching(filter)) {
         const RegisterEntry& e = s->entry;
+        if (ActOf(*s, false).annulled) {
+            ++out.annulledActs;
+            continue;
+        }
         ++out.acts;
         out.net += e.totalNet;
         if (!(e.kind == RegisterEntryKind::Prepared && AllFromScale(e.detail))) ++out.typedActs;

@@ -43,6 +43,14 @@ inline std::string T(const char* utf8) { return utf8; }
 
 using testutil::At;
 
+// The same totals (name, acts, net) in the same order.
+inline bool SameTotals(const std::vector<RegisterTotal>& a, const std::vector<RegisterTotal>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].acts != b[i].acts || a[i].net != b[i].net) return false;
+    return true;
+}
+
 inline ActImage Act(std::uint32_t number, const char* supplier, const std::vector<testutil::ActRow>& rows,
                     const char* date = "3 марта 2006 г. (9:05)", const char* contract = nullptr,
                     const char* vehicle = nullptr) {
@@ -229,14 +237,8 @@ TYPED_TEST_P(RegisterContract, SummariesCountEachGradeOncePerAct) {
         const RegisterSummary s = this->reg_.reg->Summarize(f);
         EXPECT_EQ(s.acts, acts);
         EXPECT_EQ(s.net, net);
-        const auto same = [](const std::vector<RegisterTotal>& a, const std::vector<RegisterTotal>& b) {
-            if (a.size() != b.size()) return false;
-            for (std::size_t i = 0; i < a.size(); ++i)
-                if (a[i].name != b[i].name || a[i].acts != b[i].acts || a[i].net != b[i].net) return false;
-            return true;
-        };
-        EXPECT_TRUE(same(s.grades, grades));
-        EXPECT_TRUE(same(s.suppliers, suppliers));
+        EXPECT_TRUE(SameTotals(s.grades, grades));
+        EXPECT_TRUE(SameTotals(s.suppliers, suppliers));
     };
     const std::uint32_t lom3 = NetWeight(900, 100, 10);
     check({20060304, 20060305, "", {}}, 4, 400 + lom3 + 300 + 170, {{T("3А"), 3, 400 + 300 + 150}, {T("5А"), 2, lom3 + 20}},
@@ -299,6 +301,78 @@ TYPED_TEST_P(RegisterContract, FirstWeighingsWaitUntilClosed) {
     EXPECT_EQ(this->reg_.reg->Count({0, 99991231, "", ""}), 0u);
     EXPECT_EQ(this->reg_.reg->Verify().result, RegisterCheck::Result::Intact);
     EXPECT_EQ(this->reg_.reg->EntryCount(), 4);
+}
+
+// "Аннулировать акт": the act stays listed, marked with its moment and reason, out of
+// every total and counted on its own; once only; "Исправить" records the act prepared
+// in its place as replacing it. The chain stays intact.
+TYPED_TEST_P(RegisterContract, AnAnnulledActStaysListedOutOfTheSummaries) {
+    this->reg_.RecordSix();
+    ActRegister* reg = this->reg_.reg.get();
+    ASSERT_TRUE(reg->AnnulAct(4, T("ошибка в весе"), At(2006, 3, 6, 9, 30)));
+    EXPECT_FALSE(reg->AnnulAct(4, T("ещё раз"), At(2006, 3, 6, 9, 31)));
+    EXPECT_EQ(reg->LastError(), T("Акт № 3 уже аннулирован."));
+    // Once only, an act only.
+    for (const std::int64_t entry : {std::int64_t{4}, std::int64_t{3}, std::int64_t{99}}) {
+        SCOPED_TRACE(entry);
+        EXPECT_FALSE(reg->AnnulAct(entry, T("ещё раз"), At(2006, 3, 6, 9, 31)));
+        EXPECT_FALSE(reg->LastError().empty());
+    }
+    EXPECT_EQ(this->reg_.reg->EntryCount(), 7);
+    // Act 5 prepared in its place.
+    const ActImage again = Act(5, "ООО Лом", {{"5А", 900, 100, 9}});
+    ASSERT_TRUE(this->reg_.Prepare(again, At(2006, 3, 6, 10)));
+    ASSERT_TRUE(reg->RecordEvent(RegisterEntryKind::Replaces, again, At(2006, 3, 6, 10), "4"));
+    this->reg_.Reopen();
+    reg = this->reg_.reg.get();
+    const std::vector<RegisterAct> acts = reg->Query(RegisterFilter{}, 0, 10);
+    ASSERT_EQ(acts.size(), 5u);
+    for (const RegisterAct& a : acts) {
+        SCOPED_TRACE(a.number);
+        EXPECT_EQ(a.annulled, a.number == 3);
+        EXPECT_EQ(a.replacesNumber, a.number == 5 ? 3u : 0u);
+        if (a.number != 3) continue;
+        EXPECT_EQ(a.annulledMoment, "2006-03-06 09:30");
+        EXPECT_EQ(a.annulReason, T("ошибка в весе"));
+    }
+    RegisterAct found;
+    ASSERT_TRUE(reg->FindNumber(3, 2006, &found));  // the number stays taken
+    EXPECT_TRUE(found.annulled);
+    ASSERT_TRUE(reg->Fetch(4, &found, nullptr));
+    EXPECT_TRUE(found.annulled);
+    EXPECT_EQ(found.annulReason, T("ошибка в весе"));
+    std::size_t each = 0;
+    EXPECT_TRUE(reg->ForEach(RegisterFilter{}, [&](const RegisterAct& a) {
+        each += a.annulled ? 1 : 0;
+        return true;
+    }));
+    EXPECT_EQ(each, 1u);
+    // Out of every total, counted on its own, whole periods and searches alike.
+    const std::uint32_t lom5 = NetWeight(900, 100, 9);
+    struct Case {
+        RegisterFilter filter;
+        std::uint64_t acts, net, annulled;
+        std::vector<RegisterTotal> grades, suppliers;
+    } cases[] = {
+        {{20060304, 20060305, "", {}}, 2, 700, 1, {{T("3А"), 2, 700}}, {{T("ИП Ёлкин"), 1, 400}, {T("ООО Лом"), 1, 300}}},
+        {{0, 99991231, T("лом"), {}}, 2, 300 + lom5, 1, {{T("3А"), 1, 300}, {T("5А"), 1, lom5}},
+         {{T("ООО Лом"), 2, 300 + lom5}}},
+        {{20060306, 20060306, "", {}}, 1, lom5, 0, {{T("5А"), 1, lom5}}, {{T("ООО Лом"), 1, lom5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter.search + std::to_string(c.filter.fromDay));
+        const RegisterSummary s = reg->Summarize(c.filter);
+        EXPECT_EQ(s.acts, c.acts);
+        EXPECT_EQ(s.net, c.net);
+        EXPECT_EQ(s.annulledActs, c.annulled);
+        EXPECT_EQ(s.typedActs, c.acts);
+        EXPECT_TRUE(SameTotals(s.grades, c.grades));
+        EXPECT_TRUE(SameTotals(s.suppliers, c.suppliers));
+    }
+    EXPECT_EQ(reg->Count(RegisterFilter{}), 5u);
+    const RegisterCheck check = reg->Verify();
+    EXPECT_EQ(check.result, RegisterCheck::Result::Intact);
+    EXPECT_EQ(check.count, 9);
 }
 
 TYPED_TEST_P(RegisterContract, TheSettingsFileKeepsTheSealOfTheLastEntry) {
@@ -372,6 +446,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegisterContract, AnActKeepsEveryFieldItsRowsAndItsI
                             EventsBelongToTheirActAndAKnownRestoredActIsAnEvent,
                             QueriesAreNewestFirstByDayAndSearchIgnoresCase, SummariesCountEachGradeOncePerAct,
                             TheSettingsFileKeepsTheSealOfTheLastEntry, VerifyNamesTheFirstBrokenEntry,
-                            WeightSourcesAreKeptAndCounted, FirstWeighingsWaitUntilClosed);
+                            WeightSourcesAreKeptAndCounted, FirstWeighingsWaitUntilClosed,
+                            AnAnnulledActStaysListedOutOfTheSummaries);
 
 }  // namespace contract

@@ -65,15 +65,15 @@ TEST(RegisterCli, ExportWritesOneCsvLinePerTableRow) {
     RecordThree(d);
     const std::string expected =
         "\xEF\xBB\xBF"
-        "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
+        "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг;Состояние\r\n"
         "57;03.03.2006;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;3А;10000;2000;5;" +
         std::to_string(NetWeight(10000, 2000, 5)) +
-        "\r\n"
+        ";действует\r\n"
         "57;03.03.2006;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;5А;1234;0;3;" +
         std::to_string(NetWeight(1234, 0, 3)) +
-        "\r\n"
+        ";действует\r\n"
         "58;31.03.2006;ИП Петров;;;3А;4870;1320;2;" +
-        std::to_string(NetWeight(4870, 1320, 2)) + "\r\n";
+        std::to_string(NetWeight(4870, 1320, 2)) + ";действует\r\n";
     const CliRun r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
@@ -266,7 +266,7 @@ TEST(RegisterCli, TheRealProgramRunsTheCommandsWithoutADisplay) {
     EXPECT_EQ(out, "Журнал актов в порядке: все записи (3) на месте.\n");
     EXPECT_EQ(run("export --from 2006-04-01 --to 2006-04-30", &out), 0);
     EXPECT_EQ(out.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(out.find("\r\n59;01.04.2006;ИП Петров;;;12А;900;100;0;800\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n59;01.04.2006;ИП Петров;;;12А;900;100;0;800;действует\r\n"), std::string::npos) << out;
     EXPECT_EQ(run("export --from 2006-04-01", &out), 2);
     EXPECT_NE(out.find("Использование:"), std::string::npos);
 }
@@ -288,7 +288,8 @@ TEST(RegisterCli, WeightSourcesInTheCsvAndTheSummary) {
     act(3, "", {{"3А", 7000, 900, 5}});
     act(4, "источник веса: весы/нет", {{"3А", 6000, 0, 5}});
     d.reg.reset();
-    const std::string tail[] = {";весы\r\n", ";весы/вручную\r\n", ";вручную\r\n", ";вручную\r\n", ";весы\r\n"};
+    const std::string tail[] = {";весы;действует\r\n", ";весы/вручную;действует\r\n", ";вручную;действует\r\n",
+                                ";вручную;действует\r\n", ";весы;действует\r\n"};
     // Without a scale: the outputs as ever.
     CliRun r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31"});
     EXPECT_EQ(r.out.find("Источник веса"), std::string::npos);
@@ -300,7 +301,7 @@ TEST(RegisterCli, WeightSourcesInTheCsvAndTheSummary) {
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line);
-    EXPECT_NE(line.find(";Нетто, кг;Источник веса\r"), std::string::npos) << line;
+    EXPECT_NE(line.find(";Нетто, кг;Источник веса;Состояние\r"), std::string::npos) << line;
     for (const std::string& end : tail) {
         ASSERT_TRUE(std::getline(lines, line));
         EXPECT_EQ(line.substr(line.size() - (end.size() - 1)), end.substr(0, end.size() - 1)) << line;
@@ -615,6 +616,74 @@ TEST(RegisterCli, VerifyRecomputesWhatIsMadeFromTheEntries) {
     EXPECT_NE(r.err.find("вставлены строки таблицы для ещё не сделанной записи"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("constraint"), std::string::npos) << r.err;
     EXPECT_EQ(Cli(d.dir.path(), {"verify"}).code, 1);
+}
+
+// "annul": the act stays in the CSV marked annulled and leaves the summary, which
+// counts it on its own line; once only, acts only, a reason required. Verify finds
+// the register intact and still names an edit of the totals or of the annulment.
+TEST(RegisterCli, AnnulLeavesTheActListedAndOutOfTheSummary) {
+    RegisterDir d;
+    RecordThree(d);
+    const std::vector<std::string> march = {"--from", "2006-03-01", "--to", "2006-03-31"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), march.begin(), march.end());
+        return Cli(d.dir.path(), args);
+    };
+    CliRun r = Cli(d.dir.path(), {"annul", "--entry", "1", "--reason", "ошибка в весе"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Акт № 57 (запись 1) аннулирован.\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } refused[] = {
+        {{"annul", "--entry", "1", "--reason", "ещё раз"}, "Акт № 57 уже аннулирован.\n"},
+        {{"annul", "--entry=9", "--reason=нет"}, "Такого акта нет в журнале актов.\n"},
+        {{"annul", "--entry", "2"}, "Использование:"},
+        {{"annul", "--entry", "2", "--reason", "  "}, "Использование:"},
+        {{"annul", "--entry", "2x", "--reason", "нет"}, "Использование:"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.says);
+        r = Cli(d.dir.path(), c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    }
+    const std::string summary = with({"summary"}).out;
+    EXPECT_NE(summary.find("Актов: 1, нетто: " + std::to_string(NetWeight(4870, 1320, 2)) + " кг\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Аннулировано актов: 1 (в итоги не входят)\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("Лом"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("5А"), std::string::npos) << summary;
+    const std::string csv = with({"export"}).out;
+    EXPECT_EQ(testutil::Count(csv, "Металл\"\"\";17/2006-П;"), 2u) << csv;
+    EXPECT_EQ(testutil::Count(csv, ";аннулирован\r\n"), 2u) << csv;
+    EXPECT_EQ(testutil::Count(csv, ";действует\r\n"), 1u) << csv;
+    // Its number stays taken: an act file of it is not imported silently.
+    const std::string file = d.dir.file("a57._am");
+    WriteFile(file, ActFileBytes(MakeActImage(57, "5 марта 2006 г. (8:30)", "Металлобаза", nullptr, nullptr,
+                                              {{"3А", 700, 200, 1}})));
+    r = Cli(d.dir.path(), {"import", file});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("пропущен, в журнале актов уже есть акт № 57 от 3 марта 2006"), std::string::npos) << r.err;
+    r = Cli(d.dir.path(), {"verify"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "Журнал актов в порядке: все записи (4) на месте.\n");
+    // The totals edited: named, made again, the summary as before.
+    const char* const dropTriggers = "DROP TRIGGER entries_append_only_u; ";
+    ASSERT_EQ(RawDb(d.Db()).Exec(std::string(dropTriggers) + "UPDATE day_totals SET net = 1 WHERE day = 20060303"),
+              SQLITE_OK);
+    r = Cli(d.dir.path(), {"verify"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("итоги за 03.03.2006"), std::string::npos) << r.out;
+    EXPECT_EQ(Cli(d.dir.path(), {"verify"}).code, 0);
+    EXPECT_EQ(with({"summary"}).out, summary);
+    // The annulment's reason edited: its entry named.
+    ASSERT_EQ(RawDb(d.Db()).Exec(std::string(dropTriggers) + "UPDATE entries SET detail = 'другая' WHERE seq = 4"),
+              SQLITE_OK);
+    r = Cli(d.dir.path(), {"verify"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("запись 4 "), std::string::npos) << r.out;
 }
 
 // A damaged page the entries' walk never reads (one of an index's) is found by the

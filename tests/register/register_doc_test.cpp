@@ -44,6 +44,11 @@ void RecordSome(RegisterDir& d) {
     ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, b, "", At(2006, 3, 5), "b._am"));
     ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::PrintCancelled, b, At(2006, 3, 5, 11, 0), ""));
     ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::Reprinted, a, At(2006, 3, 6, 8, 30), "Кабинет"));
+    // Act 58 annulled and act 59 prepared in its place.
+    ASSERT_TRUE(r.AnnulAct(5, "неверная тара", At(2006, 3, 6, 8, 0)));
+    const ActImage c = MakeActImage(59, "6 марта 2006 г. (8:05)", "ИП Петров", nullptr, nullptr, {{"12А", 900, 200, 2}});
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Prepared, c, "ООО \"Тальвира\"", At(2006, 3, 6, 8, 5), ""));
+    ASSERT_TRUE(r.RecordEvent(RegisterEntryKind::Replaces, c, At(2006, 3, 6, 8, 5), "5"));
     d.reg.reset();
 }
 
@@ -70,7 +75,11 @@ TEST(RegisterDocument, ItsCheckerFindsWhatVerifyFinds) {
     WriteFile(script, checker);
     const Check intact = RunChecker(d, script);
     ASSERT_EQ(intact.code, 0) << intact.out;
-    EXPECT_EQ(intact.out, "ok 7\n");
+    EXPECT_EQ(intact.out, "ok 10\n");
+    {
+        std::ostringstream vout, verr;
+        EXPECT_EQ(RunRegisterCommand({"verify"}, d.dir.path(), vout, verr), 0) << vout.str() << verr.str();
+    }
 
     // Each stored column in turn, in a copy of the register: the checker and verify
     // name the entry. Entry 1 is an act with rows, entry 2 an event.
@@ -101,6 +110,9 @@ TEST(RegisterDocument, ItsCheckerFindsWhatVerifyFinds) {
         {"pos", "UPDATE act_rows SET pos = 3 WHERE entry = 1 AND pos = 1", 1},
         {"a row removed", "DELETE FROM act_rows WHERE entry = 1 AND pos = 2", 1},
         {"a row added", "INSERT INTO act_rows VALUES(5, 2, '3А', 100, 0, 1, 99)", 5},
+        {"an annulment's reason", "UPDATE entries SET detail = 'другая' WHERE seq = 8", 8},
+        {"the act an annulment names", "UPDATE entries SET act = 1 WHERE seq = 8", 8},
+        {"the act a replacement replaces", "UPDATE entries SET detail = '1' WHERE seq = 10", 10},
     };
     const std::string original = ReadFile(d.Db());
     for (const Change& c : changes) {

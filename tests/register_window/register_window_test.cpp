@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,18 +29,22 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "act/act_image.h"
+#include "act/register_hooks.h"
 #include "common/memory_register.h"
 #include "platform/save_file.h"
 #include "print/print_test_env.h"
 #include "qt/register_window_qt.h"
 #include "qt/register_worker_qt.h"
+#include "register/register_cli.h"
 #include "register/register_fixture.h"
 #include "render/preview.h"
 #include "resources/ids.h"
 #include "shell/harness.h"
+#include "shell/register_actions.h"
 
 namespace {
 
@@ -268,6 +273,10 @@ public:
     bool ContainsImage(const ActImage& image) override {
         Note();
         return inner_.ContainsImage(image);
+    }
+    bool AnnulAct(std::int64_t entry, const std::string& reason, const LocalDateTime& moment) override {
+        Note();
+        return inner_.AnnulAct(entry, reason, moment);
     }
     std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) override {
         Wait(filter);
@@ -585,15 +594,15 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     const std::string d = day;
     EXPECT_EQ(testutil::ReadFile(s.dir.file("akty.csv")),
               "\xEF\xBB\xBF"
-              "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
+              "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг;Состояние\r\n"
               "101;01." +
                   d +
-                  ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
+                  ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200;действует\r\n"
                   "102;02." +
                   d +
-                  ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
+                  ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000;действует\r\n"
                   "102;02." +
-                  d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
+                  d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000;действует\r\n");
 }
 
 // A register that takes seconds to answer never holds the window: the window opens at
@@ -923,12 +932,13 @@ TEST(RegisterListModelTest, TheWeightColumnOnlyWithAScale) {
     RegisterWorker worker(reg);
     RegisterListModel plain(&worker);
     plain.SetFilter({0, 99991231, "", ""});
-    EXPECT_EQ(plain.columnCount(), 7);
+    EXPECT_EQ(plain.columnCount(), 8);  // the marks last
     RegisterListModel scale(&worker, nullptr, true);
     scale.SetFilter({0, 99991231, "", ""});
     ASSERT_TRUE(QTest::qWaitFor([&] { return plain.Idle() && scale.Idle() && scale.rowCount() == 3; }, 5000));
-    ASSERT_EQ(scale.columnCount(), 8);
+    ASSERT_EQ(scale.columnCount(), 9);
     EXPECT_EQ(scale.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Вес"));
+    EXPECT_EQ(scale.headerData(8, Qt::Horizontal).toString(), QStringLiteral("Отметки"));
     std::map<std::uint32_t, QString> weight;
     for (int r = 0; r < scale.rowCount(); ++r) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !scale.index(r, 0).data().toString().isEmpty(); }, 5000));
@@ -987,6 +997,15 @@ std::string TextOf(const std::string& pdf) {
     std::string text;
     if (!pdf.empty()) PdfText(pdf, &text);
     return text;
+}
+
+// A control's text as the dialog shows it (a combo's edit text, a field's, a label's).
+std::string ControlText(QDialog& d, int id) {
+    QWidget* w = FindControl(d, id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    return {};
 }
 
 }  // namespace
@@ -1168,4 +1187,172 @@ TEST(RegisterWindow, TheCheckTellsWhetherThePapersEntryAndCodeAreHeld) {
             << told->text().toStdString();
         QTest::keyClick(Focus(), Qt::Key_Escape);
     });
+}
+
+// "Аннулировать акт" with a reason typed (none refused), from the keyboard: the act
+// stays listed with its mark, the summary leaves it out and counts it on a line of
+// its own, the CSV says it is annulled, it is refused as a valid act (opened to print,
+// saved as PDF) and once annulled cannot be annulled again. "Исправить" takes its data
+// into the input dialog; the act prepared there gets the next number and is recorded
+// as replacing it. The register verifies intact after all of it, and the annulled
+// number is still one the register holds.
+TEST(RegisterWindow, AnnulWithAReasonAndCorrectIntoANewAct) {
+    Session s;
+    std::vector<std::string> notes;
+    std::map<int, std::string> input;
+    int annulDialogs = 0;
+    s.h.answer = [&](QDialog& dlg, std::string_view name) {
+        if (name == "REGNOTE") {
+            notes.push_back(ControlText(dlg, kRegisterReasonText));
+            return false;
+        }
+        if (name == "REGANNUL") {
+            ++annulDialogs;
+            EXPECT_EQ(dlg.focusWidget(), FindControl(dlg, kAnnulReasonField));
+            const std::string act = ControlText(dlg, kAnnulActText);
+            EXPECT_EQ(act.rfind("Акт № 102 от ", 0), 0u) << act;
+            EXPECT_NE(act.find("ВТОРМЕТ-ЮГ"), std::string::npos) << act;
+            // Enter without a reason is refused, then the reason typed and Enter.
+            shelltest::Key(dlg, Qt::Key_Return);
+            EXPECT_TRUE(dlg.isVisible());
+            shelltest::Activate(&dlg);
+            Type(FindControl(dlg, kAnnulReasonField), QStringLiteral("неверный вес тары"));
+            QTest::keyClick(FindControl(dlg, kAnnulReasonField), Qt::Key_Return);
+            return true;
+        }
+        if (name == "INPUTBOX") {
+            for (int id : {int{kSupplierCombo}, int{kContractField}, int{kVehicleCombo}, CellId(1, 0), CellId(1, 1),
+                           CellId(1, 2), CellId(2, 0), CellId(2, 1), CellId(2, 2), CellId(3, 0)})
+                input[id] = ControlText(dlg, id);
+            shelltest::Click(dlg, kIdOk);  // "Подготовить для печати"
+            return true;
+        }
+        return false;
+    };
+    std::string summary, summaryPdf, markAfter, marksOfNew;
+    std::vector<std::uint32_t> listedAfter;
+    s.Run([&](MainWindow& w) {
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        const int marks = w.Register()->Model()->MarksColumn();
+        EXPECT_EQ(w.Register()->Model()->headerData(marks, Qt::Horizontal).toString(), QStringLiteral("Отметки"));
+        TypeSearch(*d, QStringLiteral("102"));
+        ASSERT_EQ(Listed(w), (std::vector<std::uint32_t>{102}));
+        EXPECT_EQ(Cell(w, 0, marks), "");
+        // Shown in the main window when it is annulled: it leaves the screen.
+        QTest::keyClick(Focus(), Qt::Key_Return);
+        ASSERT_TRUE(s.h.p.shell.stateFlags & kActShown);
+        d = OpenRegister(w);
+        Press(*d, kRegAnnulButton);
+        EXPECT_EQ(annulDialogs, 1);
+        EXPECT_FALSE(s.h.p.shell.stateFlags & kActShown);
+        shelltest::Activate(d);
+        // Still listed, marked with when and why.
+        EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{102}));
+        markAfter = Cell(w, 0, marks);
+        // Once only.
+        Press(*d, kRegAnnulButton);
+        EXPECT_EQ(annulDialogs, 1);
+        // Not opened to be printed again, nor saved as PDF: the window stays.
+        shelltest::Activate(d);
+        ASSERT_TRUE(TabTo(*d, kRegActList));
+        QTest::keyClick(Focus(), Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(s.h.p.shell.stateFlags & kActShown);
+        shelltest::Activate(d);
+        s.nextFile = "akt102.pdf";
+        Press(*d, kRegPdfButton);
+        // Nor shown from its act file.
+        testutil::WriteFile(s.dir.file("akt102._am"), regtest::ActFileBytes(s.images[102]));
+        s.nextFile = "akt102._am";
+        shelltest::PressKey(w, Qt::Key_F7);
+        EXPECT_FALSE(s.h.p.shell.stateFlags & kActShown);
+        shelltest::Activate(d);
+        // The month: the summary without it, the CSV with its status.
+        TypeSearch(*d, QString());
+        Press(*d, kRegSummaryButton);
+        summary = d->Text(kRegSummaryText);
+        std::string pdf;
+        EXPECT_TRUE(MakeSummaryPdf(s.h.p, w.Register()->CurrentFilter(), pdf));
+        testutil::WriteFile(s.dir.file("svodka.pdf"), pdf);
+        PdfText(s.dir.file("svodka.pdf"), &summaryPdf);
+        s.nextFile = "akty.csv";
+        Press(*d, kRegExportButton);
+        shelltest::Activate(d);
+        // "Исправить" on an act in force is refused; on the annulled one it opens the
+        // input dialog with its data, the window closing.
+        TypeSearch(*d, QStringLiteral("101"));
+        ASSERT_EQ(Listed(w), (std::vector<std::uint32_t>{101}));
+        Press(*d, kRegCorrectButton);
+        EXPECT_EQ(s.h.Count("INPUTBOX"), 0);
+        shelltest::Activate(d);
+        TypeSearch(*d, QStringLiteral("102"));
+        ASSERT_EQ(Listed(w), (std::vector<std::uint32_t>{102}));
+        Press(*d, kRegCorrectButton);
+        EXPECT_EQ(s.h.Count("INPUTBOX"), 1);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(s.h.p.shell.stateFlags & kActShown);
+        EXPECT_EQ(ReadU32(s.h.p.act.image, kImageActNumber), 500u);
+        EXPECT_EQ(s.h.p.act.replaces, 0);
+        d = OpenRegister(w);
+        TypeSearch(*d, QString());
+        listedAfter = Listed(w);
+        for (std::size_t r = 0; r < listedAfter.size(); ++r) {
+            if (listedAfter[r] == 500) marksOfNew = Cell(w, static_cast<int>(r), marks);
+        }
+        // A number set back to the annulled act's is asked about as any number kept.
+        NumbersOf(s.h.p).Set(102);
+        ConfirmNumberNotInRegister(s.h.p);
+    });
+    EXPECT_EQ(markAfter.rfind("аннулирован ", 0), 0u) << markAfter;
+    EXPECT_NE(markAfter.find(": неверный вес тары"), std::string::npos) << markAfter;
+    ASSERT_EQ(notes.size(), 6u) << ::testing::PrintToString(notes);
+    EXPECT_EQ(notes[0], "Укажите причину аннулирования акта.");
+    EXPECT_EQ(notes[1], "Акт № 102 уже аннулирован.");
+    for (int i : {2, 3, 4}) {
+        EXPECT_EQ(notes[static_cast<std::size_t>(i)].rfind("Акт № 102 аннулирован ", 0), 0u) << notes[i];
+        EXPECT_NE(notes[static_cast<std::size_t>(i)].find(": неверный вес тары. Его нельзя напечатать"),
+                  std::string::npos)
+            << notes[i];
+    }
+    EXPECT_EQ(notes[5].rfind("Акт № 101 действует.", 0), 0u) << notes[5];
+    EXPECT_EQ(s.h.Count("FileDialog"), 2);  // the act file's and the CSV's, no PDF's
+    EXPECT_FALSE(testutil::FileExists(s.dir.file("akt102.pdf")));
+    EXPECT_NE(summary.find("Актов: 2, нетто: 14200 кг\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Аннулировано актов: 1 (в итоги не входят)\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("ВТОРМЕТ-ЮГ"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("5А"), std::string::npos) << summary;
+    EXPECT_NE(summaryPdf.find("Аннулировано актов: 1 (в итоги не входят)"), std::string::npos) << summaryPdf;
+    const std::string csv = testutil::ReadFile(s.dir.file("akty.csv"));
+    EXPECT_EQ(Count(csv, ";ВТОРМЕТ-ЮГ;;B777OP;"), 2u) << csv;
+    EXPECT_EQ(Count(csv, ";аннулирован\r\n"), 2u) << csv;
+    EXPECT_EQ(Count(csv, ";действует\r\n"), 2u) << csv;
+    // The new act: the annulled one's data, number 500, replacing it.
+    EXPECT_EQ(input[kSupplierCombo], "ВТОРМЕТ-ЮГ");
+    EXPECT_EQ(input[kContractField], "");
+    EXPECT_EQ(input[kVehicleCombo], "B777OP");
+    EXPECT_EQ(input[CellId(1, 0)], "5А");
+    EXPECT_EQ(input[CellId(1, 1)], "8000");
+    EXPECT_EQ(input[CellId(1, 2)], "3000");
+    EXPECT_EQ(input[CellId(2, 0)], "3А");
+    EXPECT_EQ(input[CellId(2, 1)], "4000");
+    EXPECT_EQ(input[CellId(2, 2)], "1000");
+    EXPECT_EQ(input[CellId(3, 0)], "");
+    std::sort(listedAfter.begin(), listedAfter.end());
+    EXPECT_EQ(listedAfter, (std::vector<std::uint32_t>{101, 102, 103, 500}));
+    EXPECT_EQ(marksOfNew, "взамен акта № 102");
+    EXPECT_EQ(s.h.Count("REGNUMBER"), 1);
+    auto reg = s.Reopen();
+    ASSERT_TRUE(reg);
+    RegisterAct found;
+    ASSERT_TRUE(reg->FindNumber(500, s.now.year, &found));
+    EXPECT_EQ(found.replacesNumber, 102u);
+    EXPECT_EQ(found.supplier, "ВТОРМЕТ-ЮГ");
+    EXPECT_EQ(found.totalNet, 8000u);
+    ASSERT_TRUE(reg->FindNumber(102, s.now.year, &found));
+    EXPECT_TRUE(found.annulled);
+    EXPECT_EQ(found.annulReason, "неверный вес тары");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunRegisterCommand({"verify"}, s.dir.path(), out, err), 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("в порядке"), std::string::npos) << out.str();
 }

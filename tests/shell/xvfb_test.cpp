@@ -698,7 +698,7 @@ TEST_F(RealProgram, GrossAndTareFromTheScaleWithF9) {
     // Both weights came from the scale: the register says so.
     const std::size_t row = csv.find(";3A;12340;2340;5;");
     ASSERT_NE(row, std::string::npos) << csv;
-    const std::string source = ";весы";
+    const std::string source = ";весы;действует";
     const std::size_t lineEnd = csv.find("\r\n", row);
     ASSERT_NE(lineEnd, std::string::npos);
     EXPECT_EQ(csv.substr(lineEnd - source.size(), source.size()), source) << csv;
