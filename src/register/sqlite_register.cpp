@@ -474,7 +474,7 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
         }
     }
     const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where +
-                            " ORDER BY e.day DESC, e.seq DESC LIMIT ?5 OFFSET ?6";
+                            " ORDER BY e.day DESC, " + kActMinuteSql + " DESC, e.seq DESC LIMIT ?5 OFFSET ?6";
     Statement s(m.db, sql.c_str());
     BindFilter(s, window, f);
     s.Bind(5, static_cast<std::int64_t>(limit)).Bind(6, skip);
@@ -554,7 +554,7 @@ bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<b
     SqliteRegisterImpl& m = *impl_;
     const FilterSql f = MakeFilter(filter);
     const std::string sql =
-        std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where + " ORDER BY e.day, e.seq";
+        std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where + " ORDER BY e.day, " + kActMinuteSql + ", e.seq";
     Statement s(m.db, sql.c_str());
     BindFilter(s, filter, f);
     Statement r(m.db, kRowsSql);

@@ -91,6 +91,14 @@ void OpenActRegister(Program& p) {
             ShowDialogWithText(*p.platform.ui, "REGSEAL", kRegisterReasonText, Cp1251FromUtf8(problem),
                                NoticeDialogProc);
     }
+    // Search texts or day totals edited outside the program are made again from the
+    // entries before anything reads them, and the operator told once.
+    if (p.ownRegister) {
+        const std::string repaired = p.ownRegister->RepairDerived();
+        if (!repaired.empty() && p.platform.ui)
+            ShowDialogWithText(*p.platform.ui, "REGDERIVED", kRegisterReasonText, Cp1251FromUtf8(repaired),
+                               NoticeDialogProc);
+    }
 }
 
 // A batch of the profile layer that may be left and taken up again; it ends with its

@@ -65,14 +65,14 @@ TEST(RegisterCli, ExportWritesOneCsvLinePerTableRow) {
     RecordThree(d);
     const std::string expected =
         "\xEF\xBB\xBF"
-        "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
-        "57;03.03.2006;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;3А;10000;2000;5;" +
+        "Номер;Дата;Время;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
+        "57;03.03.2006;09:05;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;3А;10000;2000;5;" +
         std::to_string(NetWeight(10000, 2000, 5)) +
         "\r\n"
-        "57;03.03.2006;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;5А;1234;0;3;" +
+        "57;03.03.2006;09:05;\"ООО \"\"Лом; Металл\"\"\";17/2006-П;А 123 ВС 77;5А;1234;0;3;" +
         std::to_string(NetWeight(1234, 0, 3)) +
         "\r\n"
-        "58;31.03.2006;ИП Петров;;;3А;4870;1320;2;" +
+        "58;31.03.2006;17:40;ИП Петров;;;3А;4870;1320;2;" +
         std::to_string(NetWeight(4870, 1320, 2)) + "\r\n";
     const CliRun r = Cli(d.dir.path(), {"export", "--from", "2006-03-01", "--to", "2006-03-31"});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -266,7 +266,7 @@ TEST(RegisterCli, TheRealProgramRunsTheCommandsWithoutADisplay) {
     EXPECT_EQ(out, "Журнал актов в порядке: все записи (3) на месте.\n");
     EXPECT_EQ(run("export --from 2006-04-01 --to 2006-04-30", &out), 0);
     EXPECT_EQ(out.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(out.find("\r\n59;01.04.2006;ИП Петров;;;12А;900;100;0;800\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\n59;01.04.2006;08:00;ИП Петров;;;12А;900;100;0;800\r\n"), std::string::npos) << out;
     EXPECT_EQ(run("export --from 2006-04-01", &out), 2);
     EXPECT_NE(out.find("Использование:"), std::string::npos);
 }

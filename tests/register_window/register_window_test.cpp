@@ -339,17 +339,18 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         EXPECT_EQ(Focus(), d->Control(kRegSearchField));
         // The current month, newest first; act 90 of the month before is not shown.
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101}));
-        const char* headings[] = {"№", "Дата", "Поставщик", "Договор", "Автомашина", "Нетто (кг)", "Напечатан"};
-        for (int c = 0; c < 7; ++c) {
+        const char* headings[] = {"№",          "Дата",       "Время",     "Поставщик",
+                                  "Договор",    "Автомашина", "Нетто (кг)", "Напечатан"};
+        for (int c = 0; c < 8; ++c) {
             EXPECT_EQ(w.Register()->Model()->headerData(c, Qt::Horizontal).toString().toStdString(), headings[c]);
         }
         char day[32];
         std::snprintf(day, sizeof day, "01.%02d.%04d", s.now.month, s.now.year);
-        const std::vector<std::string> row101 = {"101",   day, "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77",
-                                                 "10200", "да"};
-        for (int c = 0; c < 7; ++c) EXPECT_EQ(Cell(w, 2, c), row101[static_cast<std::size_t>(c)]) << c;
-        EXPECT_EQ(Cell(w, 0, 6), "нет");
-        EXPECT_EQ(Cell(w, 1, 3), "");
+        const std::vector<std::string> row101 = {"101",       day,         "08:00", "ООО «Вторчермет»",
+                                                 "Д-15/2026", "А123ВС 77", "10200", "да"};
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(Cell(w, 2, c), row101[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(Cell(w, 0, 7), "нет");
+        EXPECT_EQ(Cell(w, 1, 4), "");
         EXPECT_EQ(d->Text(kRegCountText), "Актов: 3");
 
         // Each keystroke filters; Cyrillic and Latin letters in either case, a Latin
@@ -585,15 +586,15 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     const std::string d = day;
     EXPECT_EQ(testutil::ReadFile(s.dir.file("akty.csv")),
               "\xEF\xBB\xBF"
-              "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
+              "Номер;Дата;Время;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг\r\n"
               "101;01." +
                   d +
-                  ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
+                  ";08:00;ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200\r\n"
                   "102;02." +
                   d +
-                  ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
+                  ";08:00;ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000\r\n"
                   "102;02." +
-                  d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
+                  d + ";08:00;ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
 }
 
 // A register that takes seconds to answer never holds the window: the window opens at
@@ -923,16 +924,16 @@ TEST(RegisterListModelTest, TheWeightColumnOnlyWithAScale) {
     RegisterWorker worker(reg);
     RegisterListModel plain(&worker);
     plain.SetFilter({0, 99991231, "", ""});
-    EXPECT_EQ(plain.columnCount(), 7);
+    EXPECT_EQ(plain.columnCount(), 8);
     RegisterListModel scale(&worker, nullptr, true);
     scale.SetFilter({0, 99991231, "", ""});
     ASSERT_TRUE(QTest::qWaitFor([&] { return plain.Idle() && scale.Idle() && scale.rowCount() == 3; }, 5000));
-    ASSERT_EQ(scale.columnCount(), 8);
-    EXPECT_EQ(scale.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Вес"));
+    ASSERT_EQ(scale.columnCount(), 9);
+    EXPECT_EQ(scale.headerData(8, Qt::Horizontal).toString(), QStringLiteral("Вес"));
     std::map<std::uint32_t, QString> weight;
     for (int r = 0; r < scale.rowCount(); ++r) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !scale.index(r, 0).data().toString().isEmpty(); }, 5000));
-        weight[scale.index(r, 0).data().toString().toUInt()] = scale.index(r, 7).data().toString();
+        weight[scale.index(r, 0).data().toString().toUInt()] = scale.index(r, 8).data().toString();
     }
     EXPECT_EQ(weight[1], QStringLiteral("весы"));
     EXPECT_EQ(weight[2], QStringLiteral("вручную"));
