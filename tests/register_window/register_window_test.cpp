@@ -597,6 +597,78 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
                   d + ";08:00;ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000\r\n");
 }
 
+// Once shown, the summary follows the list: a new search, a new period, an import and
+// an act recorded meanwhile each make it again for the acts the list then shows, and
+// its PDF is the summary shown.
+TEST(RegisterWindow, TheSummaryFollowsTheList) {
+    Session s;
+    const LocalDateTime at = MonthsBack(s.now, 0, 4);
+    testutil::WriteFile(s.dir.file("new._am"),
+                        regtest::ActFileBytes(testutil::MakeActImage(201, Utf8From1251(ActDateText(at)).c_str(),
+                                                                     "Новый поставщик", nullptr, nullptr,
+                                                                     {{"3А", 2000, 500, 1}})));
+    const std::string newNet = std::to_string(NetWeight(2000, 500, 1));
+    std::string pdf;
+    s.Run([&](MainWindow& w) {
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        auto* box = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText));
+        const auto shows = [&](const std::string& text) {
+            return QTest::qWaitFor(
+                [&] { return box->toPlainText().toStdString().find(text) != std::string::npos && w.Register()->Model()->Idle(); },
+                10000);
+        };
+        // Not asked for yet: nothing is made.
+        TypeSearch(*d, QStringLiteral("втор"));
+        Settle(w);
+        EXPECT_EQ(box->toPlainText(), QString());
+        Press(*d, kRegSummaryButton);
+        EXPECT_TRUE(shows("Поиск: «втор»\nАктов: 2, нетто: 18200 кг\n")) << box->toPlainText().toStdString();
+        TypeSearch(*d, QStringLiteral("мета"));
+        EXPECT_TRUE(shows("Поиск: «мета»\nАктов: 1, нетто: 4000 кг\n")) << box->toPlainText().toStdString();
+        TypeSearch(*d, QString());
+        EXPECT_TRUE(shows("\nАктов: 3, нетто: 22200 кг\n")) << box->toPlainText().toStdString();
+        // The period from the first of the month before: act 90 too.
+        ASSERT_TRUE(TabTo(*d, kRegFromDate));
+        const LocalDateTime before = MonthsBack(s.now, 1, 1);
+        char from[32];
+        std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
+        QTest::keyClick(Focus(), Qt::Key_Home);
+        QTest::keyClicks(Focus(), QString::fromLatin1(from));
+        EXPECT_TRUE(shows("\nАктов: 4, нетто: 27200 кг\n")) << box->toPlainText().toStdString();
+        EXPECT_NE(box->toPlainText().toStdString().find(std::string("за период с ") + from), std::string::npos);
+        // An import.
+        s.nextFile = "new._am";
+        Press(*d, kRegImportButton);
+        shelltest::Activate(d);
+        EXPECT_TRUE(shows("\nАктов: 5, нетто: " + std::to_string(27200 + NetWeight(2000, 500, 1)) + " кг\n"))
+            << box->toPlainText().toStdString();
+        // An act recorded meanwhile, shown after the main window's next command.
+        {
+            auto other = s.Reopen();
+            ASSERT_TRUE(other->RecordAct(RegisterEntryKind::Imported,
+                                         testutil::MakeActImage(202, Utf8From1251(ActDateText(at)).c_str(), "Другой",
+                                                                nullptr, nullptr, {{"5А", 1000, 0, 0}}),
+                                         "", at, ""));
+        }
+        shelltest::PressKey(w, Qt::Key_F3);  // NEWNUMBER, answered
+        shelltest::Activate(d);
+        EXPECT_TRUE(shows("\nАктов: 6, нетто: " + std::to_string(28200 + NetWeight(2000, 500, 1)) + " кг\n"))
+            << box->toPlainText().toStdString();
+        EXPECT_NE(box->toPlainText().toStdString().find("Состояние журнала актов: записей 7,"), std::string::npos);
+        // The PDF is of the acts shown.
+        TypeSearch(*d, QStringLiteral("нов"));
+        EXPECT_TRUE(shows("Поиск: «нов»\nАктов: 1, нетто: " + newNet + " кг\n")) << box->toPlainText().toStdString();
+        s.nextFile = "svodka.pdf";
+        Press(*d, kRegSummaryPdfButton);
+        shelltest::Activate(d);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    PdfText(s.dir.file("svodka.pdf"), &pdf);
+    EXPECT_NE(pdf.find("Поиск: «нов»"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("Актов: 1, нетто: " + newNet + " кг"), std::string::npos) << pdf;
+}
+
 // A register that takes seconds to answer never holds the window: the window opens at
 // once and goes on handling events, says after about a second that it is waiting,
 // and shows the acts when they arrive. No call is made on the user-interface thread.
