@@ -347,7 +347,8 @@ void BM_DerivedCheckAtOpening(benchmark::State& state) {
             reg->SetDurable(false);
             ActMaker maker;
             LocalDateTime when;
-            for (std::int64_t i = 0; i < acts; ++i) reg->RecordAct(RegisterEntryKind::Prepared, maker.Make(i, &when), "", when, "");
+            for (std::int64_t i = 0; i < acts; ++i)
+                reg->RecordAct(RegisterEntryKind::Prepared, maker.Make(i, &when), "", when, "");
         }
     }
     auto reg = SqliteRegister::Open(db, RegisterCreate::Never, RegisterSealStore{}, nullptr, nullptr);

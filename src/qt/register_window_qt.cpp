@@ -35,7 +35,17 @@
 namespace {
 
 constexpr int kColumns = 8;
-enum Column : int { kColNumber, kColDate, kColTime, kColSupplier, kColContract, kColVehicle, kColNet, kColPrinted, kColStation };
+enum Column : int {
+    kColNumber,
+    kColDate,
+    kColTime,
+    kColSupplier,
+    kColContract,
+    kColVehicle,
+    kColNet,
+    kColPrinted,
+    kColStation
+};
 
 constexpr char kDateFormat[] = "dd.MM.yyyy";
 // The window's font, and its first size in dialog units (it may be resized and
@@ -353,10 +363,10 @@ void RegisterWindow::Build() {
     list->setModel(model_);
     // Column widths by their headings and typical contents; the supplier takes the rest.
     const QFontMetrics fm(list->font());
-    const QString samples[kColumns] = {
-        QStringLiteral("0000000"),       QStringLiteral("00.00.00000"),   QStringLiteral("Время0"), QString(),
-        QStringLiteral("00000/00-0000"), QStringLiteral("А 000 АА 0000"), QStringLiteral("Нетто (кг)00"),
-        QStringLiteral("Напечатан00")};
+    const QString samples[kColumns] = {QStringLiteral("0000000"),       QStringLiteral("00.00.00000"),
+                                       QStringLiteral("Время0"),        QString(),
+                                       QStringLiteral("00000/00-0000"), QStringLiteral("А 000 АА 0000"),
+                                       QStringLiteral("Нетто (кг)00"),  QStringLiteral("Напечатан00")};
     list->horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c < kColumns; ++c) {
         if (c == kColSupplier) {

@@ -468,8 +468,8 @@ std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::ui
     f.params.push_back(Num(offset));
     PgRows rows;
     if (!conn_.Exec(std::string("SELECT ") + kActColumns + " FROM skravel.entries e WHERE " + f.where +
-                        " ORDER BY e.day DESC, " + kActMinute + " DESC, e.seq DESC LIMIT $" + Num(static_cast<std::int64_t>(n + 1)) +
-                        " OFFSET $" + Num(static_cast<std::int64_t>(n + 2)),
+                        " ORDER BY e.day DESC, " + kActMinute + " DESC, e.seq DESC LIMIT $" +
+                        Num(static_cast<std::int64_t>(n + 1)) + " OFFSET $" + Num(static_cast<std::int64_t>(n + 2)),
                     f.params, &rows)) {
         Failed();
         return out;
@@ -538,10 +538,10 @@ bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(
     FilterSql f = MakeFilter(filter);
     const std::size_t n = f.params.size();
     const std::string sql = std::string("SELECT ") + kActColumns + ", " + kActMinute +
-                            " FROM skravel.entries e WHERE " + f.where + " AND (e.day, " + kActMinute + ", e.seq) > ($" +
-                            Num(static_cast<std::int64_t>(n + 1)) + ", $" + Num(static_cast<std::int64_t>(n + 2)) +
-                            ", $" + Num(static_cast<std::int64_t>(n + 3)) + ") ORDER BY e.day, " + kActMinute +
-                            ", e.seq LIMIT " + Num(kBatch);
+                            " FROM skravel.entries e WHERE " + f.where + " AND (e.day, " + kActMinute +
+                            ", e.seq) > ($" + Num(static_cast<std::int64_t>(n + 1)) + ", $" +
+                            Num(static_cast<std::int64_t>(n + 2)) + ", $" + Num(static_cast<std::int64_t>(n + 3)) +
+                            ") ORDER BY e.day, " + kActMinute + ", e.seq LIMIT " + Num(kBatch);
     f.params.push_back("0");
     f.params.push_back("-2");
     f.params.push_back("0");

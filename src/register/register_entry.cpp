@@ -117,7 +117,9 @@ RegisterDay DayFromDateText(const std::string& text) {
 
 int ActMinuteOf(const std::string& t) {
     const std::size_t n = t.size();
-    const auto digit = [&](std::size_t fromEnd, char highest) { return t[n - fromEnd] >= '0' && t[n - fromEnd] <= highest; };
+    const auto digit = [&](std::size_t fromEnd, char highest) {
+        return t[n - fromEnd] >= '0' && t[n - fromEnd] <= highest;
+    };
     const auto value = [&](std::size_t fromEnd) { return t[n - fromEnd] - '0'; };
     if (n < 6 || t[n - 1] != ')' || !digit(2, '9') || !digit(3, '5') || t[n - 4] != ':' || !digit(5, '9')) return -1;
     const int minutes = value(3) * 10 + value(2);

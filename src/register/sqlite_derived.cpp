@@ -108,7 +108,8 @@ std::string SqliteRegister::RepairDerived() {
         std::vector<std::pair<std::string, std::uint64_t>> act;
         std::int64_t current = 0;
         const auto flush = [&] {
-            for (const auto& [grade, net] : act) grades.Add(KeyOf(dayOf[static_cast<std::size_t>(current)], grade), 1, net);
+            for (const auto& [grade, net] : act)
+                grades.Add(KeyOf(dayOf[static_cast<std::size_t>(current)], grade), 1, net);
             act.clear();
         };
         int rc;

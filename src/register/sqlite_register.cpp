@@ -553,8 +553,8 @@ bool SqliteRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image
 bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) {
     SqliteRegisterImpl& m = *impl_;
     const FilterSql f = MakeFilter(filter);
-    const std::string sql =
-        std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where + " ORDER BY e.day, " + kActMinuteSql + ", e.seq";
+    const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where +
+                            " ORDER BY e.day, " + kActMinuteSql + ", e.seq";
     Statement s(m.db, sql.c_str());
     BindFilter(s, filter, f);
     Statement r(m.db, kRowsSql);

@@ -79,7 +79,8 @@ const char kCliImportBadFile[] = "%s: пропущен, это не файл а�
 const char kCliImportKnown[] = "%s: акт № %s уже есть в журнале актов.";
 const char kCliImportAdded[] = "%s: акт № %s добавлен в журнал актов.";
 const char kCliImportFailed[] = "%s: не записан в журнал актов. %s";
-const char kCliCsvHeader[] = "Номер;Дата;Время;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг";
+const char kCliCsvHeader[] =
+    "Номер;Дата;Время;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг";
 const char kCliSummaryPeriod[] = "Сводка журнала актов за период с %s по %s";
 const char kCliSummaryTotal[] = "Актов: %s, нетто: %s кг";
 const char kCliSummaryGrades[] = "По маркам:";

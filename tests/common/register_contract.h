@@ -225,8 +225,8 @@ TYPED_TEST_P(RegisterContract, QueriesAreNewestFirstByDayAndSearchIgnoresCase) {
 // first in its day.
 TYPED_TEST_P(RegisterContract, TheListIsOrderedByTheActsOwnDateAndTime) {
     ActRegister& reg = *this->reg_.reg;
-    ASSERT_TRUE(this->reg_.Prepare(Act(1, "ООО Лом", {{"3А", 100, 0, 0}}, "4 марта 2006 г. (14:30)"),
-                                   At(2006, 3, 4, 14, 30)));
+    ASSERT_TRUE(
+        this->reg_.Prepare(Act(1, "ООО Лом", {{"3А", 100, 0, 0}}, "4 марта 2006 г. (14:30)"), At(2006, 3, 4, 14, 30)));
     const struct {
         std::uint32_t number;
         const char* date;

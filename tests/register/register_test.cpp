@@ -694,12 +694,18 @@ TEST(RegisterQuery, TheTimeOfDayOfAnActsDateText) {
         int minute;
         const char* shown;
     } cases[] = {
-        {"3 марта 2006 г. (9:05)", 545, "09:05"},   {"31 декабря 2026 г. (23:59)", 1439, "23:59"},
-        {"1 января 2007 г. (0:00)", 0, "00:00"},    {"1 января 2007 г. (08:30)", 510, "08:30"},
-        {"3 марта 2006 г.", -1, ""},                {"3 марта 2006 г. (9:5)", -1, ""},
-        {"3 марта 2006 г. (9:65)", -1, ""},         {"3 марта 2006 г. (39:05)", -1, ""},
-        {"3 марта 2006 г. (9:05) ", -1, ""},        {"(1:00)", 60, "01:00"},
-        {"", -1, ""},                               {"9:05)", -1, ""},
+        {"3 марта 2006 г. (9:05)", 545, "09:05"},
+        {"31 декабря 2026 г. (23:59)", 1439, "23:59"},
+        {"1 января 2007 г. (0:00)", 0, "00:00"},
+        {"1 января 2007 г. (08:30)", 510, "08:30"},
+        {"3 марта 2006 г.", -1, ""},
+        {"3 марта 2006 г. (9:5)", -1, ""},
+        {"3 марта 2006 г. (9:65)", -1, ""},
+        {"3 марта 2006 г. (39:05)", -1, ""},
+        {"3 марта 2006 г. (9:05) ", -1, ""},
+        {"(1:00)", 60, "01:00"},
+        {"", -1, ""},
+        {"9:05)", -1, ""},
     };
     RegisterDir d;
     ASSERT_TRUE(d.Open());
@@ -716,8 +722,9 @@ TEST(RegisterQuery, TheTimeOfDayOfAnActsDateText) {
     RawDb raw(d.Db());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].text);
-        EXPECT_EQ(raw.One(std::string("SELECT ") + kActMinuteSql + " FROM entries WHERE seq = " + std::to_string(i + 1)),
-                  std::to_string(cases[i].minute));
+        EXPECT_EQ(
+            raw.One(std::string("SELECT ") + kActMinuteSql + " FROM entries WHERE seq = " + std::to_string(i + 1)),
+            std::to_string(cases[i].minute));
     }
 }
 
@@ -731,8 +738,11 @@ TEST(RegisterQuery, TheListFollowsTheActsDateAndTimeOnEitherSearchPath) {
     const struct {
         std::uint32_t number;
         const char* date;
-    } acts[] = {{1, "5 марта 2006 г. (14:00)"}, {2, "5 марта 2006 г. (8:15)"}, {3, "4 марта 2006 г. (18:00)"},
-                {4, "5 марта 2006 г. (23:10)"}, {5, "5 марта 2006 г. (8:15)"}};
+    } acts[] = {{1, "5 марта 2006 г. (14:00)"},
+                {2, "5 марта 2006 г. (8:15)"},
+                {3, "4 марта 2006 г. (18:00)"},
+                {4, "5 марта 2006 г. (23:10)"},
+                {5, "5 марта 2006 г. (8:15)"}};
     for (const auto& a : acts) {
         ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, OneRow(a.number, "ООО Лом", a.date), "", At(2006, 3, 9),
                                 "file._am"));

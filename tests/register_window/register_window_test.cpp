@@ -339,8 +339,8 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         EXPECT_EQ(Focus(), d->Control(kRegSearchField));
         // The current month, newest first; act 90 of the month before is not shown.
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101}));
-        const char* headings[] = {"№",          "Дата",       "Время",     "Поставщик",
-                                  "Договор",    "Автомашина", "Нетто (кг)", "Напечатан"};
+        const char* headings[] = {"№",       "Дата",       "Время",      "Поставщик",
+                                  "Договор", "Автомашина", "Нетто (кг)", "Напечатан"};
         for (int c = 0; c < 8; ++c) {
             EXPECT_EQ(w.Register()->Model()->headerData(c, Qt::Horizontal).toString().toStdString(), headings[c]);
         }
@@ -603,10 +603,9 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
 TEST(RegisterWindow, TheSummaryFollowsTheList) {
     Session s;
     const LocalDateTime at = MonthsBack(s.now, 0, 4);
-    testutil::WriteFile(s.dir.file("new._am"),
-                        regtest::ActFileBytes(testutil::MakeActImage(201, Utf8From1251(ActDateText(at)).c_str(),
-                                                                     "Новый поставщик", nullptr, nullptr,
-                                                                     {{"3А", 2000, 500, 1}})));
+    testutil::WriteFile(s.dir.file("new._am"), regtest::ActFileBytes(testutil::MakeActImage(
+                                                   201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик",
+                                                   nullptr, nullptr, {{"3А", 2000, 500, 1}})));
     const std::string newNet = std::to_string(NetWeight(2000, 500, 1));
     std::string pdf;
     s.Run([&](MainWindow& w) {
@@ -615,7 +614,10 @@ TEST(RegisterWindow, TheSummaryFollowsTheList) {
         auto* box = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText));
         const auto shows = [&](const std::string& text) {
             return QTest::qWaitFor(
-                [&] { return box->toPlainText().toStdString().find(text) != std::string::npos && w.Register()->Model()->Idle(); },
+                [&] {
+                    return box->toPlainText().toStdString().find(text) != std::string::npos &&
+                           w.Register()->Model()->Idle();
+                },
                 10000);
         };
         // Not asked for yet: nothing is made.
