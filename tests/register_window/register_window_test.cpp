@@ -224,6 +224,17 @@ std::vector<std::uint32_t> Listed(MainWindow& w) {
     return out;
 }
 
+// Types the first of the month before into the period's first field; what was typed.
+std::string TypeFromMonthBefore(RegisterView& d, const LocalDateTime& now) {
+    EXPECT_TRUE(TabTo(d, kRegFromDate));
+    const LocalDateTime before = MonthsBack(now, 1, 1);
+    char from[32];
+    std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
+    QTest::keyClick(Focus(), Qt::Key_Home);
+    QTest::keyClicks(Focus(), QString::fromLatin1(from));
+    return from;
+}
+
 void TypeSearch(RegisterView& d, const QString& text) {
     ASSERT_TRUE(TabTo(d, kRegSearchField));
     auto* edit = qobject_cast<QLineEdit*>(d.Control(kRegSearchField));
@@ -391,12 +402,7 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
 
         // The period: from the first of the month before, act 90 appears (last, oldest).
         TypeSearch(*d, QString());
-        ASSERT_TRUE(TabTo(*d, kRegFromDate));
-        const LocalDateTime before = MonthsBack(s.now, 1, 1);
-        char from[32];
-        std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
-        QTest::keyClick(Focus(), Qt::Key_Home);
-        QTest::keyClicks(Focus(), QString::fromLatin1(from));
+        const std::string from = TypeFromMonthBefore(*d, s.now);
         EXPECT_EQ(d->Text(kRegFromDate), from);
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101, 90}));
         EXPECT_EQ(d->Text(kRegCountText), "Актов: 4");
@@ -631,14 +637,9 @@ TEST(RegisterWindow, TheSummaryFollowsTheList) {
         TypeSearch(*d, QString());
         EXPECT_TRUE(shows("\nАктов: 3, нетто: 22200 кг\n")) << box->toPlainText().toStdString();
         // The period from the first of the month before: act 90 too.
-        ASSERT_TRUE(TabTo(*d, kRegFromDate));
-        const LocalDateTime before = MonthsBack(s.now, 1, 1);
-        char from[32];
-        std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
-        QTest::keyClick(Focus(), Qt::Key_Home);
-        QTest::keyClicks(Focus(), QString::fromLatin1(from));
+        const std::string from = TypeFromMonthBefore(*d, s.now);
         EXPECT_TRUE(shows("\nАктов: 4, нетто: 27200 кг\n")) << box->toPlainText().toStdString();
-        EXPECT_NE(box->toPlainText().toStdString().find(std::string("за период с ") + from), std::string::npos);
+        EXPECT_NE(box->toPlainText().toStdString().find("за период с " + from), std::string::npos);
         // An import.
         s.nextFile = "new._am";
         Press(*d, kRegImportButton);

@@ -270,16 +270,25 @@ std::string ActFile(std::uint32_t number, const std::string& supplier) {
 // The register window in the real program with the keyboard alone: F4 opens it, the
 // search follows the typed text, Enter makes the act found the current one, and F8
 // saves exactly that act.
-TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
-    TempDir dir;
+namespace {
+
+// A program folder whose register holds acts 7 ("OOO Metall") and 8 ("Vtormet") of
+// today, imported from a._am and b._am by the command line.
+void TwoActsImported(TempDir& dir) {
     WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=42\r\nMode=4\r\n");
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
     WriteFile(dir.file("a._am"), ActFile(7, "OOO Metall"));
     WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
-    const std::string program = ProgramPath();
-    ASSERT_EQ(
-        std::system(("cd '" + dir.path() + "' && '" + program + "' register import a._am b._am >/dev/null").c_str()),
-        0);
+    ASSERT_EQ(std::system(("cd '" + dir.path() + "' && '" + ProgramPath() + "' register import a._am b._am >/dev/null")
+                              .c_str()),
+              0);
+}
+
+}  // namespace
+
+TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
+    TempDir dir;
+    TwoActsImported(dir);
     ::unlink(dir.file("b._am").c_str());
 
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
@@ -861,13 +870,9 @@ TEST_F(RealProgram, TwoStationsOnOneServerNumberInOneSequenceAndSeeEachOther) {
 // the register verifies. The next start says nothing.
 TEST_F(RealProgram, EditedDayTotalsAreMadeAgainAtStartAndToldOnce) {
     TempDir dir;
-    WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=42\r\nMode=4\r\n");
-    WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
-    WriteFile(dir.file("a._am"), ActFile(7, "OOO Metall"));
-    WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
+    TwoActsImported(dir);
     const std::string cd = "cd '" + dir.path() + "' && '" + ProgramPath() + "' register ";
     std::string out;
-    ASSERT_EQ(testutil::RunCommand(cd + "import a._am b._am", &out), 0) << out;
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
