@@ -440,11 +440,23 @@ void RegisterWindow::Refresh(int select) {
 
 void RegisterWindow::FollowSummary(const RegisterFilter& filter) {
     if (!summaryAsked_ || !worker_) return;
+    // An answer under way, or one asked for meanwhile, is dropped.
+    summaryLatest_->store(summaryLatest_->load() + 1);
+    summaryFilter_ = filter;
+    if (!summaryRest_) {
+        summaryRest_ = new QTimer(this);
+        summaryRest_->setSingleShot(true);
+        connect(summaryRest_, &QTimer::timeout, this, [this] { PostSummary(); });
+    }
+    summaryRest_->start(kSummaryRestMs);
+}
+
+void RegisterWindow::PostSummary() {
     const std::uint64_t generation = summaryLatest_->load() + 1;
     summaryLatest_->store(generation);
     auto text = std::make_shared<std::string>();
     QPointer<RegisterWindow> self(this);
-    worker_->Post([filter, text, weights = ScaleConfigured(p_.platform.scale)](
+    worker_->Post([filter = summaryFilter_, text, weights = ScaleConfigured(p_.platform.scale)](
                       ActRegister& reg) { *text = RegisterSummaryText(reg, filter, weights); },
                   [self, generation, text] {
                       if (!self || !self->view_ || self->summaryLatest_->load() != generation) return;
@@ -458,6 +470,7 @@ void RegisterWindow::ShowSummary(const RegisterFilter& filter) {
     summaryAsked_ = true;
     // An answer still under way for an earlier filter is dropped.
     summaryLatest_->store(summaryLatest_->load() + 1);
+    if (summaryRest_) summaryRest_->stop();
     if (auto* box = qobject_cast<QPlainTextEdit*>(view_->Control(kRegSummaryText)))
         box->setPlainText(QString::fromStdString(RegisterSummaryText(p_, filter)));
 }

@@ -10,7 +10,9 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "register/register_entry.h"
@@ -33,12 +35,10 @@ struct Sums {
     bool operator==(const Sums&) const = default;
 };
 
-// FNV-1a over the day and the name, then mixed (splitmix64's finalizer).
-std::uint64_t KeyOf(std::int64_t day, const std::string& name) {
-    std::uint64_t h = 1469598103934665603ULL;
-    const auto byte = [&](unsigned char c) { h = (h ^ c) * 1099511628211ULL; };
-    for (int i = 0; i < 8; ++i) byte(static_cast<unsigned char>(static_cast<std::uint64_t>(day) >> (8 * i)));
-    for (const char c : name) byte(static_cast<unsigned char>(c));
+// A hash of the day and the name, the same on both sides of the comparison (made in
+// this run only, never stored), mixed by splitmix64's finalizer.
+std::uint64_t KeyOf(std::int64_t day, std::string_view name) {
+    std::uint64_t h = std::hash<std::string_view>{}(name) ^ (static_cast<std::uint64_t>(day) * 0x9E3779B97F4A7C15ULL);
     h ^= h >> 30;
     h *= 0xBF58476D1CE4E5B9ULL;
     h ^= h >> 27;

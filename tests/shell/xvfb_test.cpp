@@ -279,9 +279,10 @@ void TwoActsImported(TempDir& dir) {
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
     WriteFile(dir.file("a._am"), ActFile(7, "OOO Metall"));
     WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
-    ASSERT_EQ(std::system(("cd '" + dir.path() + "' && '" + ProgramPath() + "' register import a._am b._am >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + dir.path() + "' && '" + ProgramPath() + "' register import a._am b._am >/dev/null").c_str()),
+        0);
 }
 
 }  // namespace
