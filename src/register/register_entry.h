@@ -58,7 +58,7 @@ RegisterDay DayFromDateText(const std::string& dateText1251);
 // The act's time of day from the end of its date text, "(9:05)" or "(17:40)" (the
 // first of two hour digits 0 to 2), as minutes after midnight; -1 when the text does
 // not end so. The list is ordered by (day, this, entry); kActMinuteSql
-// (search_cache.h) and the shared register's SQL give the same.
+// (sqlite_register_impl.h) and the shared register's SQL give the same.
 int ActMinuteOf(const std::string& dateText);
 // That time as "HH:MM"; empty when the text gives none.
 std::string ActTimeText(const std::string& dateText);

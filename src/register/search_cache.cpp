@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <tuple>
 
 #include "register/sqlite_db.h"
 
@@ -72,26 +71,23 @@ bool SearchCache::Refresh(SqliteDb& db) {
         last = s.Int(0);
     }
     if (built && last == lastSeq) return true;
-    // At first every act in the list's order; later the ones added since.
-    const std::string sql = std::string("SELECT day, ") + kActMinuteSql + ", seq, search FROM entries WHERE " +
-                            (built ? "seq > ?1 AND seq <= ?2 AND " : "") + "search IS NOT NULL ORDER BY day, 2, seq";
-    Statement s(db, sql.c_str());
+    // At first every act in the order of the day index; later the ones added since.
+    Statement s(db, built ? "SELECT day, seq, search FROM entries WHERE seq > ?1 AND seq <= ?2 "
+                            "AND search IS NOT NULL ORDER BY day, seq"
+                          : "SELECT day, seq, search FROM entries WHERE search IS NOT NULL ORDER BY day, seq");
     if (built) s.Bind(1, lastSeq).Bind(2, last);
     if (starts.empty()) starts.push_back(0);
     bool ordered = true;
     int rc;
     while ((rc = s.Step()) == SQLITE_ROW) {
         const RegisterDay day = static_cast<RegisterDay>(s.Int(0));
-        const auto minute = static_cast<std::int16_t>(s.Int(1));
-        const std::int64_t seq = s.Int(2);
+        const std::int64_t seq = s.Int(1);
         if (seq > last) continue;
         // An act dated before the newest held (an old file imported) goes in its place.
-        if (!days.empty() && std::tie(day, minute, seq) < std::tie(days.back(), minutes.back(), seqs.back()))
-            ordered = false;
+        if (!days.empty() && (day < days.back() || (day == days.back() && seq < seqs.back()))) ordered = false;
         days.push_back(day);
-        minutes.push_back(minute);
         seqs.push_back(seq);
-        text += s.Text(3);
+        text += s.Text(2);
         text += '\x1E';
         starts.push_back(text.size());
     }

@@ -10,23 +10,16 @@
 
 class SqliteDb;
 
-// ActMinuteOf (register_entry.h) over the column date_text, in SQLite's own functions
-// only, so that any SQLite tool reads the register's order as the program does.
-inline constexpr const char* kActMinuteSql =
-    "(CASE WHEN date_text GLOB '*([0-9]:[0-5][0-9])' THEN substr(date_text, -5, 1) * 60 + substr(date_text, -3, 2) "
-    "WHEN date_text GLOB '*([0-2][0-9]:[0-5][0-9])' THEN substr(date_text, -6, 2) * 60 + substr(date_text, -3, 2) "
-    "ELSE -1 END)";
-
-// The folded search texts of every act in the list's order, (day, time, seq), held in memory once a
+// The folded search texts of every act in order of (day, seq), held in memory once a
 // search runs over a long period: a substring search of a million acts is then one
 // pass over some 50 MB, where SQL would take a quarter of a second per keystroke.
 // It follows the file: entries added since (by this or another process) are read in
-// at the next search.
+// at the next search. Read from the day index alone (the act's time of day is in its
+// row), the acts of a day are put in the list's order by the query of a page.
 struct SearchCache {
     bool built = false;
     std::int64_t lastSeq = 0;       // every entry up to this one is in
     std::vector<RegisterDay> days;  // per act, in order
-    std::vector<std::int16_t> minutes;  // the act's time of day (kActMinuteSql)
     std::vector<std::int64_t> seqs;
     std::vector<std::size_t> starts;  // of each act's text in `text`; one more at the end
     std::string text;                 // each act's folded text followed by '\x1E'

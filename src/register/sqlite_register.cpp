@@ -436,12 +436,35 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
     const FilterSql f = MakeFilter(filter);
     std::vector<RegisterAct> out;
     if (SearchCache* cache = CacheFor(m, filter, f)) {
-        // Newest first: from the end of the period's acts found.
+        // Newest first: from the end of the period's acts found, day by day; the acts
+        // of a day on the page in order of their time, read from their rows.
         const auto [lo, hi] = cache->Range(filter.fromDay, filter.toDay);
         const std::vector<std::uint32_t>& found = cache->Find(lo, hi, f.folded);
         std::vector<std::int64_t> seqs;
-        for (std::size_t k = offset; k < found.size() && seqs.size() < limit; ++k)
-            seqs.push_back(cache->seqs[found[found.size() - 1 - k]]);
+        const std::string minuteSql = std::string("SELECT ") + kActMinuteSql + " FROM entries WHERE seq = ?1";
+        Statement minuteOf(m.db, minuteSql.c_str());
+        std::vector<std::pair<std::int64_t, std::int64_t>> day;  // (minute, seq)
+        std::size_t skip = offset;
+        for (std::size_t end = found.size(); end > 0 && seqs.size() < limit;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && cache->days[found[begin - 1]] == cache->days[found[end - 1]]) --begin;
+            if (skip >= end - begin) {
+                skip -= end - begin;
+                end = begin;
+                continue;
+            }
+            day.clear();
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::int64_t seq = cache->seqs[found[k]];
+                minuteOf.Reset();
+                minuteOf.Bind(1, seq);
+                day.emplace_back(minuteOf.Step() == SQLITE_ROW ? minuteOf.Int(0) : -1, seq);
+            }
+            std::sort(day.rbegin(), day.rend());
+            for (std::size_t k = skip; k < day.size() && seqs.size() < limit; ++k) seqs.push_back(day[k].second);
+            skip = 0;
+            end = begin;
+        }
         const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE e.seq = ?1";
         Statement s(m.db, sql.c_str());
         for (const std::int64_t seq : seqs) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "register/register_entry.h"
-#include "register/search_cache.h"
+#include "register/sqlite_register_impl.h"
 #include "register_fixture.h"
 #include "resources/ini_names.h"
 
