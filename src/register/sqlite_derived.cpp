@@ -68,7 +68,7 @@ std::string SqliteRegister::RepairDerived() {
     if (m.db.Exec("BEGIN") != SQLITE_OK) return {};
     bool searchDiffers = false;
     Sums days, grades, suppliers;
-    std::vector<RegisterDay> dayOf;  // of each act entry by seq; 0 for an event
+    std::vector<std::pair<std::int64_t, RegisterDay>> actDays;  // (seq, day) of each act entry, in order
     bool read = true;
     {
         Statement s(m.db,
@@ -80,11 +80,6 @@ std::string SqliteRegister::RepairDerived() {
             e.seq = s.Int(0);
             const bool act = s.Int(1) == e.seq;
             const bool noSearch = s.Int(8) != 0;
-            if (e.seq < 1 || e.seq > (std::int64_t{1} << 40)) {
-                read = false;
-                break;
-            }
-            if (dayOf.size() <= static_cast<std::size_t>(e.seq)) dayOf.resize(static_cast<std::size_t>(e.seq) + 1);
             if (!act) {
                 searchDiffers = searchDiffers || !noSearch;
                 continue;
@@ -95,33 +90,32 @@ std::string SqliteRegister::RepairDerived() {
             e.contract = s.Text(5);
             e.vehicle = s.Text(6);
             const auto net = static_cast<std::uint64_t>(s.Int(7));
-            dayOf[static_cast<std::size_t>(e.seq)] = e.day;
+            actDays.emplace_back(e.seq, e.day);
             searchDiffers = searchDiffers || noSearch || s.Text(9) != SearchText(e);
             days.Add(KeyOf(e.day, {}), 1, net);
             suppliers.Add(KeyOf(e.day, e.supplier), 1, net);
         }
-        read = read && rc == SQLITE_DONE;
+        read = rc == SQLITE_DONE;
     }
     if (read && m.totals) {
         // Each grade once per act, with the net of all its rows (as the totals count them).
         Statement r(m.db, "SELECT entry, grade, net FROM act_rows ORDER BY entry, pos");
         std::vector<std::pair<std::string, std::uint64_t>> act;
-        std::int64_t current = 0;
+        std::size_t current = actDays.size();  // the act whose rows are read
         const auto flush = [&] {
-            for (const auto& [grade, net] : act)
-                grades.Add(KeyOf(dayOf[static_cast<std::size_t>(current)], grade), 1, net);
+            for (const auto& [grade, net] : act) grades.Add(KeyOf(actDays[current].second, grade), 1, net);
             act.clear();
         };
+        std::size_t next = 0;  // both in order of entry: merged
         int rc;
         while ((rc = r.Step()) == SQLITE_ROW) {
             const std::int64_t entry = r.Int(0);
+            while (next < actDays.size() && actDays[next].first < entry) ++next;
             // Rows of no act entry are not counted (verify names them).
-            if (entry < 1 || static_cast<std::size_t>(entry) >= dayOf.size() ||
-                dayOf[static_cast<std::size_t>(entry)] == 0)
-                continue;
-            if (entry != current) {
-                flush();
-                current = entry;
+            if (next == actDays.size() || actDays[next].first != entry) continue;
+            if (next != current) {
+                if (current != actDays.size()) flush();
+                current = next;
             }
             const std::string grade = r.Text(1);
             const auto net = static_cast<std::uint64_t>(r.Int(2));
@@ -134,7 +128,7 @@ std::string SqliteRegister::RepairDerived() {
             }
             if (!found) act.emplace_back(grade, net);
         }
-        flush();
+        if (current != actDays.size()) flush();
         read = rc == SQLITE_DONE;
     }
     bool totalsDiffer = false;
