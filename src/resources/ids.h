@@ -31,12 +31,12 @@ enum Command : int {
     kCmdNoSaveSuppliers = 205,
     kCmdNoSaveVehicles = 206,
     kCmdOptionLast = 206,
-    kCmdRecipient = 207,       // RECIPIENT: the recipient Dst
-    kCmdEditLists = 208,       // LISTEDIT: the three lists corrected
+    kCmdRecipient = 207,  // RECIPIENT: the recipient Dst
+    kCmdEditLists = 208,  // LISTEDIT: the three lists corrected
     kCmdSharedRegister = 209,  // "Общий журнал": the shared register's server and station
     kCmdScale = 210,           // the scale indicator's settings "Весы"
     kCmdPrintEntryCode = 211,  // option: each copy of an act names its register entry and control code
-    kCmdHelp = 300,            // F1
+    kCmdHelp = 300,       // F1
     kCmdAbout = 301,
 };
 
