@@ -53,8 +53,8 @@ bool TableSums(SqliteDb& db, const char* sql, bool named, Sums& out) {
     while ((rc = s.Step()) == SQLITE_ROW) {
         const int at = named ? 2 : 1;
         const std::int64_t acts = s.Int(at);
-        out.Add(KeyOf(s.Int(0), named ? s.Text(1) : std::string()), acts < 0 ? 0 : static_cast<std::uint64_t>(acts),
-                static_cast<std::uint64_t>(s.Int(at + 1)));
+        out.Add(KeyOf(s.Int(0), named ? s.TextView(1) : std::string_view()),
+                acts < 0 ? 0 : static_cast<std::uint64_t>(acts), static_cast<std::uint64_t>(s.Int(at + 1)));
     }
     return rc == SQLITE_DONE;
 }
@@ -117,7 +117,7 @@ std::string SqliteRegister::RepairDerived() {
                 if (current != actDays.size()) flush();
                 current = next;
             }
-            const std::string grade = r.Text(1);
+            const std::string_view grade = r.TextView(1);
             const auto net = static_cast<std::uint64_t>(r.Int(2));
             bool found = false;
             for (auto& g : act) {
