@@ -333,6 +333,36 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The check of the derived data made when the register is opened at start-up
+// (RepairDerived, nothing to repair), at 100,000 acts (the first of the generated
+// register's acts, made once into a temporary folder) and at 1,000,000.
+void BM_DerivedCheckAtOpening(benchmark::State& state) {
+    static testutil::TempDir small;
+    const std::int64_t acts = state.range(0);
+    std::string db = Big().db;
+    if (acts < kActs) {
+        db = small.file("skravel.db");
+        auto reg = SqliteRegister::Open(db, RegisterCreate::Now, RegisterSealStore{}, nullptr, nullptr);
+        if (reg && reg->EntryCount() < acts) {
+            reg->SetDurable(false);
+            ActMaker maker;
+            LocalDateTime when;
+            for (std::int64_t i = 0; i < acts; ++i)
+                reg->RecordAct(RegisterEntryKind::Prepared, maker.Make(i, &when), "", when, "");
+        }
+    }
+    auto reg = SqliteRegister::Open(db, RegisterCreate::Never, RegisterSealStore{}, nullptr, nullptr);
+    if (!reg) {
+        state.SkipWithError("no register");
+        return;
+    }
+    for (auto _ : state) {
+        if (!reg->RepairDerived().empty()) state.SkipWithError("the derived data differed");
+    }
+    state.SetLabel(std::to_string(reg->EntryCount()) + " entries");
+}
+BENCHMARK(BM_DerivedCheckAtOpening)->Arg(100000)->Arg(kActs)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

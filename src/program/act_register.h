@@ -153,12 +153,15 @@ public:
     // True when an act with exactly this image (bytes 0..freePos) is in the register.
     virtual bool ContainsImage(const ActImage& image) = 0;
 
-    // The acts of the filter, newest first: `limit` of them from `offset` on, without rows.
+    // The acts of the filter, newest first by the act's day and time of day (its date
+    // text's), the later entry first among equals: `limit` of them from `offset` on,
+    // without rows.
     virtual std::vector<RegisterAct> Query(const RegisterFilter& filter, std::uint32_t offset, std::uint32_t limit) = 0;
     virtual std::uint64_t Count(const RegisterFilter& filter) = 0;
     // One act with its rows and its image; false when there is no such act.
     virtual bool Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) = 0;
-    // Every act of the filter with its rows, oldest first; stops when `each` returns false.
+    // Every act of the filter with its rows, oldest first (Query's order reversed);
+    // stops when `each` returns false.
     // False when the register could not be read to the end.
     virtual bool ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) = 0;
     virtual RegisterSummary Summarize(const RegisterFilter& filter) = 0;
@@ -208,6 +211,10 @@ public:
     // Makes whatever the backend derives from its entries (totals, search texts)
     // again from them; false when it could not or keeps nothing derived.
     virtual bool RebuildDerived() { return false; }
+    // A quick check, when the register is opened, of what the backend derives from its
+    // entries: where it differs from them it is made again (RebuildDerived). What
+    // differed, for the operator (UTF-8); empty when nothing did.
+    virtual std::string RepairDerived() { return {}; }
     // The control code of entry `entry`: the first 64 bits of its seal as four groups
     // of four hex digits ("1a2b-3c4d-5e6f-7a8b"), for paper to anchor the register;
     // empty when there is no such entry or no seal.

@@ -35,8 +35,18 @@
 
 namespace {
 
-constexpr int kColumns = 7;
-enum Column : int { kColNumber, kColDate, kColSupplier, kColContract, kColVehicle, kColNet, kColPrinted, kColStation };
+constexpr int kColumns = 8;
+enum Column : int {
+    kColNumber,
+    kColDate,
+    kColTime,
+    kColSupplier,
+    kColContract,
+    kColVehicle,
+    kColNet,
+    kColPrinted,
+    kColStation
+};
 
 constexpr char kDateFormat[] = "dd.MM.yyyy";
 // The window's font, and its first size in dialog units (it may be resized and
@@ -197,6 +207,7 @@ QVariant RegisterListModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
     case kColNumber: return QString::number(a.number);
     case kColDate: return QString::fromLatin1(DayText(a.day).c_str());
+    case kColTime: return QString::fromLatin1(ActTimeText(a.dateText).c_str());
     case kColSupplier: return QString::fromStdString(a.supplier);
     case kColContract: return QString::fromStdString(a.contract);
     case kColVehicle: return QString::fromStdString(a.vehicle);
@@ -368,10 +379,10 @@ void RegisterWindow::Build() {
     list->setModel(model_);
     // Column widths by their headings and typical contents; the supplier takes the rest.
     const QFontMetrics fm(list->font());
-    const QString samples[kColumns] = {
-        QStringLiteral("0000000"),       QStringLiteral("00.00.00000"),   QString(),
-        QStringLiteral("00000/00-0000"), QStringLiteral("А 000 АА 0000"), QStringLiteral("Нетто (кг)00"),
-        QStringLiteral("Напечатан00")};
+    const QString samples[kColumns] = {QStringLiteral("0000000"),       QStringLiteral("00.00.00000"),
+                                       QStringLiteral("Время0"),        QString(),
+                                       QStringLiteral("00000/00-0000"), QStringLiteral("А 000 АА 0000"),
+                                       QStringLiteral("Нетто (кг)00"),  QStringLiteral("Напечатан00")};
     list->horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c < kColumns; ++c) {
         if (c == kColSupplier) {
@@ -430,7 +441,8 @@ RegisterFilter RegisterWindow::CurrentFilter() const {
 
 void RegisterWindow::Refresh(int select) {
     if (!view_) return;
-    model_->SetFilter(CurrentFilter(), [this, select] {
+    const RegisterFilter filter = CurrentFilter();
+    model_->SetFilter(filter, [this, select] {
         if (auto* count = qobject_cast<QLabel*>(view_->Control(kRegCountText))) {
             count->setText(QString::fromUtf8(FillText(kRegisterCount, {std::to_string(model_->rowCount())})));
         }
@@ -440,6 +452,49 @@ void RegisterWindow::Refresh(int select) {
             list->selectRow(row);
         }
     });
+    FollowSummary(filter);
+}
+
+void RegisterWindow::FollowSummary(const RegisterFilter& filter) {
+    if (!summaryAsked_ || !worker_) return;
+    // An answer under way, or one asked for meanwhile, is dropped.
+    summaryLatest_->store(summaryLatest_->load() + 1);
+    summaryFilter_ = filter;
+    if (!summaryRest_) {
+        summaryRest_ = new QTimer(this);
+        summaryRest_->setSingleShot(true);
+        connect(summaryRest_, &QTimer::timeout, this, [this] { PostSummary(); });
+    }
+    summaryRest_->start(kSummaryRestMs);
+}
+
+void RegisterWindow::PostSummary() {
+    const std::uint64_t generation = summaryLatest_->load() + 1;
+    summaryLatest_->store(generation);
+    auto text = std::make_shared<std::string>();
+    QPointer<RegisterWindow> self(this);
+    worker_->Post([filter = summaryFilter_, text, weights = ScaleConfigured(p_.platform.scale)](
+                      ActRegister& reg) { *text = RegisterSummaryText(reg, filter, weights); },
+                  [self, generation, text] {
+                      if (!self || !self->view_ || self->summaryLatest_->load() != generation) return;
+                      if (auto* box = qobject_cast<QPlainTextEdit*>(self->view_->Control(kRegSummaryText)))
+                          box->setPlainText(QString::fromStdString(*text));
+                  },
+                  [latest = summaryLatest_, generation] { return latest->load() == generation; });
+}
+
+void RegisterWindow::ShowSummary(const RegisterFilter& filter) {
+    summaryAsked_ = true;
+    // An answer still under way for an earlier filter is dropped.
+    summaryLatest_->store(summaryLatest_->load() + 1);
+    if (summaryRest_) summaryRest_->stop();
+    if (auto* box = qobject_cast<QPlainTextEdit*>(view_->Control(kRegSummaryText)))
+        box->setPlainText(QString::fromStdString(RegisterSummaryText(p_, filter)));
+}
+
+RegisterFilter RegisterWindow::ListedFilter() {
+    AwaitList();
+    return model_ ? model_->Filter() : CurrentFilter();
 }
 
 void RegisterWindow::Reload() {
@@ -472,7 +527,6 @@ void RegisterWindow::TakeSelected() {
 }
 
 void RegisterWindow::Clicked(int id) {
-    const RegisterFilter filter = CurrentFilter();
     auto run = [this](const std::function<void()>& fn) {
         if (run_) run_(fn);
         else fn();
@@ -480,14 +534,11 @@ void RegisterWindow::Clicked(int id) {
     switch (id) {
     case kIdOk: run([this] { TakeSelected(); }); return;
     case kIdCancel: Close(); return;
-    case kRegSummaryButton:
-        if (auto* box = qobject_cast<QPlainTextEdit*>(view_->Control(kRegSummaryText))) {
-            box->setPlainText(QString::fromStdString(RegisterSummaryText(p_, filter)));
-        }
-        return;
-    case kRegPrintSummaryButton: run([this, filter] { PrintRegisterSummary(p_, filter); }); return;
-    case kRegSummaryPdfButton: run([this, filter] { SaveSummaryPdf(p_, filter); }); return;
-    case kRegExportButton: run([this, filter] { ExportRegisterCsv(p_, filter); }); return;
+    // The summary, its print and PDF and the CSV are of the acts the list shows.
+    case kRegSummaryButton: ShowSummary(ListedFilter()); return;
+    case kRegPrintSummaryButton: run([this] { PrintRegisterSummary(p_, ListedFilter()); }); return;
+    case kRegSummaryPdfButton: run([this] { SaveSummaryPdf(p_, ListedFilter()); }); return;
+    case kRegExportButton: run([this] { ExportRegisterCsv(p_, ListedFilter()); }); return;
     case kRegPdfButton:
         run([this] {
             if (const std::int64_t entry = SelectedEntry(); entry != 0) SaveRegisterActPdf(p_, entry);

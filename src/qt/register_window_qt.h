@@ -8,6 +8,7 @@
 // shown as awaited.
 #include <QAbstractTableModel>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -138,6 +139,18 @@ private:
     // Until the list's answers have arrived: an act chosen by a key typed before the
     // list came is the one the list then shows (the user's further keys wait).
     void AwaitList();
+    // Once the summary has been asked for, it is made again for the list's filter each
+    // time the list is asked for (a period, a search, an import, a record): on the
+    // worker thread, once the keys have rested for kSummaryRestMs (a summary of a long
+    // search takes longer than a keystroke's list), its answer dropped when a newer
+    // filter was asked for meanwhile.
+    void FollowSummary(const RegisterFilter& filter);
+    static constexpr int kSummaryRestMs = 250;
+    void PostSummary();
+    // The summary's box filled with the summary of `filter`, now.
+    void ShowSummary(const RegisterFilter& filter);
+    // The filter of the acts the list shows once its answers have arrived.
+    RegisterFilter ListedFilter();
     // The entry of the selected row's act; 0 when none is selected.
     std::int64_t SelectedEntry();
     void TakeSelected();
@@ -154,4 +167,8 @@ private:
     std::unique_ptr<WorkerRegister> workerRegister_;
     std::unique_ptr<RegisterView> view_;
     RegisterListModel* model_ = nullptr;
+    bool summaryAsked_ = false;
+    RegisterFilter summaryFilter_;  // the filter a summary is to follow
+    QTimer* summaryRest_ = nullptr;
+    std::shared_ptr<std::atomic<std::uint64_t>> summaryLatest_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };

@@ -193,6 +193,10 @@ bool WorkerRegister::RebuildDerived() {
     return Ask<bool>([](ActRegister& reg) { return reg.RebuildDerived(); });
 }
 
+std::string WorkerRegister::RepairDerived() {
+    return Ask<std::string>([](ActRegister& reg) { return reg.RepairDerived(); });
+}
+
 std::string WorkerRegister::ControlCodeOf(std::int64_t entry) {
     return Ask<std::string>([entry](ActRegister& reg) { return reg.ControlCodeOf(entry); });
 }

@@ -106,6 +106,7 @@ public:
     std::string SealProblem() override;
     std::string TakeNotice() override;
     bool RebuildDerived() override;
+    std::string RepairDerived() override;
     std::string ControlCodeOf(std::int64_t entry) override;
     std::int64_t ActEntryOf(const ActImage& image) override;
 

@@ -50,6 +50,14 @@ constexpr int kActColumnCount = 16;
 constexpr const char* kInForceSql =
     " AND NOT EXISTS (SELECT 1 FROM skravel.entries n WHERE n.search IS NULL AND n.act = e.seq AND n.kind = 12)";
 
+// ActMinuteOf (register_entry.h) of the act's date text, in the list's order by
+// (day, time, seq).
+constexpr const char* kActMinute =
+    "(CASE WHEN e.date_text ~ '\\([0-9]:[0-5][0-9]\\)$' "
+    "THEN substr(right(e.date_text, 5), 1, 1)::int * 60 + substr(right(e.date_text, 3), 1, 2)::int "
+    "WHEN e.date_text ~ '\\([0-2][0-9]:[0-5][0-9]\\)$' "
+    "THEN substr(right(e.date_text, 6), 1, 2)::int * 60 + substr(right(e.date_text, 3), 1, 2)::int ELSE -1 END)";
+
 void ReadAct(const PgRows& r, int i, RegisterAct& a) {
     a.entry = r.Int(i, 0);
     a.kind = static_cast<RegisterEntryKind>(r.Int(i, 1));
@@ -486,8 +494,8 @@ std::vector<RegisterAct> PgRegister::Query(const RegisterFilter& filter, std::ui
     f.params.push_back(Num(offset));
     PgRows rows;
     if (!conn_.Exec(std::string("SELECT ") + kActColumns + " FROM skravel.entries e WHERE " + f.where +
-                        " ORDER BY e.day DESC, e.seq DESC LIMIT $" + Num(static_cast<std::int64_t>(n + 1)) +
-                        " OFFSET $" + Num(static_cast<std::int64_t>(n + 2)),
+                        " ORDER BY e.day DESC, " + kActMinute + " DESC, e.seq DESC LIMIT $" +
+                        Num(static_cast<std::int64_t>(n + 1)) + " OFFSET $" + Num(static_cast<std::int64_t>(n + 2)),
                     f.params, &rows)) {
         Failed();
         return out;
@@ -549,16 +557,19 @@ bool PgRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image) {
 bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!Ensure()) return false;
-    // In batches after the last (day, seq) read, in one snapshot: every statement stays
-    // short. Within a number's transaction (read from another thread meanwhile) in that one.
+    // In batches after the last (day, time, seq) read, in one snapshot: every statement
+    // stays short. Within a number's transaction (read from another thread meanwhile) in that one.
     const bool own = !numbered_;
     if (own && !conn_.Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return ReadFailed();
     FilterSql f = MakeFilter(filter);
     const std::size_t n = f.params.size();
-    const std::string sql = std::string("SELECT ") + kActColumns + " FROM skravel.entries e WHERE " + f.where +
-                            " AND (e.day, e.seq) > ($" + Num(static_cast<std::int64_t>(n + 1)) + ", $" +
-                            Num(static_cast<std::int64_t>(n + 2)) + ") ORDER BY e.day, e.seq LIMIT " + Num(kBatch);
+    const std::string sql = std::string("SELECT ") + kActColumns + ", " + kActMinute +
+                            " FROM skravel.entries e WHERE " + f.where + " AND (e.day, " + kActMinute +
+                            ", e.seq) > ($" + Num(static_cast<std::int64_t>(n + 1)) + ", $" +
+                            Num(static_cast<std::int64_t>(n + 2)) + ", $" + Num(static_cast<std::int64_t>(n + 3)) +
+                            ") ORDER BY e.day, " + kActMinute + ", e.seq LIMIT " + Num(kBatch);
     f.params.push_back("0");
+    f.params.push_back("-2");
     f.params.push_back("0");
     for (;;) {
         PgRows acts, rows;
@@ -580,7 +591,8 @@ bool PgRegister::ForEach(const RegisterFilter& filter, const std::function<bool(
             }
         }
         f.params[n] = Num(acts.Int(acts.Count() - 1, 3));
-        f.params[n + 1] = Num(acts.Int(acts.Count() - 1, 0));
+        f.params[n + 1] = Num(acts.Int(acts.Count() - 1, kActColumnCount));
+        f.params[n + 2] = Num(acts.Int(acts.Count() - 1, 0));
         if (acts.Count() < kBatch) break;
     }
     if (own && !conn_.Exec("COMMIT")) return ReadFailed();

@@ -423,7 +423,8 @@ bool WriteRegisterCsv(ActRegister& reg, const RegisterFilter& filter, std::ostre
     out << ';' << kCsvStatusHeader << "\r\n";
     std::vector<RowOrigins> origins;
     return reg.ForEach(filter, [&](const RegisterAct& a) {
-        const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' + CsvField(a.supplier) + ';' +
+        const std::string head = std::to_string(a.number) + ';' + DayText(a.day) + ';' +
+                                 CsvField(ActTimeText(a.dateText)) + ';' + CsvField(a.supplier) + ';' +
                                  CsvField(a.contract) + ';' + CsvField(a.vehicle) + ';';
         const std::string station = shared ? ';' + CsvField(a.station) : std::string();
         // Weights of an act not prepared with their sources recorded were typed by hand.

@@ -117,6 +117,27 @@ RegisterDay DayFromDateText(const std::string& text) {
     return year * 10000 + month * 100 + day;
 }
 
+int ActMinuteOf(const std::string& t) {
+    const std::size_t n = t.size();
+    const auto digit = [&](std::size_t fromEnd, char highest) {
+        return t[n - fromEnd] >= '0' && t[n - fromEnd] <= highest;
+    };
+    const auto value = [&](std::size_t fromEnd) { return t[n - fromEnd] - '0'; };
+    if (n < 6 || t[n - 1] != ')' || !digit(2, '9') || !digit(3, '5') || t[n - 4] != ':' || !digit(5, '9')) return -1;
+    const int minutes = value(3) * 10 + value(2);
+    if (t[n - 6] == '(') return value(5) * 60 + minutes;
+    if (n >= 7 && t[n - 7] == '(' && digit(6, '2')) return (value(6) * 10 + value(5)) * 60 + minutes;
+    return -1;
+}
+
+std::string ActTimeText(const std::string& dateText) {
+    const int minute = ActMinuteOf(dateText);
+    if (minute < 0) return {};
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", minute / 60, minute % 60);
+    return buffer;
+}
+
 RegisterDay DayOf(const LocalDateTime& t) {
     const int year = t.year < 1 ? 1 : t.year > 9999 ? 9999 : t.year;
     return static_cast<RegisterDay>(year * 10000 + t.month * 100 + t.day);

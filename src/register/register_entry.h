@@ -68,6 +68,13 @@ bool SameAct(const ActImage& a, const ActImage& b);
 // The act's date read from its date text ("3 марта 2006 г. (9:05)"), 0 when it is
 // not in that form.
 RegisterDay DayFromDateText(const std::string& dateText1251);
+// The act's time of day from the end of its date text, "(9:05)" or "(17:40)" (the
+// first of two hour digits 0 to 2), as minutes after midnight; -1 when the text does
+// not end so. The list is ordered by (day, this, entry); kActMinuteSql
+// (sqlite_register_impl.h) and the shared register's SQL give the same.
+int ActMinuteOf(const std::string& dateText);
+// That time as "HH:MM"; empty when the text gives none.
+std::string ActTimeText(const std::string& dateText);
 RegisterDay DayOf(const LocalDateTime& t);
 // A day as the operator reads it, "DD.MM.YYYY", and as file names carry it, "YYYY-MM-DD".
 std::string DayText(RegisterDay day);

@@ -14,7 +14,8 @@ class SqliteDb;
 // search runs over a long period: a substring search of a million acts is then one
 // pass over some 50 MB, where SQL would take a quarter of a second per keystroke.
 // It follows the file: entries added since (by this or another process) are read in
-// at the next search.
+// at the next search. Read from the day index alone (the act's time of day is in its
+// row), the acts of a day are put in the list's order by the query of a page.
 struct SearchCache {
     bool built = false;
     std::int64_t lastSeq = 0;       // every entry up to this one is in

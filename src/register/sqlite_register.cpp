@@ -458,12 +458,35 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
     const FilterSql f = MakeFilter(filter);
     std::vector<RegisterAct> out;
     if (SearchCache* cache = CacheFor(m, filter, f)) {
-        // Newest first: from the end of the period's acts found.
+        // Newest first: from the end of the period's acts found, day by day; the acts
+        // of a day on the page in order of their time, read from their rows.
         const auto [lo, hi] = cache->Range(filter.fromDay, filter.toDay);
         const std::vector<std::uint32_t>& found = cache->Find(lo, hi, f.folded);
         std::vector<std::int64_t> seqs;
-        for (std::size_t k = offset; k < found.size() && seqs.size() < limit; ++k)
-            seqs.push_back(cache->seqs[found[found.size() - 1 - k]]);
+        const std::string minuteSql = std::string("SELECT ") + kActMinuteSql + " FROM entries WHERE seq = ?1";
+        Statement minuteOf(m.db, minuteSql.c_str());
+        std::vector<std::pair<std::int64_t, std::int64_t>> day;  // (minute, seq)
+        std::size_t skip = offset;
+        for (std::size_t end = found.size(); end > 0 && seqs.size() < limit;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && cache->days[found[begin - 1]] == cache->days[found[end - 1]]) --begin;
+            if (skip >= end - begin) {
+                skip -= end - begin;
+                end = begin;
+                continue;
+            }
+            day.clear();
+            for (std::size_t k = begin; k < end; ++k) {
+                const std::int64_t seq = cache->seqs[found[k]];
+                minuteOf.Reset();
+                minuteOf.Bind(1, seq);
+                day.emplace_back(minuteOf.Step() == SQLITE_ROW ? minuteOf.Int(0) : -1, seq);
+            }
+            std::sort(day.rbegin(), day.rend());
+            for (std::size_t k = skip; k < day.size() && seqs.size() < limit; ++k) seqs.push_back(day[k].second);
+            skip = 0;
+            end = begin;
+        }
         const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE e.seq = ?1";
         Statement s(m.db, sql.c_str());
         for (const std::int64_t seq : seqs) {
@@ -496,7 +519,7 @@ std::vector<RegisterAct> SqliteRegister::Query(const RegisterFilter& filter, std
         }
     }
     const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where +
-                            " ORDER BY e.day DESC, e.seq DESC LIMIT ?5 OFFSET ?6";
+                            " ORDER BY e.day DESC, " + kActMinuteSql + " DESC, e.seq DESC LIMIT ?5 OFFSET ?6";
     Statement s(m.db, sql.c_str());
     BindFilter(s, window, f);
     s.Bind(5, static_cast<std::int64_t>(limit)).Bind(6, skip);
@@ -575,8 +598,8 @@ bool SqliteRegister::Fetch(std::int64_t entry, RegisterAct* act, ActImage* image
 bool SqliteRegister::ForEach(const RegisterFilter& filter, const std::function<bool(const RegisterAct&)>& each) {
     SqliteRegisterImpl& m = *impl_;
     const FilterSql f = MakeFilter(filter);
-    const std::string sql =
-        std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where + " ORDER BY e.day, e.seq";
+    const std::string sql = std::string("SELECT ") + kActColumns + " FROM entries e WHERE " + f.where +
+                            " ORDER BY e.day, " + kActMinuteSql + ", e.seq";
     Statement s(m.db, sql.c_str());
     BindFilter(s, filter, f);
     Statement r(m.db, kRowsSql);

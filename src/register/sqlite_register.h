@@ -50,6 +50,9 @@ public:
     // Makes the data derived from the entries (search texts, day totals) again from
     // them, in one transaction; false when it could not.
     bool RebuildDerived() override;
+    // Compares sums over the derived rows with the same sums made from the entries in
+    // one pass (sqlite_derived.cpp): some 60 ms at 100,000 acts, see bench/README.md.
+    std::string RepairDerived() override;
     std::string ControlCodeOf(std::int64_t entry) override;
     std::int64_t ActEntryOf(const ActImage& image) override;
 

@@ -26,6 +26,13 @@ struct SqliteRegisterImpl {
     SearchCache cache;
 };
 
+// ActMinuteOf (register_entry.h) over the column date_text, in SQLite's own functions
+// only, so that any SQLite tool reads the register's order as the program does.
+inline constexpr const char* kActMinuteSql =
+    "(CASE WHEN date_text GLOB '*([0-9]:[0-5][0-9])' THEN substr(date_text, -5, 1) * 60 + substr(date_text, -3, 2) "
+    "WHEN date_text GLOB '*([0-2][0-9]:[0-5][0-9])' THEN substr(date_text, -6, 2) * 60 + substr(date_text, -3, 2) "
+    "ELSE -1 END)";
+
 // A failure of the database engine for the operator: its code, never its English text.
 inline std::string EngineCodeText(int code) { return FillText(kRegisterEngineCode, {std::to_string(code)}); }
 

@@ -21,7 +21,7 @@ inline constexpr std::string_view kTemplateNames[] = {
     "PSELECT", "NOPSELECTED", "SETPRINTER", "PRINTDIALOG", "PRINTFAIL", "PRINTSENT",
     // the register and its window
     "REGFAIL", "REGOPEN", "REGNUMBER", "REGIMPORT", "REGREAD", "REGIMPORTNUMBER", "REGOWNFILE", "REGSEAL",
-    "REGANNUL", "REGNOTE",
+    "REGANNUL", "REGNOTE", "REGDERIVED",
     // the shared register
     "SHAREDNUMBER", "REGSERVER",
 };

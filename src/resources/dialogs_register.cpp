@@ -73,6 +73,13 @@ constexpr ControlTemplate kSharedNumber[] = {
     {kIdCancel,           ControlKind::PushButton, 130, 58,  40, 14, "Нет", kTabStop},
 };
 
+// Data made from the entries that differed from them, found when the register was
+// opened; the text says what, and whether it was made again.
+constexpr ControlTemplate kDerivedRepaired[] = {
+    {kRegisterReasonText, ControlKind::CenterText,  10,  8, 200, 40, "", kBorder},
+    {kIdOk,               ControlKind::PushButton,  70, 56,  80, 14, "Принято к сведению", kTabStop},
+};
+
 constexpr DialogTemplate kRegisterDialogs[] = {
     {"REGFAIL",   "    Журнал актов",               kCourier, 10, 0, 0, 220, 92, kBox, kRegisterFailed},
     {"REGOPEN",   "    Журнал актов недоступен",    kCourier, 10, 0, 0, 220, 92, kBox, kRegisterUnavailable},
@@ -82,6 +89,7 @@ constexpr DialogTemplate kRegisterDialogs[] = {
     {"REGIMPORTNUMBER", "    Номер акта уже использован", kCourier, 10, 0, 0, 220, 90, kBox, kImportNumberInRegister},
     {"REGSEAL",   "    Журнал актов нарушен",       kCourier, 10, 0, 0, 220, 116, kBox, kSealMismatch},
     {"REGOWNFILE", "    Файл не записан",          kCourier, 10, 0, 0, 220, 88, kBox, kProgramFileRefused},
+    {"REGDERIVED", "    Журнал актов исправлен",   kCourier, 10, 0, 0, 220, 80, kBox, kDerivedRepaired},
 };
 // clang-format on
 

@@ -33,6 +33,11 @@ const char kCliDerivedChanged[] = "Журнал актов нарушен: %s н
 const char kCliDerivedRebuilt[] = "Тексты поиска и итоги построены заново из записей журнала.";
 const char kRegisterDerivedSearch[] = "тексты поиска";
 const char kRegisterDerivedTotals[] = "итоги за %s";
+const char* const kRegisterDerivedWhat[3] = {"Тексты поиска", "Итоги по дням", "Тексты поиска и итоги по дням"};
+const char kRegisterDerivedRepaired[] =
+    "%s журнала актов не совпадали с его записями (изменены вне программы) и построены заново из записей.";
+const char kRegisterDerivedNotRepaired[] =
+    "%s журнала актов не совпадают с его записями (изменены вне программы); построить их заново не удалось.";
 const char kCliAnchor[] = "Состояние журнала актов: записей %s, контрольный код %s.";
 const char kCliCodeHeld[] = "Запись %s с контрольным кодом %s в журнале актов есть.";
 const char kCliCodeNotHeld[] = "Записи %s с контрольным кодом %s в журнале актов нет: журнал заменён или изменён.";
@@ -79,7 +84,8 @@ const char kCliImportKnown[] = "%s: акт № %s уже есть в журна�
 const char kCliImportAdded[] = "%s: акт № %s добавлен в журнал актов.";
 const char kCliAnnulled[] = "Акт № %s (запись %s) аннулирован.";
 const char kCliImportFailed[] = "%s: не записан в журнал актов. %s";
-const char kCliCsvHeader[] = "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг";
+const char kCliCsvHeader[] =
+    "Номер;Дата;Время;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг";
 const char kCliSummaryPeriod[] = "Сводка журнала актов за период с %s по %s";
 const char kCliSummaryTotal[] = "Актов: %s, нетто: %s кг";
 const char kCliSummaryGrades[] = "По маркам:";

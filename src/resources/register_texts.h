@@ -34,6 +34,11 @@ extern const char kCliDerivedChanged[];
 extern const char kCliDerivedRebuilt[];
 extern const char kRegisterDerivedSearch[];
 extern const char kRegisterDerivedTotals[];
+// Found when the register is opened: what differed ("Тексты поиска", "Итоги по дням"
+// or both), made again from the entries or not.
+extern const char* const kRegisterDerivedWhat[3];  // search texts, day totals, both
+extern const char kRegisterDerivedRepaired[];
+extern const char kRegisterDerivedNotRepaired[];
 // The entry is kept, its seal not: the settings file, the system's reason.
 extern const char kRegisterSealNotWritten[];
 extern const char kCliSealBehind[];

@@ -10,7 +10,8 @@ const char kHelpBackButton[] = "&Назад";
 const char kPrintJobTitle[] = "Распечатка акта";
 const char kNoPrinterStatus[] = "Нет доступного принтера: печать акта невозможна";
 
-const char* const kRegisterColumns[7] = {"№", "Дата", "Поставщик", "Договор", "Автомашина", "Нетто (кг)", "Напечатан"};
+const char* const kRegisterColumns[8] = {"№",       "Дата",       "Время",      "Поставщик",
+                                         "Договор", "Автомашина", "Нетто (кг)", "Напечатан"};
 const char kRegisterPrintedNo[] = "нет";
 const char kRegisterPrintedOnce[] = "да";
 const char kRegisterPrintedTimes[] = "да (%s)";

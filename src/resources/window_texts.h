@@ -16,7 +16,8 @@ extern const char kPrintJobTitle[];
 extern const char kNoPrinterStatus[];  // Нет доступного принтера: печать акта невозможна
 
 // The register window "Журнал актов": the list's column headings, in their order.
-extern const char* const kRegisterColumns[7];  // №, Дата, Поставщик, Договор, Автомашина, Нетто (кг), Напечатан
+// №, Дата, Время, Поставщик, Договор, Автомашина, Нетто (кг), Напечатан
+extern const char* const kRegisterColumns[8];
 extern const char kRegisterPrintedNo[];     // нет
 extern const char kRegisterPrintedOnce[];   // да
 extern const char kRegisterPrintedTimes[];  // да (%s): printed %s times

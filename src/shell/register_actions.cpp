@@ -179,10 +179,12 @@ void SaveRegisterActPdf(Program& p, std::int64_t entry) {
 
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter) {
     ActRegister* reg = p.platform.actRegister;
-    if (!reg) return {};
+    return reg ? RegisterSummaryText(*reg, filter, ScaleConfigured(p.platform.scale)) : std::string();
+}
+
+std::string RegisterSummaryText(ActRegister& reg, const RegisterFilter& filter, bool weights) {
     // The register's state closes it, so that the paper anchors the register.
-    std::string text =
-        SummaryText(filter, reg->Summarize(filter), ScaleConfigured(p.platform.scale), RegisterAnchor(*reg));
+    std::string text = SummaryText(filter, reg.Summarize(filter), weights, RegisterAnchor(reg));
     // The acts shown may be those of a search too: it is named under the period.
     if (!filter.search.empty()) {
         const std::size_t end = text.find('\n');

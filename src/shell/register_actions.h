@@ -32,6 +32,9 @@ void SaveRegisterActPdf(Program& p, std::int64_t entry);
 // The summary of the acts of the filter as lines of text (UTF-8), as the command line
 // gives it, with the search named under the period; empty without a register.
 std::string RegisterSummaryText(Program& p, const RegisterFilter& filter);
+// The same of `reg` (on whichever thread owns it); `weights`: with the count of the
+// acts whose weights were typed, as with a scale configured.
+std::string RegisterSummaryText(ActRegister& reg, const RegisterFilter& filter, bool weights);
 // The summary printed on the chosen printer (A4) by the steps of the act's print.
 void PrintRegisterSummary(Program& p, const RegisterFilter& filter);
 // The summary as PDF bytes (A4 pages); false when no document could be made.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 #include "act/act_image.h"
 #include "act/weight_sources.h"
@@ -112,9 +113,10 @@ std::vector<const MemoryRegister::Stored*> MemoryRegister::Matching(const Regist
         if (!folded.empty() && SearchText(s.entry).find(folded) == std::string::npos) continue;
         out.push_back(&s);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Stored* a, const Stored* b) {
-        return a->entry.day != b->entry.day ? a->entry.day < b->entry.day : a->entry.seq < b->entry.seq;
-    });
+    const auto key = [](const Stored* s) {
+        return std::make_tuple(s->entry.day, ActMinuteOf(s->entry.dateText), s->entry.seq);
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const Stored* a, const Stored* b) { return key(a) < key(b); });
     return out;
 }
 

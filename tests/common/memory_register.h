@@ -53,7 +53,7 @@ private:
     bool Append(RegisterEntry& e, bool listed);
     std::int64_t FindImage(const ActImage& image) const;
     RegisterAct ActOf(const Stored& s, bool withRows) const;
-    // The act entries of the filter in order of (day, seq).
+    // The act entries of the filter in order of (day, time, seq).
     std::vector<const Stored*> Matching(const RegisterFilter& filter) const;
 
     RegisterSealStore seal_;

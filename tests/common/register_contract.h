@@ -227,6 +227,40 @@ TYPED_TEST_P(RegisterContract, QueriesAreNewestFirstByDayAndSearchIgnoresCase) {
     EXPECT_EQ(found.entry, 8);
 }
 
+// The list follows the act's own date and time, not the order the acts came in: an
+// act of an earlier hour recorded later is listed below a later one of its day, one
+// of the same minute below the entry after it, one whose date text gives no time
+// first in its day.
+TYPED_TEST_P(RegisterContract, TheListIsOrderedByTheActsOwnDateAndTime) {
+    ActRegister& reg = *this->reg_.reg;
+    ASSERT_TRUE(
+        this->reg_.Prepare(Act(1, "ООО Лом", {{"3А", 100, 0, 0}}, "4 марта 2006 г. (14:30)"), At(2006, 3, 4, 14, 30)));
+    const struct {
+        std::uint32_t number;
+        const char* date;
+    } later[] = {
+        {2, "4 марта 2006 г. (9:05)"}, {3, "4 марта 2006 г. (17:40)"}, {4, "3 марта 2006 г. (23:59)"},
+        {5, "4 марта 2006 г. (9:05)"}, {6, "4 марта 2006 г."},         {7, "5 марта 2006 г. (0:00)"},
+    };
+    for (const auto& a : later) {
+        ASSERT_TRUE(reg.RecordAct(RegisterEntryKind::Imported, Act(a.number, "ООО Лом", {{"3А", 100, 0, 0}}, a.date),
+                                  "", At(2006, 3, 10, 12), "file._am"));
+    }
+    this->reg_.Reopen();
+    RegisterFilter all;
+    const std::vector<std::uint32_t> newestFirst = {7, 3, 1, 5, 2, 6, 4};
+    EXPECT_EQ(this->reg_.Numbers(all), newestFirst);
+    EXPECT_EQ(this->reg_.Numbers(all, 2, 3), (std::vector<std::uint32_t>{1, 5, 2}));
+    EXPECT_EQ(this->reg_.Numbers({0, 99991231, T("лом"), {}}), newestFirst);
+    EXPECT_EQ(this->reg_.Numbers({20060304, 20060304, "", {}}), (std::vector<std::uint32_t>{3, 1, 5, 2, 6}));
+    std::vector<std::uint32_t> oldestFirst;
+    EXPECT_TRUE(this->reg_.reg->ForEach(all, [&](const RegisterAct& a) {
+        oldestFirst.push_back(a.number);
+        return true;
+    }));
+    EXPECT_EQ(oldestFirst, std::vector<std::uint32_t>(newestFirst.rbegin(), newestFirst.rend()));
+}
+
 TYPED_TEST_P(RegisterContract, SummariesCountEachGradeOncePerAct) {
     this->reg_.RecordSix();
     ASSERT_TRUE(this->reg_.Prepare(Act(5, "ООО Лом", {{"3А", 100, 0, 0}, {"3А", 50, 0, 0}, {"5А", 20, 0, 0}}),
@@ -447,6 +481,7 @@ REGISTER_TYPED_TEST_SUITE_P(RegisterContract, AnActKeepsEveryFieldItsRowsAndItsI
                             QueriesAreNewestFirstByDayAndSearchIgnoresCase, SummariesCountEachGradeOncePerAct,
                             TheSettingsFileKeepsTheSealOfTheLastEntry, VerifyNamesTheFirstBrokenEntry,
                             WeightSourcesAreKeptAndCounted, FirstWeighingsWaitUntilClosed,
-                            AnAnnulledActStaysListedOutOfTheSummaries);
+                            AnAnnulledActStaysListedOutOfTheSummaries,
+                            TheListIsOrderedByTheActsOwnDateAndTime);
 
 }  // namespace contract

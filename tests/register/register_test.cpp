@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "register/register_entry.h"
+#include "register/sqlite_register_impl.h"
 #include "register_fixture.h"
 #include "resources/ini_names.h"
 
@@ -663,7 +664,9 @@ TEST(RegisterQuery, PagesFarDownTheListAreTheListsOwn) {
     for (std::uint32_t k = 1; k <= 1500; ++k) {
         const int day = 1 + static_cast<int>(k % 40) % 28;
         const int month = 1 + static_cast<int>(k % 40) / 28;
-        const std::string date = std::to_string(day) + (month == 1 ? " января" : " февраля") + " 2006 г. (9:05)";
+        // Times of day in no order of the entries: the pages follow the acts' own.
+        const std::string date = std::to_string(day) + (month == 1 ? " января" : " февраля") + " 2006 г. (" +
+                                 std::to_string(k * 7 % 24) + ":" + std::to_string(10 + k * 13 % 50) + ")";
         ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, OneRow(k, "ИП Петров", date.c_str()), "",
                                      At(2006, month, day), ""));
     }
@@ -682,6 +685,152 @@ TEST(RegisterQuery, PagesFarDownTheListAreTheListsOwn) {
     const std::vector<RegisterAct> page = d.reg->Query(january, 1010, 5);
     ASSERT_EQ(page.size(), 5u);
     EXPECT_EQ(page[0].entry, jan[1010].entry);
+}
+
+// The act's time of day as its date text ends, and as the list and the CSV show it.
+TEST(RegisterQuery, TheTimeOfDayOfAnActsDateText) {
+    const struct {
+        const char* text;
+        int minute;
+        const char* shown;
+    } cases[] = {
+        {"3 марта 2006 г. (9:05)", 545, "09:05"},
+        {"31 декабря 2026 г. (23:59)", 1439, "23:59"},
+        {"1 января 2007 г. (0:00)", 0, "00:00"},
+        {"1 января 2007 г. (08:30)", 510, "08:30"},
+        {"3 марта 2006 г.", -1, ""},
+        {"3 марта 2006 г. (9:5)", -1, ""},
+        {"3 марта 2006 г. (9:65)", -1, ""},
+        {"3 марта 2006 г. (39:05)", -1, ""},
+        {"3 марта 2006 г. (9:05) ", -1, ""},
+        {"(1:00)", 60, "01:00"},
+        {"", -1, ""},
+        {"9:05)", -1, ""},
+    };
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    std::uint32_t number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ActMinuteOf(c.text), c.minute);
+        EXPECT_EQ(ActTimeText(c.text), c.shown);
+        ASSERT_TRUE(d.reg->RecordAct(RegisterEntryKind::Prepared, OneRow(++number, "ИП Петров", c.text), "",
+                                     At(2006, 3, 3), ""));
+    }
+    // SQLite's own functions give the file's order the same time (any SQLite tool reads it).
+    d.reg.reset();
+    RawDb raw(d.Db());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(
+            raw.One(std::string("SELECT ") + kActMinuteSql + " FROM entries WHERE seq = " + std::to_string(i + 1)),
+            std::to_string(cases[i].minute));
+    }
+}
+
+// The list's order through SQL and through the texts held in memory: by day and time
+// of day, the later entry first among equals; an act dated earlier in a day already
+// held goes in its place.
+TEST(RegisterQuery, TheListFollowsTheActsDateAndTimeOnEitherSearchPath) {
+    RegisterDir d;
+    ASSERT_TRUE(d.Open());
+    SqliteRegister& r = *d.reg;
+    const struct {
+        std::uint32_t number;
+        const char* date;
+    } acts[] = {{1, "5 марта 2006 г. (14:00)"},
+                {2, "5 марта 2006 г. (8:15)"},
+                {3, "4 марта 2006 г. (18:00)"},
+                {4, "5 марта 2006 г. (23:10)"},
+                {5, "5 марта 2006 г. (8:15)"}};
+    for (const auto& a : acts) {
+        ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, OneRow(a.number, "ООО Лом", a.date), "", At(2006, 3, 9),
+                                "file._am"));
+    }
+    for (const bool inMemory : {false, true}) {
+        SCOPED_TRACE(inMemory ? "in memory" : "SQL");
+        r.SetMemorySearchFrom(inMemory ? 0 : 1000000);
+        RegisterFilter f;
+        f.search = "лом";
+        std::vector<std::uint32_t> numbers;
+        for (const RegisterAct& a : r.Query(f, 0, 100)) numbers.push_back(a.number);
+        EXPECT_EQ(numbers, (std::vector<std::uint32_t>{4, 1, 5, 2, 3}));
+        numbers.clear();
+        for (const RegisterAct& a : r.Query(f, 1, 2)) numbers.push_back(a.number);
+        EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 5}));
+    }
+    ASSERT_TRUE(r.RecordAct(RegisterEntryKind::Imported, OneRow(6, "ООО Лом", "5 марта 2006 г. (12:00)"), "",
+                            At(2006, 3, 10), "file._am"));
+    RegisterFilter f;
+    f.search = "лом";
+    std::vector<std::uint32_t> numbers;
+    for (const RegisterAct& a : r.Query(f, 0, 100)) numbers.push_back(a.number);
+    EXPECT_EQ(numbers, (std::vector<std::uint32_t>{4, 1, 6, 5, 2, 3}));
+}
+
+// Derived data edited outside the program (with the sqlite3 tool) is found when the
+// register is opened, made again from the entries and said once; an untouched
+// register says nothing. Verify still finds what it finds before the repair.
+TEST(RegisterQuery, DerivedDataThatDiffersIsRepairedWhenOpened) {
+    const char* const dropTriggers = "DROP TRIGGER entries_append_only_u; ";
+    const struct Case {
+        const char* name;
+        const char* sql;
+        const char* what;
+    } cases[] = {
+        {"untouched", "", nullptr},
+        {"a day's count", "UPDATE day_totals SET acts = 118 WHERE day = 20060303", "Итоги по дням"},
+        {"a day's net", "UPDATE day_totals SET net = net + 1 WHERE day = 20060304", "Итоги по дням"},
+        {"a made-up supplier", "INSERT INTO day_suppliers VALUES(20060304, 'ООО Фантом', 1, 5000)", "Итоги по дням"},
+        {"a supplier renamed", "UPDATE day_suppliers SET supplier = 'ООО Фантом' WHERE day = 20060305",
+         "Итоги по дням"},
+        {"a net moved to another day",
+         "UPDATE day_totals SET net = net + CASE day WHEN 20060303 THEN 100 ELSE -100 END "
+         "WHERE day IN (20060303, 20060304)",
+         "Итоги по дням"},
+        {"a grade renamed", "UPDATE day_grades SET grade = '5А' WHERE day = 20060303", "Итоги по дням"},
+        {"a grade of no act", "INSERT INTO day_grades VALUES(20060303, '12А', 0, 0)", "Итоги по дням"},
+        {"an act hidden", "UPDATE entries SET search = NULL WHERE seq = 2", "Тексты поиска"},
+        {"an event listed", "UPDATE entries SET search = '2' WHERE seq = 7", "Тексты поиска"},
+        {"both", "UPDATE entries SET search = '1' WHERE seq = 1; DELETE FROM day_totals WHERE day = 20060305",
+         "Тексты поиска и итоги по дням"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterDir d;
+        ASSERT_TRUE(d.Open());
+        RecordSix(*d.reg);
+        ASSERT_TRUE(d.reg->RecordEvent(RegisterEntryKind::Printed, OneRow(2, "Вторчермет", "2 марта 2006 г. (9:05)"),
+                                       At(2006, 3, 4), "q"));
+        RegisterFilter march;
+        march.fromDay = 20060301;
+        march.toDay = 20060331;
+        const RegisterSummary before = d.reg->Summarize(march);
+        d.reg.reset();
+        if (*c.sql) {
+            ASSERT_EQ(RawDb(d.Db()).Exec(std::string(dropTriggers) + c.sql), SQLITE_OK);
+        }
+        ASSERT_TRUE(d.Open(RegisterCreate::Never));
+        if (c.what) {
+            EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::DerivedChanged);
+        }
+        const std::string told = d.reg->RepairDerived();
+        if (!c.what) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_EQ(told, std::string(c.what) +
+                                " журнала актов не совпадали с его записями (изменены вне программы) и построены "
+                                "заново из записей.");
+        }
+        EXPECT_EQ(d.reg->RepairDerived(), "");
+        EXPECT_EQ(d.reg->Verify().result, RegisterCheck::Result::Intact);
+        const RegisterSummary after = d.reg->Summarize(march);
+        EXPECT_EQ(after.acts, before.acts);
+        EXPECT_EQ(after.net, before.net);
+        EXPECT_EQ(after.suppliers.size(), before.suppliers.size());
+        EXPECT_EQ(after.grades.size(), before.grades.size());
+        EXPECT_EQ(d.reg->Count({0, 99991231, "вторч", {}}), 2u);
+    }
 }
 
 // A plate typed with Latin letters is found by its Cyrillic form and the other way

@@ -739,8 +739,8 @@ TEST_F(SharedRegisterTest, TheCommandLineWorksOnTheServerWithServerInTheSettings
             0)
             << out;
         EXPECT_NE(out.find(";Нетто, кг;Станция;Состояние\r\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("1;05.03.2026;ООО Ромашка;"), std::string::npos) << out;
-        EXPECT_NE(out.find("2;05.03.2026;Вторчермет;"), std::string::npos) << out;
+        EXPECT_NE(out.find("1;05.03.2026;10:00;ООО Ромашка;"), std::string::npos) << out;
+        EXPECT_NE(out.find("2;05.03.2026;10:00;Вторчермет;"), std::string::npos) << out;
         EXPECT_NE(out.find(";Весы 1;действует\r\n"), std::string::npos) << out;
         // The summary by station, and limited to one.
         StationFolder second(Station(), "Весы 2", RegisterCreate::Now);

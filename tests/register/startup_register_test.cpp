@@ -338,3 +338,28 @@ TEST(SealedRegister, ATamperedFolderIsToldRecordedAndReportedForEverAfter) {
         EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
     }
 }
+
+// Search texts edited outside the program are made again at start-up and told once
+// (REGDERIVED); the act hidden from the lists is listed again, and the next start is
+// quiet.
+TEST(SealedRegister, DerivedDataEditedOutsideIsMadeAgainAtStartAndToldOnce) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    for (int act = 0; act < 2; ++act) {
+        FolderRun run(dir.path());
+        ASSERT_TRUE(run.Prepare());
+    }
+    ASSERT_EQ(regtest::RawDb(dir.file("skravel.db"))
+                  .Exec("DROP TRIGGER entries_append_only_u; UPDATE entries SET search = NULL WHERE seq = 1"),
+              SQLITE_OK);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        FolderRun run(dir.path());
+        ASSERT_EQ(run.result, StartResult::Run);
+        EXPECT_EQ(run.ui.Count("REGDERIVED"), start == 0 ? 1 : 0);
+        ASSERT_NE(run.p.platform.actRegister, nullptr);
+        EXPECT_EQ(run.p.platform.actRegister->Count(RegisterFilter{}), 2u);
+        EXPECT_EQ(run.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);
+    }
+}

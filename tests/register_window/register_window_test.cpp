@@ -229,6 +229,17 @@ std::vector<std::uint32_t> Listed(MainWindow& w) {
     return out;
 }
 
+// Types the first of the month before into the period's first field; what was typed.
+std::string TypeFromMonthBefore(RegisterView& d, const LocalDateTime& now) {
+    EXPECT_TRUE(TabTo(d, kRegFromDate));
+    const LocalDateTime before = MonthsBack(now, 1, 1);
+    char from[32];
+    std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
+    QTest::keyClick(Focus(), Qt::Key_Home);
+    QTest::keyClicks(Focus(), QString::fromLatin1(from));
+    return from;
+}
+
 void TypeSearch(RegisterView& d, const QString& text) {
     ASSERT_TRUE(TabTo(d, kRegSearchField));
     auto* edit = qobject_cast<QLineEdit*>(d.Control(kRegSearchField));
@@ -348,17 +359,18 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
         EXPECT_EQ(Focus(), d->Control(kRegSearchField));
         // The current month, newest first; act 90 of the month before is not shown.
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101}));
-        const char* headings[] = {"№", "Дата", "Поставщик", "Договор", "Автомашина", "Нетто (кг)", "Напечатан"};
-        for (int c = 0; c < 7; ++c) {
+        const char* headings[] = {"№",       "Дата",       "Время",      "Поставщик",
+                                  "Договор", "Автомашина", "Нетто (кг)", "Напечатан"};
+        for (int c = 0; c < 8; ++c) {
             EXPECT_EQ(w.Register()->Model()->headerData(c, Qt::Horizontal).toString().toStdString(), headings[c]);
         }
         char day[32];
         std::snprintf(day, sizeof day, "01.%02d.%04d", s.now.month, s.now.year);
-        const std::vector<std::string> row101 = {"101",   day, "ООО «Вторчермет»", "Д-15/2026", "А123ВС 77",
-                                                 "10200", "да"};
-        for (int c = 0; c < 7; ++c) EXPECT_EQ(Cell(w, 2, c), row101[static_cast<std::size_t>(c)]) << c;
-        EXPECT_EQ(Cell(w, 0, 6), "нет");
-        EXPECT_EQ(Cell(w, 1, 3), "");
+        const std::vector<std::string> row101 = {"101",       day,         "08:00", "ООО «Вторчермет»",
+                                                 "Д-15/2026", "А123ВС 77", "10200", "да"};
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(Cell(w, 2, c), row101[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(Cell(w, 0, 7), "нет");
+        EXPECT_EQ(Cell(w, 1, 4), "");
         EXPECT_EQ(d->Text(kRegCountText), "Актов: 3");
 
         // Each keystroke filters; Cyrillic and Latin letters in either case, a Latin
@@ -399,12 +411,7 @@ TEST(RegisterWindow, F4OpensTheMonthNewestFirstAndFiltersAsOneTypes) {
 
         // The period: from the first of the month before, act 90 appears (last, oldest).
         TypeSearch(*d, QString());
-        ASSERT_TRUE(TabTo(*d, kRegFromDate));
-        const LocalDateTime before = MonthsBack(s.now, 1, 1);
-        char from[32];
-        std::snprintf(from, sizeof from, "%02d.%02d.%04d", before.day, before.month, before.year);
-        QTest::keyClick(Focus(), Qt::Key_Home);
-        QTest::keyClicks(Focus(), QString::fromLatin1(from));
+        const std::string from = TypeFromMonthBefore(*d, s.now);
         EXPECT_EQ(d->Text(kRegFromDate), from);
         EXPECT_EQ(Listed(w), (std::vector<std::uint32_t>{103, 102, 101, 90}));
         EXPECT_EQ(d->Text(kRegCountText), "Актов: 4");
@@ -594,15 +601,84 @@ TEST(RegisterWindow, SummaryActPdfAndCsvOfTheActsShown) {
     const std::string d = day;
     EXPECT_EQ(testutil::ReadFile(s.dir.file("akty.csv")),
               "\xEF\xBB\xBF"
-              "Номер;Дата;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг;Состояние\r\n"
+              "Номер;Дата;Время;Поставщик;Договор;Автомашина;Марка;Брутто, кг;Тара, кг;Засор, %;Нетто, кг;Состояние\r\n"
               "101;01." +
                   d +
-                  ";ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200;действует\r\n"
+                  ";08:00;ООО «Вторчермет»;Д-15/2026;А123ВС 77;3А;15400;5200;0;10200;действует\r\n"
                   "102;02." +
                   d +
-                  ";ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000;действует\r\n"
+                  ";08:00;ВТОРМЕТ-ЮГ;;B777OP;5А;8000;3000;0;5000;действует\r\n"
                   "102;02." +
-                  d + ";ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000;действует\r\n");
+                  d + ";08:00;ВТОРМЕТ-ЮГ;;B777OP;3А;4000;1000;0;3000;действует\r\n");
+}
+
+// Once shown, the summary follows the list: a new search, a new period, an import and
+// an act recorded meanwhile each make it again for the acts the list then shows, and
+// its PDF is the summary shown.
+TEST(RegisterWindow, TheSummaryFollowsTheList) {
+    Session s;
+    const LocalDateTime at = MonthsBack(s.now, 0, 4);
+    testutil::WriteFile(s.dir.file("new._am"), regtest::ActFileBytes(testutil::MakeActImage(
+                                                   201, Utf8From1251(ActDateText(at)).c_str(), "Новый поставщик",
+                                                   nullptr, nullptr, {{"3А", 2000, 500, 1}})));
+    const std::string newNet = std::to_string(NetWeight(2000, 500, 1));
+    std::string pdf;
+    s.Run([&](MainWindow& w) {
+        RegisterView* d = OpenRegister(w);
+        ASSERT_TRUE(d);
+        auto* box = qobject_cast<QPlainTextEdit*>(d->Control(kRegSummaryText));
+        const auto shows = [&](const std::string& text) {
+            return QTest::qWaitFor(
+                [&] {
+                    return box->toPlainText().toStdString().find(text) != std::string::npos &&
+                           w.Register()->Model()->Idle();
+                },
+                10000);
+        };
+        // Not asked for yet: nothing is made.
+        TypeSearch(*d, QStringLiteral("втор"));
+        Settle(w);
+        EXPECT_EQ(box->toPlainText(), QString());
+        Press(*d, kRegSummaryButton);
+        EXPECT_TRUE(shows("Поиск: «втор»\nАктов: 2, нетто: 18200 кг\n")) << box->toPlainText().toStdString();
+        TypeSearch(*d, QStringLiteral("мета"));
+        EXPECT_TRUE(shows("Поиск: «мета»\nАктов: 1, нетто: 4000 кг\n")) << box->toPlainText().toStdString();
+        TypeSearch(*d, QString());
+        EXPECT_TRUE(shows("\nАктов: 3, нетто: 22200 кг\n")) << box->toPlainText().toStdString();
+        // The period from the first of the month before: act 90 too.
+        const std::string from = TypeFromMonthBefore(*d, s.now);
+        EXPECT_TRUE(shows("\nАктов: 4, нетто: 27200 кг\n")) << box->toPlainText().toStdString();
+        EXPECT_NE(box->toPlainText().toStdString().find("за период с " + from), std::string::npos);
+        // An import.
+        s.nextFile = "new._am";
+        Press(*d, kRegImportButton);
+        shelltest::Activate(d);
+        EXPECT_TRUE(shows("\nАктов: 5, нетто: " + std::to_string(27200 + NetWeight(2000, 500, 1)) + " кг\n"))
+            << box->toPlainText().toStdString();
+        // An act recorded meanwhile, shown after the main window's next command.
+        {
+            auto other = s.Reopen();
+            ASSERT_TRUE(other->RecordAct(RegisterEntryKind::Imported,
+                                         testutil::MakeActImage(202, Utf8From1251(ActDateText(at)).c_str(), "Другой",
+                                                                nullptr, nullptr, {{"5А", 1000, 0, 0}}),
+                                         "", at, ""));
+        }
+        shelltest::PressKey(w, Qt::Key_F3);  // NEWNUMBER, answered
+        shelltest::Activate(d);
+        EXPECT_TRUE(shows("\nАктов: 6, нетто: " + std::to_string(28200 + NetWeight(2000, 500, 1)) + " кг\n"))
+            << box->toPlainText().toStdString();
+        EXPECT_NE(box->toPlainText().toStdString().find("Состояние журнала актов: записей 7,"), std::string::npos);
+        // The PDF is of the acts shown.
+        TypeSearch(*d, QStringLiteral("нов"));
+        EXPECT_TRUE(shows("Поиск: «нов»\nАктов: 1, нетто: " + newNet + " кг\n")) << box->toPlainText().toStdString();
+        s.nextFile = "svodka.pdf";
+        Press(*d, kRegSummaryPdfButton);
+        shelltest::Activate(d);
+        QTest::keyClick(Focus(), Qt::Key_Escape);
+    });
+    PdfText(s.dir.file("svodka.pdf"), &pdf);
+    EXPECT_NE(pdf.find("Поиск: «нов»"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("Актов: 1, нетто: " + newNet + " кг"), std::string::npos) << pdf;
 }
 
 // A register that takes seconds to answer never holds the window: the window opens at
@@ -932,17 +1008,17 @@ TEST(RegisterListModelTest, TheWeightColumnOnlyWithAScale) {
     RegisterWorker worker(reg);
     RegisterListModel plain(&worker);
     plain.SetFilter({0, 99991231, "", ""});
-    EXPECT_EQ(plain.columnCount(), 8);  // the marks last
+    EXPECT_EQ(plain.columnCount(), 9);  // the marks last
     RegisterListModel scale(&worker, nullptr, true);
     scale.SetFilter({0, 99991231, "", ""});
     ASSERT_TRUE(QTest::qWaitFor([&] { return plain.Idle() && scale.Idle() && scale.rowCount() == 3; }, 5000));
-    ASSERT_EQ(scale.columnCount(), 9);
-    EXPECT_EQ(scale.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Вес"));
-    EXPECT_EQ(scale.headerData(8, Qt::Horizontal).toString(), QStringLiteral("Отметки"));
+    ASSERT_EQ(scale.columnCount(), 10);
+    EXPECT_EQ(scale.headerData(8, Qt::Horizontal).toString(), QStringLiteral("Вес"));
+    EXPECT_EQ(scale.headerData(9, Qt::Horizontal).toString(), QStringLiteral("Отметки"));
     std::map<std::uint32_t, QString> weight;
     for (int r = 0; r < scale.rowCount(); ++r) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !scale.index(r, 0).data().toString().isEmpty(); }, 5000));
-        weight[scale.index(r, 0).data().toString().toUInt()] = scale.index(r, 7).data().toString();
+        weight[scale.index(r, 0).data().toString().toUInt()] = scale.index(r, 8).data().toString();
     }
     EXPECT_EQ(weight[1], QStringLiteral("весы"));
     EXPECT_EQ(weight[2], QStringLiteral("вручную"));

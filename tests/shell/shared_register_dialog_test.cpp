@@ -199,10 +199,10 @@ TEST(SharedRegisterList, NamesTheStationOfEachAct) {
     model.SetFilter(RegisterFilter{}, [&] { shown = true; });
     ASSERT_TRUE(WaitUntil([&] { return shown && model.Idle(); }, 5000));
     ASSERT_EQ(model.rowCount(), 2);
-    ASSERT_EQ(model.columnCount(), 9);  // the marks last
-    EXPECT_EQ(model.headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Станция"));
-    EXPECT_EQ(model.data(model.index(0, 7), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 2"));
-    EXPECT_EQ(model.data(model.index(1, 7), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 1"));
+    ASSERT_EQ(model.columnCount(), 10);  // the marks last
+    EXPECT_EQ(model.headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Станция"));
+    EXPECT_EQ(model.data(model.index(0, 8), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 2"));
+    EXPECT_EQ(model.data(model.index(1, 8), Qt::DisplayRole).toString(), QString::fromUtf8("Весы 1"));
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("2"));
 }
 

@@ -270,16 +270,26 @@ std::string ActFile(std::uint32_t number, const std::string& supplier) {
 // The register window in the real program with the keyboard alone: F4 opens it, the
 // search follows the typed text, Enter makes the act found the current one, and F8
 // saves exactly that act.
-TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
-    TempDir dir;
+namespace {
+
+// A program folder whose register holds acts 7 ("OOO Metall") and 8 ("Vtormet") of
+// today, imported from a._am and b._am by the command line.
+void TwoActsImported(TempDir& dir) {
     WriteFile(dir.file("skravel.prm"), "[Common]\r\nGCnt=0\r\nExec=0\r\nNmb=42\r\nMode=4\r\n");
     WriteFile(dir.file("skravel.l"), "[Common]\r\npCount=0\r\n");
     WriteFile(dir.file("a._am"), ActFile(7, "OOO Metall"));
     WriteFile(dir.file("b._am"), ActFile(8, "Vtormet"));
-    const std::string program = ProgramPath();
     ASSERT_EQ(
-        std::system(("cd '" + dir.path() + "' && '" + program + "' register import a._am b._am >/dev/null").c_str()),
+        std::system(
+            ("cd '" + dir.path() + "' && '" + ProgramPath() + "' register import a._am b._am >/dev/null").c_str()),
         0);
+}
+
+}  // namespace
+
+TEST_F(RealProgram, RegisterWindowFindsAnActAndMakesItCurrent) {
+    TempDir dir;
+    TwoActsImported(dir);
     ::unlink(dir.file("b._am").c_str());
 
     const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
@@ -854,4 +864,48 @@ TEST_F(RealProgram, TwoStationsOnOneServerNumberInOneSequenceAndSeeEachOther) {
         Press(x_.Display(), windows[s], "F10");
         EXPECT_EQ(EndCode(pids[s]), 0);
     }
+}
+
+// Day totals edited with the sqlite3 tool: the real program finds it as it starts,
+// makes them again from the entries and says so once; the summary is right again and
+// the register verifies. The next start says nothing.
+TEST_F(RealProgram, EditedDayTotalsAreMadeAgainAtStartAndToldOnce) {
+    TempDir dir;
+    TwoActsImported(dir);
+    const std::string cd = "cd '" + dir.path() + "' && '" + ProgramPath() + "' register ";
+    std::string out;
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &t);
+    const std::string summary = cd + "summary --from " + today + " --to " + today;
+    std::string before, edited, after;
+    ASSERT_EQ(testutil::RunCommand(summary, &before), 0) << before;
+    ASSERT_NE(before.find("Актов: 2, "), std::string::npos) << before;
+    ASSERT_EQ(testutil::RunCommand("sqlite3 '" + dir.file("skravel.db") + "' 'UPDATE day_totals SET acts = 118'", &out),
+              0)
+        << out;
+    ASSERT_EQ(testutil::RunCommand(summary, &edited), 0) << edited;
+    EXPECT_NE(edited.find("Актов: 118, "), std::string::npos) << edited;
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const pid_t pid = StartProgram(dir.path(), x_.Display(), runtime_.file("run"));
+        if (run == 0) {
+            const std::vector<std::string> notice =
+                WaitForWindows(x_.Display(), "Журнал актов исправлен", 1, std::chrono::seconds(30));
+            if (notice.empty()) Stop(pid);
+            ASSERT_FALSE(notice.empty()) << "no notice";
+            Press(x_.Display(), notice[0], "Return");
+        }
+        const std::string window = MainWindowOf(pid, x_.Display());
+        ASSERT_FALSE(window.empty()) << gNoMainWindow;
+        EXPECT_TRUE(Windows(x_.Display(), "Журнал актов исправлен").empty());
+        Press(x_.Display(), window, "F10");
+        EXPECT_EQ(EndCode(pid), 0);
+        ASSERT_EQ(testutil::RunCommand(summary, &after), 0) << after;
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(testutil::RunCommand(cd + "verify", &out), 0) << out;
 }
