@@ -69,9 +69,11 @@ struct ShellState {
     // request runs the normal shutdown.
     bool running = false;
     // The lists a start-up that put the main window on the screen first left to
-    // LoadDeferredLists: none, the grade list, or it and the lists file's two lists.
+    // FinishDeferredStart: none, the grade list, or it and the lists file's two lists.
     enum class DeferredLists : std::uint8_t { None, Grades, GradesAndListsFile };
     DeferredLists listsDeferred = DeferredLists::None;
+    // The act register's check of its derived data, left by a deferred start-up.
+    bool registerCheckDeferred = false;
     // Asked just before the running marker is written: true when a termination
     // request has already come, and the run then ends there writing nothing. May be empty.
     std::function<bool()> terminationPending;

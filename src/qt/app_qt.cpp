@@ -98,7 +98,7 @@ int RunSkravel(Program& p, QtUi& ui, const std::string& startDir, const RunOptio
         main.activateWindow();
         SetMenuFromOptions(p);
         WaitForFirstPaint(main);
-        LoadDeferredLists(p);
+        FinishDeferredStart(p);
         if (p.shell.optionFlags & kAutoPrepare) {
             QTimer::singleShot(0, &main, [&main] { main.Dispatch(kCmdPrepare); });
         }

@@ -124,7 +124,7 @@ void TellNoRegister(Ui* ui) {
 }  // namespace
 
 bool RunCommand(Program& p, int command) {
-    LoadDeferredLists(p);
+    FinishDeferredStart(p);
     Ui* ui = p.platform.ui;
     ShellWindow* window = p.platform.window;
     switch (command) {

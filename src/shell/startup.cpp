@@ -60,11 +60,22 @@ void SaveListChecked(Program& p, const StringList& list, const StaleKeys& stale,
     ReportWriteError(p, SaveList(p.ini, list, countKey, static_cast<SaveMode>(mode), &stale));
 }
 
+// Search texts or day totals edited outside the program are made again from the
+// entries before anything reads them, and the operator told once. The check reads
+// every act once (about 130 ms at 100,000).
+void RepairRegisterDerived(Program& p) {
+    if (!p.ownRegister) return;
+    const std::string repaired = p.ownRegister->RepairDerived();
+    if (!repaired.empty() && p.platform.ui)
+        ShowDialogWithText(*p.platform.ui, "REGDERIVED", kRegisterReasonText, Cp1251FromUtf8(repaired),
+                           NoticeDialogProc);
+}
+
 // The act register beside the settings file, made on its first use. Opening it reads
-// its header and schema; the quick check of its derived data reads its acts once
-// (about 130 ms at 100,000). A file that cannot be used is left as it is and the
-// program works without it.
-void OpenActRegister(Program& p) {
+// its header and schema; with deferCheck the check of its derived data is left for
+// FinishDeferredStart, after the main window's first paint. A file that cannot be
+// used is left as it is and the program works without it.
+void OpenActRegister(Program& p, bool deferCheck) {
     RegisterPlace place;
     place.folder = p.shell.startDir;
     place.ini = &p.ini;
@@ -92,13 +103,10 @@ void OpenActRegister(Program& p) {
             ShowDialogWithText(*p.platform.ui, "REGSEAL", kRegisterReasonText, Cp1251FromUtf8(problem),
                                NoticeDialogProc);
     }
-    // Search texts or day totals edited outside the program are made again from the
-    // entries before anything reads them, and the operator told once.
-    if (p.ownRegister) {
-        const std::string repaired = p.ownRegister->RepairDerived();
-        if (!repaired.empty() && p.platform.ui)
-            ShowDialogWithText(*p.platform.ui, "REGDERIVED", kRegisterReasonText, Cp1251FromUtf8(repaired),
-                               NoticeDialogProc);
+    if (deferCheck) {
+        p.shell.registerCheckDeferred = p.ownRegister != nullptr;
+    } else {
+        RepairRegisterDerived(p);
     }
 }
 
@@ -154,7 +162,11 @@ void LoadListsFile(Program& p) {
 
 }  // namespace
 
-void LoadDeferredLists(Program& p) {
+void FinishDeferredStart(Program& p) {
+    if (p.shell.registerCheckDeferred) {
+        p.shell.registerCheckDeferred = false;
+        RepairRegisterDerived(p);
+    }
     const ShellState::DeferredLists deferred = p.shell.listsDeferred;
     if (deferred == ShellState::DeferredLists::None) return;
     p.shell.listsDeferred = ShellState::DeferredLists::None;
@@ -255,7 +267,7 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
     }
 
-    if (s.useRegister) OpenActRegister(p);
+    if (s.useRegister) OpenActRegister(p, deferLists);
     if (p.platform.actRegister && !p.ownNumbers) p.settingsNumbers.Recover(*p.platform.actRegister);
 
     LoadPrinterList(p);
@@ -274,7 +286,8 @@ void SetMenuFromOptions(Program& p) {
 }
 
 void ShutDown(Program& p) {
-    LoadDeferredLists(p);
+    p.shell.registerCheckDeferred = false;  // nothing reads the register any more
+    FinishDeferredStart(p);
     ShellState& s = p.shell;
     constexpr std::uint8_t kListBits = kSuppliersRewrite | kSuppliersAdded | kVehiclesRewrite | kVehiclesAdded;
     if (s.stateFlags & kListBits) {

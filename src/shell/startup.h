@@ -16,15 +16,16 @@ enum class StartResult {
 // start or the running-marker check (DOUBLERUN), the act number, the draft, the
 // running marker, the grade list, the options, the supplier and vehicle lists, the
 // printer list and the screen page for a screen of dpiX x dpiY dots per inch.
-// With deferLists the grade, supplier and vehicle lists are left for
-// LoadDeferredLists (the lists file is still created when missing), so that the main
-// window can be shown first.
+// With deferLists the grade, supplier and vehicle lists and the check of the act
+// register's derived data are left for FinishDeferredStart (the lists file is still
+// created when missing), so that the main window can be shown first.
 StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX, std::uint32_t dpiY,
                     bool deferLists = false);
 
-// Loads the lists a deferred start-up left, in StartUp's order; does nothing when
-// none are left. Every command and the shutdown run it first.
-void LoadDeferredLists(Program& p);
+// What a deferred start-up left: the register's check of its derived data (and its
+// notice), then the lists, in StartUp's order; does nothing when nothing is left.
+// Every command and the shutdown run it first.
+void FinishDeferredStart(Program& p);
 
 // The check marks of the option items from OptionFlags; kCmdRestore enabled with
 // SaveRestore. Runs once the menu exists.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "act/act_image.h"
@@ -98,10 +99,10 @@ namespace {
 // One run in a folder that already holds its files, with the register.
 struct FolderRun : CoreRun {
     StartResult result = StartResult::Cancelled;
-    explicit FolderRun(const std::string& dir, bool useRegister = true) {
+    explicit FolderRun(const std::string& dir, bool useRegister = true, bool deferred = false) {
         clock = FixedClock{At(2006, 3, 3)};
         p.shell.useRegister = useRegister;
-        result = Start(dir);
+        result = Start(dir, deferred);
     }
 };
 
@@ -350,14 +351,26 @@ TEST(SealedRegister, DerivedDataEditedOutsideIsMadeAgainAtStartAndToldOnce) {
         FolderRun run(dir.path());
         ASSERT_TRUE(run.Prepare());
     }
-    ASSERT_EQ(regtest::RawDb(dir.file("skravel.db"))
-                  .Exec("DROP TRIGGER entries_append_only_u; UPDATE entries SET search = NULL WHERE seq = 1"),
-              SQLITE_OK);
-    for (int start = 0; start < 2; ++start) {
+    // A start that shows the main window first checks once the window is up, before
+    // the first command (FinishDeferredStart); then a start that checks at once; then
+    // a start that finds nothing to make again.
+    for (const char* start : {"deferred", "at once", "again"}) {
         SCOPED_TRACE(start);
-        FolderRun run(dir.path());
+        const bool edited = std::string_view(start) != "again";
+        if (edited) {
+            ASSERT_EQ(regtest::RawDb(dir.file("skravel.db"))
+                          .Exec("DROP TRIGGER IF EXISTS entries_append_only_u; "
+                                "UPDATE entries SET search = NULL WHERE seq = 1"),
+                      SQLITE_OK);
+        }
+        const bool deferred = std::string_view(start) == "deferred";
+        FolderRun run(dir.path(), true, deferred);
         ASSERT_EQ(run.result, StartResult::Run);
-        EXPECT_EQ(run.ui.Count("REGDERIVED"), start == 0 ? 1 : 0);
+        if (deferred) {
+            EXPECT_EQ(run.ui.Count("REGDERIVED"), 0);
+            FinishDeferredStart(run.p);
+        }
+        EXPECT_EQ(run.ui.Count("REGDERIVED"), edited ? 1 : 0);
         ASSERT_NE(run.p.platform.actRegister, nullptr);
         EXPECT_EQ(run.p.platform.actRegister->Count(RegisterFilter{}), 2u);
         EXPECT_EQ(run.p.platform.actRegister->Verify().result, RegisterCheck::Result::Intact);

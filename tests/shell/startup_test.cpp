@@ -338,7 +338,7 @@ TEST(StartUpShutDown, DeferredListsAreTheListsTheStartUpLoads) {
         EXPECT_EQ(ReadFile(later.file("skravel.prm")), ReadFile(now.file("skravel.prm")));
         EXPECT_EQ(ReadFile(later.file("skravel.l")), ReadFile(now.file("skravel.l")));
         b.p.ini.currentSection = "Elsewhere";
-        LoadDeferredLists(b.p);
+        FinishDeferredStart(b.p);
         EXPECT_EQ(b.p.ini.currentFile, later.file("skravel.prm"));
         EXPECT_EQ(b.p.ini.currentSection, "Elsewhere");
         EXPECT_EQ(Texts(b.p.shell.gostList), Texts(a.p.shell.gostList));
@@ -347,7 +347,7 @@ TEST(StartUpShutDown, DeferredListsAreTheListsTheStartUpLoads) {
         EXPECT_EQ(b.p.shell.stateFlags, a.p.shell.stateFlags);
         EXPECT_EQ(b.p.shell.supplierStale.from, a.p.shell.supplierStale.from);
         EXPECT_EQ(b.p.shell.supplierStale.to, a.p.shell.supplierStale.to);
-        LoadDeferredLists(b.p);  // once only
+        FinishDeferredStart(b.p);  // once only
         EXPECT_EQ(Texts(b.p.shell.gostList), Texts(a.p.shell.gostList));
 
         ShutDown(a.p);
