@@ -761,3 +761,45 @@ bool IniText::RemoveSection(std::string_view section) {
     t.RemoveSection(folded);
     return true;
 }
+
+IniScan::IniScan(std::string_view first, std::string_view second)
+    : folded_{Fold(Trim(first)), Fold(Trim(second))} {}
+
+std::size_t IniScan::Lines(std::string_view bytes, bool end, Visit visit, void* context) {
+    std::size_t pos = 0;
+    const std::size_t n = bytes.size();
+    while (pos < n && !Done()) {
+        const char* from = bytes.data() + pos;
+        const void* lf = std::memchr(from, '\n', n - pos);
+        const void* cr = std::memchr(from, '\r', lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from)
+                                                    : n - pos);
+        const char* stop = static_cast<const char*>(cr ? cr : lf);
+        std::size_t next;
+        if (!stop) {
+            if (!end) break;
+            stop = bytes.data() + n;
+            next = n;
+        } else {
+            next = static_cast<std::size_t>(stop - bytes.data()) + 1;
+            if (*stop == '\r') {
+                if (next == n && !end) break;
+                if (next < n && bytes[next] == '\n') ++next;
+            }
+        }
+        const Parsed p = Classify(std::string_view(from, static_cast<std::size_t>(stop - from)));
+        if (p.kind == Kind::kHeader) {
+            for (State& s : state_) {
+                if (s == kInside) s = kPast;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (state_[i] == kBefore && EqualIgnoringCase1251(p.name, folded_[i])) state_[i] = kInside;
+            }
+        } else if (p.kind == Kind::kKey) {
+            for (int i = 0; i < 2; ++i) {
+                if (state_[i] == kInside) visit(context, i, p.name, ValueText(p.value));
+            }
+        }
+        pos = next;
+    }
+    return Done() ? n : pos;
+}

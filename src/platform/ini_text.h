@@ -87,6 +87,30 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The key lines of up to two sections of a text that comes in pieces (a large file
+// read once, never held whole), by IniText's rules: each the first section of its
+// name, its key lines in file order with their names and values as KeyWalk gives
+// them. The text's lines begin at the first byte given (a UTF-8 byte-order mark is
+// the caller's to pass over).
+class IniScan {
+public:
+    IniScan(std::string_view first, std::string_view second);
+    // which: 0 for the first section, 1 for the second (a line of a section named
+    // twice comes once for each).
+    using Visit = void (*)(void* context, int which, std::string_view name, std::string_view value);
+    // Reads the whole lines at the start of bytes and returns how many bytes they take;
+    // with `end` (the text ends there) every byte. A line's end that may go on in the
+    // next piece (a CR as the last byte) waits for it.
+    std::size_t Lines(std::string_view bytes, bool end, Visit visit, void* context);
+    // Whether both sections have ended: nothing later can be visited.
+    bool Done() const { return state_[0] == kPast && state_[1] == kPast; }
+
+private:
+    enum State : std::uint8_t { kBefore, kInside, kPast };
+    std::string folded_[2];
+    State state_[2] = {kBefore, kBefore};
+};
+
 // Whether s is the canonical decimal digits of a 32-bit number (no sign, no leading
 // zero, not empty), as numbered keys are named; its value in value.
 bool CanonicalDecimal(std::string_view s, std::uint32_t& value);

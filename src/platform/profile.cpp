@@ -77,6 +77,12 @@ std::size_t ContentHash(std::string_view bytes) {
     return static_cast<std::size_t>(h);
 }
 
+// A value of a file in Windows-1251 or in UTF-8 with its mark as a program of
+// Windows-1251 reads it (see File::Converted).
+bool ConvertedValue(bool utf8, std::string_view value, std::string& out) {
+    return utf8 ? Utf8ToCp1251(value, out) : TypedUtf8ToCp1251(value, out);
+}
+
 }  // namespace
 
 struct ProfileStore::File {
@@ -133,7 +139,7 @@ struct ProfileStore::File {
     // the value as it is until the key is written.
     bool Converted(std::string_view value, std::string& out) const {
         if (utf16) return HeldToCp1251(value, out);
-        return utf8 ? Utf8ToCp1251(value, out) : TypedUtf8ToCp1251(value, out);
+        return ConvertedValue(utf8, value, out);
     }
     IniText text;
 
@@ -362,6 +368,112 @@ void ProfileStore::WalkSection(const std::string& path, std::string_view section
         if (f.Converted(value, converted)) value = walkTexts_.emplace_back(std::move(converted));
         visit(name, ReadValue(value, size));
     }
+}
+
+namespace {
+
+constexpr std::size_t kScanPiece = std::size_t{64} << 10;
+
+// One read into out[have, out.size()): the bytes read, 0 at the end, -1 with errno.
+ssize_t ReadSome(int fd, std::string& out, std::size_t have) {
+    for (;;) {
+        const ssize_t r = ::read(fd, out.data() + have, out.size() - have);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+}  // namespace
+
+ProfileStore::Scanned ProfileStore::Scan(const std::string& path, std::string_view keySection, std::string_view key,
+                                         char* buffer, std::uint32_t size, std::string_view section,
+                                         std::uint32_t walkSize, const KeyVisitor& visit) {
+    if (files_.count(path) != 0) return Scanned::kHeld;
+    if (size > 0 && buffer) buffer[0] = '\0';
+    // As Refresh and ReadAll do: what is not a regular file is never opened, and a
+    // missing, unreadable or too large file reads as empty.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        ++counters_.reads, ++counters_.sectionWalks;
+        return Scanned::kRead;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        ++counters_.reads, ++counters_.sectionWalks;
+        return Scanned::kRead;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        ++counters_.reads, ++counters_.sectionWalks;
+        return Scanned::kRead;
+    }
+
+    std::string piece(kScanPiece, '\0');
+    std::size_t have = 0, total = 0;
+    bool end = false;
+    auto more = [&]() {
+        if (have == piece.size()) piece.resize(2 * piece.size());  // a line longer than a piece
+        const ssize_t r = ReadSome(fd, piece, have);
+        if (r < 0) return false;
+        if (r == 0) end = true;
+        have += static_cast<std::size_t>(r);
+        total += static_cast<std::size_t>(r);
+        counters_.scannedBytes += static_cast<std::size_t>(r);
+        return total <= kMaxFileBytes;
+    };
+    // The first bytes tell the file's form.
+    while (!end && have < 3) {
+        if (!more()) {
+            ++counters_.reads, ++counters_.sectionWalks;
+            return Scanned::kFailed;
+        }
+    }
+    const std::string_view head(piece.data(), have);
+    if (have >= 2 && (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF")) return Scanned::kHeld;
+    ++counters_.reads, ++counters_.sectionWalks;
+    const bool utf8 = head.substr(0, 3) == "\xEF\xBB\xBF";
+    std::size_t at = utf8 ? 3 : 0;
+
+    struct Context {
+        bool utf8;
+        std::string_view key;
+        char* buffer;
+        std::uint32_t size;
+        bool found;
+        std::uint32_t walkSize;
+        const KeyVisitor* visit;
+        std::string converted;
+    } context{utf8, key, buffer, size, size == 0 || !buffer, walkSize, &visit, {}};
+    IniScan scan(keySection, section);
+    auto onKey = [](void* c, int which, std::string_view name, std::string_view value) {
+        Context& x = *static_cast<Context*>(c);
+        if (which == 0 && (x.found || !IniText::NamesEqual(name, x.key))) return;
+        if (which == 1 && x.walkSize == 0) return;
+        if (ConvertedValue(x.utf8, value, x.converted)) value = x.converted;
+        if (which == 0) {
+            x.found = true;
+            value = ReadValue(value, x.size);
+            std::memcpy(x.buffer, value.data(), value.size());
+            x.buffer[value.size()] = '\0';
+            return;
+        }
+        (*x.visit)(name, ReadValue(value, x.walkSize));
+    };
+    for (;;) {
+        // Once both sections are past, the rest is still read: a file that cannot be
+        // read to its end reads as empty.
+        if (!scan.Done()) at += scan.Lines(std::string_view(piece).substr(at, have - at), end, onKey, &context);
+        else at = have;
+        if (end) break;
+        // The unread rest of a line to the piece's start.
+        std::memmove(piece.data(), piece.data() + at, have - at);
+        have -= at;
+        at = 0;
+        if (!more()) return Scanned::kFailed;
+    }
+    return Scanned::kRead;
 }
 
 std::uint32_t ProfileStore::UnchangedKeys(const std::string& path, std::string_view section, std::uint32_t count,

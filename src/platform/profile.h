@@ -40,6 +40,7 @@ public:
         std::uint64_t keyListings = 0;     // NumericKeys calls
         std::uint64_t sectionWalks = 0;    // WalkSection calls
         std::uint64_t loads = 0;           // files read and parsed from disk
+        std::uint64_t scannedBytes = 0;    // bytes Scan read from disk
         std::uint64_t commits = 0;         // files replaced on disk
     };
 
@@ -71,6 +72,18 @@ public:
     // section's lines; the texts stay valid until the next call on the store.
     using KeyVisitor = std::function<void(std::string_view name, std::string_view value)>;
     void WalkSection(const std::string& path, std::string_view section, std::uint32_t size, const KeyVisitor& visit);
+
+    // Read and WalkSection together, in one pass over a file the store does not hold,
+    // read in pieces and never held whole (a large file read once, at start-up): the
+    // value of key in the first section keySection, as Read gives it into buffer, and
+    // each key line of the first section `section`, as WalkSection gives it (the
+    // texts valid during the call only). Counted as one Read and one WalkSection.
+    // kHeld: nothing done, for the file is held (or in UTF-16, which is held
+    // converted): Read and WalkSection are the way. kFailed: the file could not be
+    // read to its end, and reads as empty (what was visited does not count).
+    enum class Scanned : std::uint8_t { kRead, kHeld, kFailed };
+    Scanned Scan(const std::string& path, std::string_view keySection, std::string_view key, char* buffer,
+                 std::uint32_t size, std::string_view section, std::uint32_t walkSize, const KeyVisitor& visit);
 
     // How many of the keys 1, 2, ... (at most count) Write would leave as they are
     // with the values value(1), value(2), ...: the section's first key lines, in that

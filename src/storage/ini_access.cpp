@@ -126,9 +126,106 @@ std::uint32_t OldCount(IniAccess& ini) {
 
 }  // namespace
 
+namespace {
+
+// A list's section as a scan of its file gives it: the numbered keys in file order
+// (kept as runs of keys that follow each other), those with an empty text, and the
+// other texts. Keys that do not ascend are left to the load over the held file,
+// which sorts them.
+struct ScannedList {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first key, how many
+    std::vector<std::uint32_t> empty;                            // keys with an empty text
+    TextPile texts;
+    bool ascending = true;
+    bool room = true;
+
+    void Add(std::string_view name, std::string_view value) {
+        std::uint32_t k;
+        if (!ascending || !room || !CanonicalDecimal(name, k)) return;
+        if (!runs.empty()) {
+            auto& [first, n] = runs.back();
+            const std::uint32_t last = first + n - 1;
+            if (k <= last) {
+                ascending = false;
+                return;
+            }
+            if (k == last + 1) ++n;
+            else runs.emplace_back(k, 1);
+        } else {
+            runs.emplace_back(k, 1);
+        }
+        if (value.empty()) empty.push_back(k);
+        else room = texts.Add(value);
+    }
+    // How many keys 1, 2, ... follow each other from key 1.
+    std::uint32_t LeadingRun() const { return !runs.empty() && runs[0].first == 1 ? runs[0].second : 0; }
+    // The keys up to `last`, ascending.
+    std::vector<std::uint32_t> KeysUpTo(std::uint32_t last) const {
+        std::vector<std::uint32_t> out;
+        for (const auto& [first, n] : runs) {
+            for (std::uint64_t k = first; k < std::uint64_t{first} + n && k <= last; ++k)
+                out.push_back(static_cast<std::uint32_t>(k));
+        }
+        return out;
+    }
+    // How many texts belong to keys up to `last`.
+    std::uint32_t TextsUpTo(std::uint32_t last) const {
+        std::uint64_t keys = 0;
+        for (const auto& [first, n] : runs) {
+            if (first > last) break;
+            keys += std::min<std::uint64_t>(n, std::uint64_t{last} - first + 1);
+        }
+        const auto blank = static_cast<std::uint64_t>(std::upper_bound(empty.begin(), empty.end(), last) - empty.begin());
+        return static_cast<std::uint32_t>(keys - blank);
+    }
+};
+
+// The end of a list's load once its entries are in: the mismatch, and the keys above
+// the stored strings left for the save or removed at once.
+bool LoadEnd(IniAccess& ini, Batch& batch, const StringList& list, std::uint32_t n, bool damaged, StaleKeys* stale,
+             const std::vector<std::uint32_t>& keys) {
+    if (list.count == n && !damaged) return false;
+    if (list.count == n) return true;  // only the count key to repair, at the save
+    if (stale) {
+        *stale = StaleKeys{list.count + 1, n};
+        return true;
+    }
+    // Removes, from the highest down, the keys above the stored strings.
+    ini.lastError = RemoveKeys(ini, keys, list.count + 1);
+    const int e = batch.End();
+    if (!ini.lastError) ini.lastError = e;
+    return true;
+}
+
+}  // namespace
+
 bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey, StaleKeys* stale) {
     Batch batch(ini.store);
     const std::string section = ini.currentSection;
+    // A file the profile layer does not hold is read in pieces straight into the
+    // list, by the same rules: its text is never held whole, nor the entries twice.
+    if (ini.store) {
+        ScannedList scanned;
+        ini.TextBuffer[0] = '\0';
+        const ProfileStore::Scanned done =
+            ini.store->Scan(ini.currentFile, kSecCommon, countKey, ini.TextBuffer, kReadBufferSize, section,
+                            kReadBufferSize, [&](std::string_view name, std::string_view value) { scanned.Add(name, value); });
+        if (done == ProfileStore::Scanned::kFailed) {
+            ini.TextBuffer[0] = '\0';
+            return false;  // read as an empty file
+        }
+        if (done == ProfileStore::Scanned::kRead && scanned.ascending && scanned.room) {
+            std::uint32_t n = ParseDecimal(ini.TextBuffer);
+            const bool damaged = n == 0;
+            if (damaged) {
+                n = scanned.LeadingRun();
+                if (n == 0) return false;
+            }
+            AppendAll(heap, list, scanned.texts, scanned.TextsUpTo(n));
+            return LoadEnd(ini, batch, list, n, damaged, stale,
+                           list.count == n || stale ? std::vector<std::uint32_t>() : scanned.KeysUpTo(n));
+        }
+    }
     ReadKey(ini, countKey, kSecCommon);
     ini.currentSection = section;
     // A damaged count (missing, not a number, zero) while numbered keys are present
@@ -150,17 +247,7 @@ bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey
     // block is ever taken.
     AppendAll(heap, list, texts);
     texts = {};
-    if (list.count == n && !damaged) return false;
-    if (list.count == n) return true;  // only the count key to repair, at the save
-    if (stale) {
-        *stale = StaleKeys{list.count + 1, n};
-        return true;
-    }
-    // Removes, from the highest down, the keys above the stored strings.
-    ini.lastError = RemoveKeys(ini, present.keys, list.count + 1);
-    const int e = batch.End();
-    if (!ini.lastError) ini.lastError = e;
-    return true;
+    return LoadEnd(ini, batch, list, n, damaged, stale, present.keys);
 }
 
 int SaveList(IniAccess& ini, const StringList& list, const char* countKey, SaveMode mode, const StaleKeys* stale) {

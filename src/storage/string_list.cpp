@@ -1,5 +1,8 @@
 #include "storage/string_list.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "platform/heap.h"
@@ -98,37 +101,91 @@ const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld)
     return AppendBytes(heap, list, text, std::strlen(text) + std::uint64_t{1}, freeOld);
 }
 
-std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string_view>& texts) {
+namespace {
+
+// AppendAll over the texts that each(last, f) hands to f one after another, the same
+// texts in the same order every time; `last` on the pass that stores them.
+template <class Each>
+std::uint32_t AppendEach(Heap& heap, StringList& list, Each&& each) {
     // The capacity that the appends would reach, by the same rules as Append: the
     // first block from the first text, then growth by 8 of the text that did not fit.
     // The bodies keep their distance from the block end through every growth, so the
     // final layout depends on the final capacity alone.
     std::uint64_t capacity = 0, used = 0, count = 0;
     bool simple = list.block == nullptr;
-    for (const std::string_view t : texts) {
+    each(false, [&](std::string_view t) {
+        if (!simple) return;
         const std::uint64_t n = t.size() + std::uint64_t{1};
         if (16 * n > UINT32_MAX) {
             simple = false;
-            break;
+            return;
         }
         if (capacity == 0) capacity = 16 * n >= 300 ? 16 * n : 300;
         while (capacity - used < n + kStringListEntrySize + count * kStringListEntrySize) capacity += 8 * n;
         if (capacity > UINT32_MAX) {
             simple = false;
-            break;
+            return;
         }
         used += n;
         ++count;
-    }
-    if (simple && !texts.empty() && Reserve(heap, list, static_cast<std::uint32_t>(capacity))) {
-        for (const std::string_view t : texts) AppendBytes(heap, list, t.data(), t.size() + std::uint64_t{1}, false);
+    });
+    if (simple && count > 0 && Reserve(heap, list, static_cast<std::uint32_t>(capacity))) {
+        each(true, [&](std::string_view t) { AppendBytes(heap, list, t.data(), t.size() + std::uint64_t{1}, false); });
         return list.count;
     }
     // Under memory shortage (or on a list that already has strings) one by one, each
     // outgrown block returned at once.
     const std::uint32_t before = list.count;
-    for (const std::string_view t : texts) AppendBytes(heap, list, t.data(), t.size() + std::uint64_t{1}, true);
+    each(true, [&](std::string_view t) { AppendBytes(heap, list, t.data(), t.size() + std::uint64_t{1}, true); });
     return list.count - before;
+}
+
+}  // namespace
+
+std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string_view>& texts) {
+    return AppendEach(heap, list, [&](bool, const auto& f) {
+        for (const std::string_view t : texts) f(t);
+    });
+}
+
+std::uint32_t AppendAll(Heap& heap, StringList& list, TextPile& texts, std::uint32_t n) {
+    n = std::min(n, texts.count());
+    const std::uint32_t stored = AppendEach(heap, list, [&](bool last, const auto& f) { texts.Each(n, last, f); });
+    texts.Each(0, true, [](std::string_view) {});
+    return stored;
+}
+
+namespace {
+
+// Pieces of the pile: whole pages from the system, so that each goes back at once.
+constexpr std::uint32_t kPieceBytes = 64 * 1024;
+
+}  // namespace
+
+TextPile::~TextPile() {
+    for (std::size_t i = 0; i < pieces_.size(); ++i) Drop(i);
+}
+
+void TextPile::Drop(std::size_t i) {
+    if (pieces_[i].bytes) ::munmap(pieces_[i].bytes, kPieceBytes);
+    pieces_[i].bytes = nullptr;
+    pieces_[i].used = 0;
+}
+
+bool TextPile::Add(std::string_view text) {
+    const auto n = static_cast<std::uint32_t>(text.size()) + 1;
+    if (n > kPieceBytes) return false;
+    if (pieces_.empty() || kPieceBytes - pieces_.back().used < n) {
+        void* p = ::mmap(nullptr, kPieceBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        pieces_.push_back(Piece{static_cast<char*>(p), 0});
+    }
+    Piece& p = pieces_.back();
+    std::memcpy(p.bytes + p.used, text.data(), text.size());
+    p.bytes[p.used + text.size()] = '\0';
+    p.used += n;
+    ++count_;
+    return true;
 }
 
 std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts) {

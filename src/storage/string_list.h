@@ -40,6 +40,55 @@ const char* Append(Heap& heap, StringList& list, const char* text, bool freeOld 
 // The texts hold no NUL byte.
 std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string_view>& texts);
 std::uint32_t AppendAll(Heap& heap, StringList& list, const std::vector<std::string>& texts);
+// Texts gathered before their number and sizes are known (a list read from its file
+// in pieces), in pieces of memory of their own, each given back to the system once
+// read for the last time: a list's texts are never held twice.
+class TextPile {
+public:
+    TextPile() = default;
+    ~TextPile();
+    TextPile(const TextPile&) = delete;
+    TextPile& operator=(const TextPile&) = delete;
+
+    // Keeps a copy of text (at most 255 bytes, no NUL byte); false when no memory
+    // could be had.
+    bool Add(std::string_view text);
+    std::uint32_t count() const { return count_; }
+    // Hands the first n texts to f in order; with `last`, each piece is given back
+    // once passed and the pile is empty afterwards.
+    template <class F>
+    void Each(std::uint32_t n, bool last, F&& f);
+
+private:
+    struct Piece {
+        char* bytes;
+        std::uint32_t used;
+    };
+    void Drop(std::size_t i);
+    std::vector<Piece> pieces_;
+    std::uint32_t count_ = 0;
+};
+
+template <class F>
+void TextPile::Each(std::uint32_t n, bool last, F&& f) {
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const Piece& p = pieces_[i];
+        for (std::uint32_t at = 0; at < p.used && n > 0; --n) {
+            const std::string_view t(p.bytes + at);
+            f(t);
+            at += static_cast<std::uint32_t>(t.size()) + 1;
+        }
+        if (last) Drop(i);
+    }
+    if (last) {
+        pieces_.clear();
+        count_ = 0;
+    }
+}
+
+// AppendAll over the first n texts of a pile, which is left empty; its memory goes
+// back piece by piece as the list's block fills.
+std::uint32_t AppendAll(Heap& heap, StringList& list, TextPile& texts, std::uint32_t n);
 // Gives entry i (0-based, i < count) a fresh copy of text; the old body stays where it
 // is, so a reference handed out earlier keeps the old text. Returns the new copy or
 // null (nothing changed) when no room could be had.

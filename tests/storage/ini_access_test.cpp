@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/test_util.h"
+#include "platform/cp1251.h"
 #include "platform/heap.h"
 #include "platform/profile.h"
 #include "resources/settings.h"
@@ -119,6 +121,8 @@ TEST_F(IniAccessTest, LoadsWhatTheCountAnnounces) {
     EXPECT_EQ(store.counters().reads, 1u) << "the count key";
     EXPECT_EQ(store.counters().sectionWalks, 1u) << "the entries in one pass over the section";
     EXPECT_EQ(store.counters().keyListings, 0u);
+    EXPECT_EQ(store.counters().scannedBytes, before.size()) << "the file read once, in pieces";
+    EXPECT_EQ(store.counters().loads, 0u) << "and never held whole";
 }
 
 TEST_F(IniAccessTest, DamagedCountWithoutNumberedKeysLoadsNothing) {
@@ -440,7 +444,117 @@ TEST_F(IniAccessTest, ThousandsOfEntriesTakeOneCommitAndOneParse) {
     EXPECT_FALSE(Load());
     EXPECT_EQ(list.count, 5000u);
     EXPECT_STREQ(list.At(4999), "Supplier 4999");
-    EXPECT_EQ(store.counters().loads, 1u);
+    // One pass over the file in pieces: every byte read once, the text never held whole.
+    EXPECT_EQ(store.counters().loads, 0u);
+    EXPECT_EQ(store.counters().scannedBytes, ReadFile(path).size());
+}
+
+// A list loaded from a file the profile layer does not hold (read in pieces, straight
+// into the list) is the list loaded from the held file, block for block: over many
+// generated files, hostile ones among them (repeated sections and keys, names in
+// other letter case or with blanks, a missing, damaged or too large count, keys out
+// of order or not canonical, empty and quoted values, NUL bytes, comments, lines
+// without "=", every line end and none at the end, lines longer than a piece, a CR
+// and its LF in different pieces, UTF-8 with or without its mark, UTF-16).
+TEST(ListScan, LoadsWhatTheHeldFileLoads) {
+    std::mt19937 rng(20270101);
+    auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    using namespace std::string_view_literals;
+    const std::string_view headers[] = {"[Common]"sv, "[Postav]"sv, "[Autosp]"sv, "[postav]"sv, " [ AUTOSP ] "sv,
+                                        "[Other]"sv, "[Common"sv, "[Post\0av]"sv, "[\xCF\xEE\xF1\xF2]"sv, ";[Postav]"sv};
+    const std::string_view texts[] = {""sv, "A 123 BC"sv, "  spaced  "sv, "\"quoted\""sv, "'half"sv, "x\0after NUL"sv,
+                                      "\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0\""sv, "\xD0\x9E\xD0\x9E\xD0\x9E"sv, "a=b"sv, "\"\""sv};
+    const char* const eols[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
+    auto line = [&](std::uint32_t& next) -> std::string {
+        switch (pick(12)) {
+        case 0: return std::string(headers[pick(std::size(headers))]);
+        case 1: return (pick(2) ? "pCount" : " PCOUNT ") + std::string("=") + std::to_string(pick(3) ? next + pick(3) : pick(2) * 4000000000u);
+        case 2: return "aCount=" + std::string(pick(4) ? std::to_string(pick(40)) : "x");
+        case 3: return "; " + std::to_string(next) + "=comment";
+        case 4: return std::to_string(next) + " no equals";
+        case 5: return std::string(pick(2) ? "0" : " ") + std::to_string(next) + " =" + std::string(texts[pick(std::size(texts))]);
+        case 6: return std::to_string(pick(next + 2)) + "=" + std::string(texts[pick(std::size(texts))]);
+        case 7: return std::to_string(next) + "=" + std::string(pick(30) ? 300 : 70000, 'v');
+        default: {
+            const std::string name = std::to_string(next++);
+            return name + "=" + std::string(texts[pick(std::size(texts))]) + name;
+        }
+        }
+    };
+    testutil::TempDir dir;
+    const std::string held = dir.file("held.l"), scanned = dir.file("scanned.l");
+    for (int round = 0; round < 2500; ++round) {
+        std::string file;
+        const std::uint32_t lines = round % 50 == 0 ? 9000 : pick(40);
+        std::uint32_t next = 1;
+        // Mostly the program's own form: the counts, then the lists.
+        if (pick(4) != 0) file = "[Common]\r\npCount=" + std::to_string(lines / 2 + pick(3)) + "\r\naCount=4\r\n[Postav]\r\n";
+        for (std::uint32_t i = 0; i < lines; ++i) {
+            if (i == lines / 2 && pick(2)) file += "[Autosp]\r\n", next = 1;
+            file += line(next) + std::string(eols[pick(10) < 6 ? 0 : pick(std::size(eols))]);
+        }
+        if (pick(4) == 0) file += line(next);  // no line end at the end
+        if (round % 7 == 0) file = "\xEF\xBB\xBF" + file;
+        if (round % 23 == 0) file = "\xFF\xFE" + HeldToUtf16(file, Utf16Order::kLittle);
+        const bool withStale = round % 3 != 0;
+        const int start = round % 5;  // 1: a list with a text of its own; 2: a heap with little room
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+
+        struct Result {
+            StringList list[2];
+            StaleKeys stale[2];
+            bool mismatch[2];
+            std::string buffer[2];
+            std::string after;
+        } result[2];
+        for (int way = 0; way < 2; ++way) {
+            const std::string& path = way == 0 ? held : scanned;
+            WriteFile(path, file);
+            ProfileStore store;
+            store.SetDurable(false);
+            char probe[1];
+            if (way == 0) store.Read(path, "Common", "none", probe, 1);  // the file held
+            IniAccess ini;
+            ini.store = &store;
+            ini.currentFile = path;
+            Heap heap(start == 2 ? 4096 : SIZE_MAX);
+            Result& r = result[way];
+            const char* const sections[] = {"Postav", "Autosp"};
+            const char* const counts[] = {"pCount", "aCount"};
+            for (int i = 0; i < 2; ++i) {
+                if (start == 1) Append(heap, r.list[i], "own");
+                ini.currentSection = sections[i];
+                store.ResetCounters();
+                r.mismatch[i] = LoadList(ini, heap, r.list[i], counts[i], withStale ? &r.stale[i] : nullptr);
+                r.buffer[i] = ini.TextBuffer;
+                EXPECT_EQ(ini.currentSection, sections[i]);
+                if (way == 1 && file[0] != '\xFF') {
+                    EXPECT_LE(store.counters().scannedBytes, file.size()) << "each byte read at most once";
+                }
+                // The lists live as long as this heap: their bytes are kept.
+                StringList& l = r.list[i];
+                char* copy = new char[l.capacity];
+                if (l.block) std::memcpy(copy, l.block, l.capacity);
+                l.top = copy + (l.top - l.block);
+                l.block = copy;
+            }
+            r.after = ReadFile(path);
+        }
+        for (int i = 0; i < 2; ++i) {
+            const StringList &a = result[0].list[i], &b = result[1].list[i];
+            EXPECT_EQ(result[0].mismatch[i], result[1].mismatch[i]);
+            EXPECT_EQ(result[0].buffer[i], result[1].buffer[i]);
+            EXPECT_EQ(result[0].stale[i].from, result[1].stale[i].from);
+            EXPECT_EQ(result[0].stale[i].to, result[1].stale[i].to);
+            ASSERT_EQ(a.count, b.count);
+            ASSERT_EQ(a.capacity, b.capacity);
+            EXPECT_EQ(a.top - a.block, b.top - b.block);
+            EXPECT_EQ(std::string_view(a.block, a.capacity), std::string_view(b.block, b.capacity));
+            delete[] a.block;
+            delete[] b.block;
+        }
+        EXPECT_EQ(result[0].after, result[1].after);
+    }
 }
 
 }  // namespace
