@@ -6,7 +6,8 @@
 // keys above the stored count, every key the mode must write reads back as the read
 // rule gives it, the keys the mode must not touch keep their values, the count key
 // holds the list's count, and the work done is bounded by the file, not by the
-// count it announces.
+// count it announces. A file the store does not hold loads the same lists, block for
+// block, read in pieces.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -193,6 +194,45 @@ void RunMode(std::string_view file, SaveMode mode, std::string_view extra) {
     Check(again.EndBatch() == 0);
 }
 
+// Both lists loaded from a file the store does not hold (read in pieces, straight into
+// the lists) are those loaded from the held file, block for block, with the same
+// mismatch, stale keys and count text; each byte of the file read at most once.
+void ScanMatchesHeld(std::string_view file) {
+    const std::string& path = ListsPath();
+    WriteWhole(path, file);
+    struct Loaded {
+        Heap heap;
+        StringList list[2];
+        StaleKeys stale[2];
+        bool mismatch[2] = {};
+        std::string count[2];
+    } loaded[2];
+    for (int way = 0; way < 2; ++way) {
+        ProfileStore store;
+        store.SetDurable(false);
+        char probe[1];
+        if (way == 0) store.Read(path, "Common", "none", probe, 1);  // held
+        IniAccess ini;
+        ini.store = &store;
+        ini.currentFile = path;
+        Loaded& l = loaded[way];
+        for (int i = 0; i < 2; ++i) {
+            ini.currentSection = kLists[i].section;
+            l.mismatch[i] = LoadList(ini, l.heap, l.list[i], kLists[i].countKey, &l.stale[i]);
+            l.count[i] = ini.TextBuffer;
+        }
+        if (way == 1 && file.substr(0, 2) != "\xFF\xFE" && file.substr(0, 2) != "\xFE\xFF")
+            Check(store.counters().scannedBytes <= 2 * file.size());
+    }
+    for (int i = 0; i < 2; ++i) {
+        const StringList &a = loaded[0].list[i], &b = loaded[1].list[i];
+        Check(loaded[0].mismatch[i] == loaded[1].mismatch[i] && loaded[0].count[i] == loaded[1].count[i]);
+        Check(loaded[0].stale[i].from == loaded[1].stale[i].from && loaded[0].stale[i].to == loaded[1].stale[i].to);
+        Check(a.count == b.count && a.capacity == b.capacity && a.top - a.block == b.top - b.block);
+        Check(a.capacity == 0 || std::memcmp(a.block, b.block, a.capacity) == 0);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -202,6 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t nl = all.rfind('\n');
     std::string_view extra = nl == std::string_view::npos ? std::string_view() : all.substr(nl + 1);
     extra = extra.substr(0, 40);
+    ScanMatchesHeld(all);
     for (SaveMode mode : {kRepair, kAppendNew, kRewrite}) RunMode(all, mode, extra);
     return 0;
 }

@@ -171,11 +171,13 @@ void FinishDeferredStart(Program& p) {
     if (deferred == ShellState::DeferredLists::None) return;
     p.shell.listsDeferred = ShellState::DeferredLists::None;
     const IniFileScope address(p.ini, p.shell.settingsPath);
+    // The settings file's parsed copy goes before its grades are read (in pieces,
+    // straight into the list; the copy is read again when next used), and the lists
+    // file is never held while its lists are read, so that no list's texts are held
+    // twice at once.
+    if (p.ini.store) p.ini.store->Release(p.shell.settingsPath);
     LoadGrades(p);
     if (deferred == ShellState::DeferredLists::GradesAndListsFile) {
-        // Each file's parsed copy goes once its lists are in (read again when next
-        // used), so that the lists' texts are not held twice at once.
-        if (p.ini.store) p.ini.store->Release(p.shell.settingsPath);
         p.ini.currentFile = p.shell.listsPath;
         LoadListsFile(p);
         if (p.ini.store) p.ini.store->Release(p.shell.listsPath);
