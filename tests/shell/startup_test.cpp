@@ -338,7 +338,13 @@ TEST(StartUpShutDown, DeferredListsAreTheListsTheStartUpLoads) {
         EXPECT_EQ(ReadFile(later.file("skravel.prm")), ReadFile(now.file("skravel.prm")));
         EXPECT_EQ(ReadFile(later.file("skravel.l")), ReadFile(now.file("skravel.l")));
         b.p.ini.currentSection = "Elsewhere";
+        b.p.ini.store->ResetCounters();
         FinishDeferredStart(b.p);
+        // Each list read in one pass over its file, in pieces; neither file held whole.
+        EXPECT_EQ(b.p.ini.store->counters().loads, 0u);
+        EXPECT_EQ(b.p.ini.store->counters().sectionWalks, c.lists ? 3u : 1u);
+        EXPECT_EQ(b.p.ini.store->counters().scannedBytes,
+                  ReadFile(later.file("skravel.prm")).size() + (c.lists ? 2 * std::string(c.lists).size() : 0));
         EXPECT_EQ(b.p.ini.currentFile, later.file("skravel.prm"));
         EXPECT_EQ(b.p.ini.currentSection, "Elsewhere");
         EXPECT_EQ(Texts(b.p.shell.gostList), Texts(a.p.shell.gostList));
