@@ -32,7 +32,7 @@ void BM_LoadList(benchmark::State& state) {
     const std::string path = scratch.file("skravel.l");
     testutil::WriteFile(path, ListsFile(n, n));
     for (auto _ : state) {
-        ProfileStore store;  // a cold store: the file is read and parsed each time
+        ProfileStore store;  // a cold store: the file is read (in pieces) each time
         Heap heap;
         StringList list;
         IniAccess ini;

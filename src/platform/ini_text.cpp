@@ -762,8 +762,7 @@ bool IniText::RemoveSection(std::string_view section) {
     return true;
 }
 
-IniScan::IniScan(std::string_view first, std::string_view second)
-    : folded_{Fold(Trim(first)), Fold(Trim(second))} {}
+IniScan::IniScan(std::string_view first, std::string_view second) : folded_{Fold(Trim(first)), Fold(Trim(second))} {}
 
 std::size_t IniScan::Lines(std::string_view bytes, bool end, Visit visit, void* context) {
     std::size_t pos = 0;
@@ -771,8 +770,8 @@ std::size_t IniScan::Lines(std::string_view bytes, bool end, Visit visit, void* 
     while (pos < n && !Done()) {
         const char* from = bytes.data() + pos;
         const void* lf = std::memchr(from, '\n', n - pos);
-        const void* cr = std::memchr(from, '\r', lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from)
-                                                    : n - pos);
+        const void* cr =
+            std::memchr(from, '\r', lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : n - pos);
         const char* stop = static_cast<const char*>(cr ? cr : lf);
         std::size_t next;
         if (!stop) {

@@ -134,7 +134,7 @@ namespace {
 // which sorts them.
 struct ScannedList {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // first key, how many
-    std::vector<std::uint32_t> empty;                            // keys with an empty text
+    std::vector<std::uint32_t> empty;                           // keys with an empty text
     TextPile texts;
     bool ascending = true;
     bool room = true;
@@ -175,7 +175,8 @@ struct ScannedList {
             if (first > last) break;
             keys += std::min<std::uint64_t>(n, std::uint64_t{last} - first + 1);
         }
-        const auto blank = static_cast<std::uint64_t>(std::upper_bound(empty.begin(), empty.end(), last) - empty.begin());
+        const auto blank =
+            static_cast<std::uint64_t>(std::upper_bound(empty.begin(), empty.end(), last) - empty.begin());
         return static_cast<std::uint32_t>(keys - blank);
     }
 };
@@ -207,9 +208,9 @@ bool LoadList(IniAccess& ini, Heap& heap, StringList& list, const char* countKey
     if (ini.store) {
         ScannedList scanned;
         ini.TextBuffer[0] = '\0';
-        const ProfileStore::Scanned done =
-            ini.store->Scan(ini.currentFile, kSecCommon, countKey, ini.TextBuffer, kReadBufferSize, section,
-                            kReadBufferSize, [&](std::string_view name, std::string_view value) { scanned.Add(name, value); });
+        const ProfileStore::Scanned done = ini.store->Scan(
+            ini.currentFile, kSecCommon, countKey, ini.TextBuffer, kReadBufferSize, section, kReadBufferSize,
+            [&](std::string_view name, std::string_view value) { scanned.Add(name, value); });
         if (done == ProfileStore::Scanned::kFailed) {
             ini.TextBuffer[0] = '\0';
             return false;  // read as an empty file

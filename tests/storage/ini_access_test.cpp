@@ -460,19 +460,32 @@ TEST(ListScan, LoadsWhatTheHeldFileLoads) {
     std::mt19937 rng(20270101);
     auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     using namespace std::string_view_literals;
-    const std::string_view headers[] = {"[Common]"sv, "[Postav]"sv, "[Autosp]"sv, "[postav]"sv, " [ AUTOSP ] "sv,
-                                        "[Other]"sv, "[Common"sv, "[Post\0av]"sv, "[\xCF\xEE\xF1\xF2]"sv, ";[Postav]"sv};
-    const std::string_view texts[] = {""sv, "A 123 BC"sv, "  spaced  "sv, "\"quoted\""sv, "'half"sv, "x\0after NUL"sv,
-                                      "\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0\""sv, "\xD0\x9E\xD0\x9E\xD0\x9E"sv, "a=b"sv, "\"\""sv};
+    const std::string_view headers[] = {"[Common]"sv,           "[Postav]"sv, "[Autosp]"sv, "[postav]"sv,
+                                        " [ AUTOSP ] "sv,       "[Other]"sv,  "[Common"sv,  "[Post\0av]"sv,
+                                        "[\xCF\xEE\xF1\xF2]"sv, ";[Postav]"sv};
+    const std::string_view texts[] = {""sv,
+                                      "A 123 BC"sv,
+                                      "  spaced  "sv,
+                                      "\"quoted\""sv,
+                                      "'half"sv,
+                                      "x\0after NUL"sv,
+                                      "\xCE\xCE\xCE \"\xD0\xEE\xE3\xE0\""sv,
+                                      "\xD0\x9E\xD0\x9E\xD0\x9E"sv,
+                                      "a=b"sv,
+                                      "\"\""sv};
     const char* const eols[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\r"};
     auto line = [&](std::uint32_t& next) -> std::string {
         switch (pick(12)) {
         case 0: return std::string(headers[pick(std::size(headers))]);
-        case 1: return (pick(2) ? "pCount" : " PCOUNT ") + std::string("=") + std::to_string(pick(3) ? next + pick(3) : pick(2) * 4000000000u);
+        case 1:
+            return (pick(2) ? "pCount" : " PCOUNT ") + std::string("=") +
+                   std::to_string(pick(3) ? next + pick(3) : pick(2) * 4000000000u);
         case 2: return "aCount=" + std::string(pick(4) ? std::to_string(pick(40)) : "x");
         case 3: return "; " + std::to_string(next) + "=comment";
         case 4: return std::to_string(next) + " no equals";
-        case 5: return std::string(pick(2) ? "0" : " ") + std::to_string(next) + " =" + std::string(texts[pick(std::size(texts))]);
+        case 5:
+            return std::string(pick(2) ? "0" : " ") + std::to_string(next) + " =" +
+                   std::string(texts[pick(std::size(texts))]);
         case 6: return std::to_string(pick(next + 2)) + "=" + std::string(texts[pick(std::size(texts))]);
         case 7: return std::to_string(next) + "=" + std::string(pick(30) ? 300 : 70000, 'v');
         default: {
@@ -488,7 +501,8 @@ TEST(ListScan, LoadsWhatTheHeldFileLoads) {
         const std::uint32_t lines = round % 50 == 0 ? 9000 : pick(40);
         std::uint32_t next = 1;
         // Mostly the program's own form: the counts, then the lists.
-        if (pick(4) != 0) file = "[Common]\r\npCount=" + std::to_string(lines / 2 + pick(3)) + "\r\naCount=4\r\n[Postav]\r\n";
+        if (pick(4) != 0)
+            file = "[Common]\r\npCount=" + std::to_string(lines / 2 + pick(3)) + "\r\naCount=4\r\n[Postav]\r\n";
         for (std::uint32_t i = 0; i < lines; ++i) {
             if (i == lines / 2 && pick(2)) file += "[Autosp]\r\n", next = 1;
             file += line(next) + std::string(eols[pick(10) < 6 ? 0 : pick(std::size(eols))]);
