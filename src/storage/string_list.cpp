@@ -173,16 +173,16 @@ void TextPile::Drop(std::size_t i) {
 }
 
 bool TextPile::Add(std::string_view text) {
+    if (text.size() > 255) return false;
     const auto n = static_cast<std::uint32_t>(text.size()) + 1;
-    if (n > kPieceBytes) return false;
     if (pieces_.empty() || kPieceBytes - pieces_.back().used < n) {
         void* p = ::mmap(nullptr, kPieceBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return false;
         pieces_.push_back(Piece{static_cast<char*>(p), 0});
     }
     Piece& p = pieces_.back();
-    std::memcpy(p.bytes + p.used, text.data(), text.size());
-    p.bytes[p.used + text.size()] = '\0';
+    p.bytes[p.used] = static_cast<char>(text.size());
+    std::memcpy(p.bytes + p.used + 1, text.data(), text.size());
     p.used += n;
     ++count_;
     return true;

@@ -73,10 +73,11 @@ template <class F>
 void TextPile::Each(std::uint32_t n, bool last, F&& f) {
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         const Piece& p = pieces_[i];
+        // Each text is a byte of its length and its bytes.
         for (std::uint32_t at = 0; at < p.used && n > 0; --n) {
-            const std::string_view t(p.bytes + at);
-            f(t);
-            at += static_cast<std::uint32_t>(t.size()) + 1;
+            const auto size = static_cast<unsigned char>(p.bytes[at]);
+            f(std::string_view(p.bytes + at + 1, size));
+            at += size + 1u;
         }
         if (last) Drop(i);
     }
