@@ -1,5 +1,6 @@
 #include "register/pg_conn.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <netdb.h>
@@ -17,6 +18,68 @@
 #include "resources/server_texts.h"
 
 namespace {
+
+// libpq is opened on the first use of a shared register, not when the program starts:
+// a program without one does not load it, nor the TLS, LDAP and SASL libraries it
+// brings (about 2 MB of memory).
+#define SKRAVEL_LIBPQ_FUNCTIONS(X) \
+    X(PQclear)                     \
+    X(PQconnectPoll)               \
+    X(PQconnectStartParams)        \
+    X(PQconnectionNeedsPassword)   \
+    X(PQconninfoFree)              \
+    X(PQconninfoParse)             \
+    X(PQconsumeInput)              \
+    X(PQerrorMessage)              \
+    X(PQfinish)                    \
+    X(PQflush)                     \
+    X(PQfreemem)                   \
+    X(PQgetResult)                 \
+    X(PQgetisnull)                 \
+    X(PQgetlength)                 \
+    X(PQgetvalue)                  \
+    X(PQhost)                      \
+    X(PQhostaddr)                  \
+    X(PQisBusy)                    \
+    X(PQntuples)                   \
+    X(PQport)                      \
+    X(PQresultErrorField)          \
+    X(PQresultErrorMessage)        \
+    X(PQresultStatus)              \
+    X(PQsendQuery)                 \
+    X(PQsendQueryParams)           \
+    X(PQsetErrorVerbosity)         \
+    X(PQsetNoticeProcessor)        \
+    X(PQsetnonblocking)            \
+    X(PQsocket)                    \
+    X(PQstatus)
+
+struct LibpqApi {
+#define SKRAVEL_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+    SKRAVEL_LIBPQ_FUNCTIONS(SKRAVEL_LIBPQ_POINTER)
+#undef SKRAVEL_LIBPQ_POINTER
+};
+
+// The library's functions, or nullptr when it cannot be opened (once per run).
+const LibpqApi* LoadLibpq() {
+    static const LibpqApi* const api = []() -> const LibpqApi* {
+        void* lib = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static LibpqApi table;
+        bool all = true;
+#define SKRAVEL_LIBPQ_SYMBOL(name)                                         \
+    table.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name)); \
+    all = all && table.name != nullptr;
+        SKRAVEL_LIBPQ_FUNCTIONS(SKRAVEL_LIBPQ_SYMBOL)
+#undef SKRAVEL_LIBPQ_SYMBOL
+        return all ? &table : nullptr;
+    }();
+    return api;
+}
+
+// The functions once a caller has checked LoadLibpq: a connection string is parsed
+// and a connection made only then, and every other call works on one of them.
+const LibpqApi& Pq() { return *LoadLibpq(); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,12 +112,13 @@ std::string OptionOf(PQconninfoOption* options, const char* keyword) {
 struct ParsedConnInfo {
     PQconninfoOption* options = nullptr;
     explicit ParsedConnInfo(const std::string& conninfo) {
+        if (!LoadLibpq()) return;
         char* error = nullptr;
-        options = PQconninfoParse(conninfo.c_str(), &error);
-        if (error) PQfreemem(error);
+        options = Pq().PQconninfoParse(conninfo.c_str(), &error);
+        if (error) Pq().PQfreemem(error);
     }
     ~ParsedConnInfo() {
-        if (options) PQconninfoFree(options);
+        if (options) Pq().PQconninfoFree(options);
     }
     ParsedConnInfo(const ParsedConnInfo&) = delete;
     ParsedConnInfo& operator=(const ParsedConnInfo&) = delete;
@@ -131,6 +195,7 @@ std::string PgFailureText(const PgError& e) {
     case PgFailure::Tls: return kSharedTls;
     case PgFailure::Busy: return kSharedBusy;
     case PgFailure::Lost: return kSharedLost;
+    case PgFailure::NoClient: return kSharedNoClient;
     case PgFailure::Other:
         return e.sqlState.empty() ? std::string(kSharedNotPostgres) : FillText(kSharedOther, {e.sqlState});
     }
@@ -160,31 +225,32 @@ bool ConnInfoHasPassword(const std::string& conninfo) {
 }
 
 PgRows::~PgRows() {
-    if (result_) PQclear(result_);
+    if (result_) Pq().PQclear(result_);
 }
 
 PgRows::PgRows(PgRows&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
 
 PgRows& PgRows::operator=(PgRows&& other) noexcept {
     if (this != &other) {
-        if (result_) PQclear(result_);
+        if (result_) Pq().PQclear(result_);
         result_ = std::exchange(other.result_, nullptr);
     }
     return *this;
 }
 
-int PgRows::Count() const { return result_ ? PQntuples(result_) : 0; }
+int PgRows::Count() const { return result_ ? Pq().PQntuples(result_) : 0; }
 
-bool PgRows::Null(int row, int column) const { return !result_ || PQgetisnull(result_, row, column) != 0; }
+bool PgRows::Null(int row, int column) const { return !result_ || Pq().PQgetisnull(result_, row, column) != 0; }
 
 std::string PgRows::Text(int row, int column) const {
     if (Null(row, column)) return {};
-    return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
+    return std::string(Pq().PQgetvalue(result_, row, column),
+                       static_cast<std::size_t>(Pq().PQgetlength(result_, row, column)));
 }
 
 std::int64_t PgRows::Int(int row, int column) const {
     if (Null(row, column)) return 0;
-    return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
+    return std::strtoll(Pq().PQgetvalue(result_, row, column), nullptr, 10);
 }
 
 std::string PgRows::Bytes(int row, int column) const {
@@ -206,7 +272,7 @@ std::string PgRows::Bytes(int row, int column) const {
 PgConn::~PgConn() { Close(); }
 
 void PgConn::Close() {
-    if (conn_) PQfinish(conn_);
+    if (conn_) Pq().PQfinish(conn_);
     conn_ = nullptr;
 }
 
@@ -239,12 +305,12 @@ std::string PgConn::QuoteIdentifier(const std::string& name) const {
 }
 
 void PgConn::ClassifyConnectFailure(const std::string& conninfo, bool timedOut) {
-    const std::string message = conn_ ? PQerrorMessage(conn_) : "";
-    const ConnStatusType status = conn_ ? PQstatus(conn_) : CONNECTION_BAD;
-    const std::string host = conn_ && PQhost(conn_) ? PQhost(conn_) : "";
-    const std::string hostaddr = conn_ && PQhostaddr(conn_) ? PQhostaddr(conn_) : "";
-    const std::string port = conn_ && PQport(conn_) ? PQport(conn_) : "";
-    const bool needsPassword = conn_ && PQconnectionNeedsPassword(conn_) != 0;
+    const std::string message = conn_ ? Pq().PQerrorMessage(conn_) : "";
+    const ConnStatusType status = conn_ ? Pq().PQstatus(conn_) : CONNECTION_BAD;
+    const std::string host = conn_ && Pq().PQhost(conn_) ? Pq().PQhost(conn_) : "";
+    const std::string hostaddr = conn_ && Pq().PQhostaddr(conn_) ? Pq().PQhostaddr(conn_) : "";
+    const std::string port = conn_ && Pq().PQport(conn_) ? Pq().PQport(conn_) : "";
+    const bool needsPassword = conn_ && Pq().PQconnectionNeedsPassword(conn_) != 0;
     Close();
     if (timedOut) {
         // Still waiting for the connection itself: nothing answers there at all.
@@ -279,6 +345,7 @@ bool PgConn::Connect(const std::string& conninfo, int timeoutMs) {
     Close();
     error_ = {};
     engineMessage_.clear();
+    if (!LoadLibpq()) return Fail(PgFailure::NoClient, "libpq.so.5 cannot be opened");
     const ParsedConnInfo parsed(conninfo);
     if (!parsed.options) return Fail(PgFailure::BadConnInfo, {});
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -292,12 +359,12 @@ bool PgConn::Connect(const std::string& conninfo, int timeoutMs) {
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectStartParams(keys.data(), values.data(), 1);
+    conn_ = Pq().PQconnectStartParams(keys.data(), values.data(), 1);
     if (!conn_) return Fail(PgFailure::Other, "out of memory");
-    PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
-    PQsetNoticeProcessor(
+    Pq().PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
+    Pq().PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
-    if (PQstatus(conn_) == CONNECTION_BAD) {
+    if (Pq().PQstatus(conn_) == CONNECTION_BAD) {
         ClassifyConnectFailure(conninfo, false);
         return false;
     }
@@ -307,13 +374,13 @@ bool PgConn::Connect(const std::string& conninfo, int timeoutMs) {
             ClassifyConnectFailure(conninfo, false);
             return false;
         }
-        if (!WaitFor(PQsocket(conn_), state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
+        if (!WaitFor(Pq().PQsocket(conn_), state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
             ClassifyConnectFailure(conninfo, true);
             return false;
         }
-        state = PQconnectPoll(conn_);
+        state = Pq().PQconnectPoll(conn_);
     }
-    if (PQsetnonblocking(conn_, 1) != 0) {
+    if (Pq().PQsetnonblocking(conn_, 1) != 0) {
         ClassifyConnectFailure(conninfo, false);
         return false;
     }
@@ -330,13 +397,13 @@ bool PgConn::Send(const std::string& sql, const std::vector<PgParam>& params, bo
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const PgParam& p : params) values.push_back(p ? p->c_str() : nullptr);
-        sent = PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                 nullptr, 0);
+        sent = Pq().PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                      nullptr, nullptr, 0);
     } else {
-        sent = PQsendQuery(conn_, sql.c_str());
+        sent = Pq().PQsendQuery(conn_, sql.c_str());
     }
     if (sent != 1) {
-        const std::string message = PQerrorMessage(conn_);
+        const std::string message = Pq().PQerrorMessage(conn_);
         Close();
         return Fail(PgFailure::Lost, message);
     }
@@ -346,44 +413,44 @@ bool PgConn::Send(const std::string& sql, const std::vector<PgParam>& params, bo
 bool PgConn::Await(PgRows* rows, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto lost = [&](PgFailure kind) {
-        const std::string message = conn_ ? PQerrorMessage(conn_) : "";
+        const std::string message = conn_ ? Pq().PQerrorMessage(conn_) : "";
         Close();
         return Fail(kind, message);
     };
     // The statement out to the server, then its answer, each within the deadline.
     for (;;) {
-        const int flushed = PQflush(conn_);
+        const int flushed = Pq().PQflush(conn_);
         if (flushed == 0) break;
         if (flushed < 0) return lost(PgFailure::Lost);
-        if (!WaitFor(PQsocket(conn_), POLLOUT | POLLIN, deadline)) return lost(PgFailure::NotAnswering);
-        if (PQconsumeInput(conn_) != 1) return lost(PgFailure::Lost);
+        if (!WaitFor(Pq().PQsocket(conn_), POLLOUT | POLLIN, deadline)) return lost(PgFailure::NotAnswering);
+        if (Pq().PQconsumeInput(conn_) != 1) return lost(PgFailure::Lost);
     }
     PgRows last, failed;
     for (;;) {
-        while (PQisBusy(conn_) == 0) {
-            PGresult* r = PQgetResult(conn_);
+        while (Pq().PQisBusy(conn_) == 0) {
+            PGresult* r = Pq().PQgetResult(conn_);
             if (!r) {
                 if (failed.result_) {
-                    const char* state = PQresultErrorField(failed.result_, PG_DIAG_SQLSTATE);
+                    const char* state = Pq().PQresultErrorField(failed.result_, PG_DIAG_SQLSTATE);
                     const std::string code = state ? state : "";
-                    const std::string message = PQresultErrorMessage(failed.result_);
-                    if (PQstatus(conn_) == CONNECTION_BAD) return lost(PgFailure::Lost);
+                    const std::string message = Pq().PQresultErrorMessage(failed.result_);
+                    if (Pq().PQstatus(conn_) == CONNECTION_BAD) return lost(PgFailure::Lost);
                     return Fail(code.empty() ? PgFailure::Lost : FailureOfSqlState(code), message, code);
                 }
                 if (rows) *rows = std::move(last);
                 return true;
             }
-            const ExecStatusType status = PQresultStatus(r);
+            const ExecStatusType status = Pq().PQresultStatus(r);
             if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
                 last = PgRows(r);
             } else if (!failed.result_) {
                 failed = PgRows(r);
             } else {
-                PQclear(r);
+                Pq().PQclear(r);
             }
         }
-        if (!WaitFor(PQsocket(conn_), POLLIN, deadline)) return lost(PgFailure::NotAnswering);
-        if (PQconsumeInput(conn_) != 1) return lost(PgFailure::Lost);
+        if (!WaitFor(Pq().PQsocket(conn_), POLLIN, deadline)) return lost(PgFailure::NotAnswering);
+        if (Pq().PQconsumeInput(conn_) != 1) return lost(PgFailure::Lost);
     }
 }
 

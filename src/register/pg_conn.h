@@ -29,6 +29,7 @@ enum class PgFailure : std::uint8_t {
     Tls,            // the secure connection could not be made
     Busy,           // a lock was not granted in time, or a conflict with another station
     Lost,           // the connection broke during the call
+    NoClient,       // the PostgreSQL client library (libpq) is not installed
     Other,          // another error, with its SQLSTATE
 };
 
@@ -44,7 +45,7 @@ std::string PgFailureText(const PgError& error);
 std::string SqlStateInMessage(const std::string& message);
 // Whether a connection string names a password (never kept in the settings).
 bool ConnInfoHasPassword(const std::string& conninfo);
-// Whether libpq can read the connection string.
+// Whether libpq can read the connection string (false when libpq is not installed).
 bool ConnInfoValid(const std::string& conninfo);
 
 // The rows of one statement's answer, as text (NULL as nullopt).

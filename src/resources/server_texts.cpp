@@ -21,6 +21,8 @@ const char kSharedTls[] = "Не удалось установить защищё
 const char kSharedBusy[] = "Общий журнал занят другой станцией; попробуйте ещё раз.";
 const char kSharedLost[] = "Связь с сервером общего журнала прервалась.";
 const char kSharedOther[] = "Сервер общего журнала сообщил об ошибке (код %s).";
+const char kSharedNoClient[] =
+    "Не установлена библиотека клиента PostgreSQL (libpq.so.5): общий журнал недоступен. Установите пакет libpq5.";
 const char kSharedNotPostgres[] = "По этому адресу отвечает не сервер общего журнала (PostgreSQL).";
 
 const char kSharedNewNumberText[] = "Следующий акт каждой станции общего журнала получит номер %s.";

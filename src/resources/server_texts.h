@@ -20,6 +20,7 @@ extern const char kSharedBusy[];
 extern const char kSharedLost[];
 extern const char kSharedOther[];  // %s: the server's five-character error code
 extern const char kSharedNotPostgres[];
+extern const char kSharedNoClient[];  // libpq cannot be opened
 
 // The question of NEWNUMBER on a shared register; %s: the number.
 extern const char kSharedNewNumberText[];

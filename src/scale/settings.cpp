@@ -87,8 +87,8 @@ std::string ScaleSettingsProblem(const ScaleSettings& s) {
     }
     // A device path: absolute, without spaces or control characters.
     const bool path = s.port[0] == '/' && std::none_of(s.port.begin(), s.port.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f;
-    });
+                          return static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f;
+                      });
     if (!path) return kScaleBadPort;
     if (!KnownBaud(s.baud)) return kScaleBadBaud;
     SerialFrame frame;
@@ -99,6 +99,9 @@ std::string ScaleSettingsProblem(const ScaleSettings& s) {
 ScaleSettings LoadScaleSettings(Program& p) {
     ScaleSettings s;
     IniFileScope address(p.ini, p.shell.settingsPath);
+    // The five keys with one check of the file against the disk (it may hold 100,000
+    // grades); a batch that only reads writes nothing at its end.
+    const IniBatch batch(p.ini.store);
     s.port = ReadValue(p.ini, kKeyScalePort, kSecScale);
     std::uint32_t baud = 0;
     if (ParseNumber(ReadValue(p.ini, kKeyScaleBaud), baud) && KnownBaud(baud)) s.baud = baud;

@@ -269,10 +269,15 @@ StartResult StartUp(Program& p, const std::string& startDir, std::uint32_t dpiX,
         s.listsDeferred = listsFile ? ShellState::DeferredLists::GradesAndListsFile : ShellState::DeferredLists::Grades;
     }
 
+    // The register's seal and numbers, the scale's and the printer's settings: the
+    // settings file checked against the disk once for all of them, not once per key
+    // (a file of 100,000 grades is read whole at each check).
+    batch.Begin();
     if (s.useRegister) OpenActRegister(p, deferLists);
     if (p.platform.actRegister && !p.ownNumbers) p.settingsNumbers.Recover(*p.platform.actRegister);
-
     LoadPrinterList(p);
+    ReportWriteError(p, batch.End());
+
     ComputeScreenPage(p, dpiX, dpiY);
     return StartResult::Run;
 }

@@ -113,6 +113,21 @@ std::int64_t EntriesIn(const std::string& db) {
 
 }  // namespace
 
+// The shared register's client library (libpq, with the TLS, LDAP and SASL libraries
+// it brings) is opened only when a shared register is used: a start and an act on
+// the register file beside the settings leave it unloaded.
+TEST(StartUpRegister, TheSharedRegistersClientIsNotLoadedWithoutOne) {
+    TempDir dir;
+    WriteFile(dir.file("skravel.prm"), kSettings);
+    WriteFile(dir.file("skravel.l"), kLists);
+    FolderRun run(dir.path());
+    ASSERT_EQ(run.result, StartResult::Run);
+    ASSERT_TRUE(run.Prepare());
+    const std::string maps = ReadFile("/proc/self/maps");
+    ASSERT_NE(maps.find("libsqlite3"), std::string::npos);
+    EXPECT_EQ(maps.find("libpq.so"), std::string::npos);
+}
+
 // A prepared act replaces each file it changes once: the register commits first,
 // then skravel.prm takes the number, the register's seal and a new grade in one
 // replacement, and skravel.l is replaced only when a list of it grew.
