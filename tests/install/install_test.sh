@@ -433,6 +433,8 @@ case_deb() {
     has_dep qt6-qpa-plugins || fail "Depends lacks qt6-qpa-plugins: $(field Depends)"
     has_dep qt6-translations-l10n || fail "Depends lacks qt6-translations-l10n: $(field Depends)"
     has_dep libqt6widgets6 || fail "Depends lacks libqt6widgets6: $(field Depends)"
+    # The shared register's client library, opened at run time.
+    has_dep libpq5 || fail "Depends lacks libpq5: $(field Depends)"
     # dpkg knows a library by the path its package ships, with or without the
     # /usr that a merged /usr adds.
     owner() {
