@@ -207,6 +207,8 @@ struct IniText::Impl {
         Forget();
         parsed = false;
         rawCost = 0;
+        rawHeaders.clear();
+        rawHeadersKnown = false;
         raw.clear();
         raw.shrink_to_fit();
         owned.clear();
@@ -310,19 +312,55 @@ struct IniText::Impl {
         return end == raw.size() && raw.size() > FirstLine(raw) && raw.back() != '\n' && raw.back() != '\r';
     }
 
+    // Without the table, once a section was looked for and is not there (the text
+    // read to its end): every header's name and the byte after its line, so that the
+    // next lookups do not read the whole text again. Kept in step with a key's write;
+    // a new section dropped until the next miss.
+    struct RawHeader {
+        std::size_t nameOff, nameLen, after;
+    };
+    std::vector<RawHeader> rawHeaders;
+    bool rawHeadersKnown = false;
+
+    // The headers after byte `at` moved by `delta` bytes (a key line's write).
+    void ShiftRawHeaders(std::size_t at, std::ptrdiff_t delta) {
+        for (RawHeader& h : rawHeaders) {
+            if (h.after <= at) continue;
+            h.nameOff = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(h.nameOff) + delta);
+            h.after = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(h.after) + delta);
+        }
+    }
+
     // Without the table: the byte position after the header line of the first section
     // of that name, or npos.
     std::size_t RawSection(std::string_view name) {
         const std::string folded = Fold(Trim(name));
+        if (rawHeadersKnown) {
+            for (const RawHeader& h : rawHeaders) {
+                if (EqualIgnoringCase1251(std::string_view(raw).substr(h.nameOff, h.nameLen), folded)) return h.after;
+            }
+            return std::string::npos;
+        }
+        std::vector<RawHeader> seen;
         RawLines split(raw, FirstLine(raw));
-        while (!split.AtEnd()) {
-            const Parsed p = Classify(split.Next());
-            if (p.kind == Kind::kHeader && EqualIgnoringCase1251(p.name, folded)) {
+        std::size_t start, end;
+        Eol eol;
+        while (split.Next(start, end, eol)) {
+            // Only a line whose first byte after blanks is "[" can be a header.
+            std::size_t i = start;
+            while (i < end && IsBlank(static_cast<unsigned char>(raw[i]))) ++i;
+            if (i == end || raw[i] != '[') continue;
+            const Parsed p = Classify(std::string_view(raw).substr(start, end - start));
+            if (p.kind != Kind::kHeader) continue;
+            if (EqualIgnoringCase1251(p.name, folded)) {
                 rawCost += split.pos();
                 return split.pos();
             }
+            seen.push_back(RawHeader{static_cast<std::size_t>(p.name.data() - raw.data()), p.name.size(), split.pos()});
         }
         rawCost += raw.size();
+        rawHeaders = std::move(seen);
+        rawHeadersKnown = true;
         return std::string::npos;
     }
 
@@ -371,6 +409,8 @@ struct IniText::Impl {
             std::string add = LacksEnd(raw.size()) ? "\r\n" : "";
             add.append("[").append(Trim(section)).append("]\r\n").append(name).append("=").append(value).append("\r\n");
             raw += add;
+            rawHeaders.clear();
+            rawHeadersKnown = false;
             return true;
         }
         const RawKey k = FindRawKey(at, name);
@@ -379,12 +419,15 @@ struct IniText::Impl {
             const std::string line = Joined(k.line.name, "=", value);
             rawCost += (raw.size() - k.start) / 8;
             raw.replace(k.start, k.end - k.start, line);
+            ShiftRawHeaders(k.start, static_cast<std::ptrdiff_t>(line.size()) -
+                                         static_cast<std::ptrdiff_t>(k.end - k.start));
             return true;
         }
         std::string add = LacksEnd(k.end) ? "\r\n" : "";
         add.append(name).append("=").append(value).append("\r\n");
         rawCost += (raw.size() - k.end) / 8;
         raw.insert(k.end, add);
+        ShiftRawHeaders(k.end, static_cast<std::ptrdiff_t>(add.size()));
         return true;
     }
 

@@ -94,6 +94,31 @@ TEST(IniText, BytesAsTheyLieReadAsTheSplitText) {
             for (const char* key : keys) EXPECT_EQ(Find(many, "S", key), Find(split, "S", key)) << key;
         }
         EXPECT_EQ(many.Serialize(), text);
+        // Once a section that is not there was looked for (the bytes read to their
+        // end), the headers are known: lookups, walks and writes that move the bytes
+        // after them (a longer and a shorter value, a new key, a new section) still
+        // read and write as the split text.
+        IniText missed, splitEdited;
+        missed.Load(text);
+        splitEdited.Load(text);
+        splitEdited.NumericKeys("S", 1, 1);
+        EXPECT_EQ(Find(missed, "none", "a"), "<none>");
+        const struct { const char* section; const char* key; const char* value; } edits[] = {
+            {"", "", ""}, {"S", "a", "a much longer value"}, {"s", "a", ""}, {"S", "new", "n"},
+            {"T", "c", "t"}, {"U", "u", "1"}, {"T", "b", "after U"},
+        };
+        for (const auto& e : edits) {
+            if (*e.section) {
+                EXPECT_EQ(missed.Set(e.section, e.key, e.value), splitEdited.Set(e.section, e.key, e.value));
+                EXPECT_EQ(Find(missed, "none", "a"), "<none>");
+            }
+            for (const char* section : sections) {
+                EXPECT_EQ(walk(missed, section), walk(splitEdited, section)) << e.key << " / " << section;
+                for (const char* key : keys)
+                    EXPECT_EQ(Find(missed, section, key), Find(splitEdited, section, key)) << section << " / " << key;
+            }
+            EXPECT_EQ(missed.Serialize(), splitEdited.Serialize()) << e.key;
+        }
     }
 }
 
