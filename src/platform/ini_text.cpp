@@ -342,15 +342,20 @@ struct IniText::Impl {
             return std::string::npos;
         }
         std::vector<RawHeader> seen;
-        RawLines split(raw, FirstLine(raw));
-        std::size_t start, end;
-        Eol eol;
-        while (split.Next(start, end, eol)) {
-            // Only a line whose first byte after blanks is "[" can be a header.
-            std::size_t i = start;
-            while (i < end && IsBlank(static_cast<unsigned char>(raw[i]))) ++i;
-            if (i == end || raw[i] != '[') continue;
-            const Parsed p = Classify(std::string_view(raw).substr(start, end - start));
+        // Only a line whose first byte after blanks is "[" can be a header: the "["s
+        // are looked for, not the lines. A line begins after a LF, after a CR with no
+        // LF after it, or at the first line; a CR is a line end, never a blank.
+        const std::size_t first = FirstLine(raw);
+        for (std::size_t at = first; at < raw.size(); ++at) {
+            const void* hit = std::memchr(raw.data() + at, '[', raw.size() - at);
+            if (!hit) break;
+            at = static_cast<std::size_t>(static_cast<const char*>(hit) - raw.data());
+            std::size_t start = at;
+            while (start > first && raw[start - 1] != '\r' && IsBlank(static_cast<unsigned char>(raw[start - 1])))
+                --start;
+            if (start > first && raw[start - 1] != '\n' && raw[start - 1] != '\r') continue;
+            RawLines split(raw, start);
+            const Parsed p = Classify(split.Next());
             if (p.kind != Kind::kHeader) continue;
             if (EqualIgnoringCase1251(p.name, folded)) {
                 rawCost += split.pos();

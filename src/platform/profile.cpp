@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include "platform/cp1251.h"
@@ -218,6 +219,27 @@ int ReadAll(const std::string& path, std::string& out, struct stat& st) {
     return err;
 }
 
+// Whether the regular file holds exactly `held`, read in pieces; `st` its status.
+bool SameBytes(const std::string& path, std::string_view held, struct stat& st) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == held.size();
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    std::size_t have = 0;
+    while (same) {
+        const ssize_t r = ::read(fd, piece.get(), kPiece);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) same = false;
+        if (r <= 0) break;
+        const auto n = static_cast<std::size_t>(r);
+        same = n <= held.size() - have && std::memcmp(piece.get(), held.data() + have, n) == 0;
+        have += n;
+    }
+    ::close(fd);
+    return same && have == held.size();
+}
+
 }  // namespace
 
 void ProfileStore::Refresh(File& f, const std::string& path) {
@@ -242,6 +264,18 @@ void ProfileStore::Refresh(File& f, const std::string& path) {
     if (known && f.sig == SigOf(st) && f.sig.mtime + kRacyNs <= f.verifiedAt) return;
 
     const std::int64_t started = NowNs();
+    // A file held as its bytes (the settings file read back after its replacement) is
+    // compared piece by piece, without a copy of it; a difference or an error, and it
+    // is read whole as below.
+    if (known && !f.utf16) {
+        bool whole = false;
+        const std::string_view held = f.text.Bytes(whole);
+        if (whole && held.size() == f.contentSize && SameBytes(path, held, st)) {
+            f.sig = SigOf(st);
+            f.verifiedAt = started;
+            return;
+        }
+    }
     std::string bytes;
     const int err = ReadAll(path, bytes, st);
     if (err == ENOENT || err == ENOTDIR) {
