@@ -136,6 +136,14 @@ TEST(ProfileStore, SeesChangesMadeOnDisk) {
     EXPECT_EQ(Get(store, path, "Common", "Dst"), "one");
     WriteFile(path, "[Common]\nDst=two\n");  // same size, same file, same moment
     EXPECT_EQ(Get(store, path, "Common", "Dst"), "two");
+    // So in a file of several pieces (64 KB), changed near its end only.
+    const std::string longPath = dir.file("long.ini");
+    std::string text = "[L]\n";
+    while (text.size() < 200000) text += "k" + std::to_string(text.size()) + "=v\n";
+    for (const char* value : {"a", "b", "c"}) {
+        WriteFile(longPath, text + "Z=" + value + "\n");
+        EXPECT_EQ(Get(store, longPath, "L", "Z"), value);
+    }
     std::filesystem::remove(path);
     EXPECT_EQ(Get(store, path, "Common", "Dst"), "");
     WriteFile(path, "[Common]\nDst=three\nX=1\n");
