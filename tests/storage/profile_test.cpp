@@ -139,9 +139,17 @@ TEST(ProfileStore, SeesChangesMadeOnDisk) {
     // So in a file of several pieces (64 KB), changed near its end only.
     const std::string longPath = dir.file("long.ini");
     std::string text = "[L]\n";
-    while (text.size() < 200000) text += "k" + std::to_string(text.size()) + "=v\n";
+    while (text.size() < 200000) {
+        text += 'k';
+        text += std::to_string(text.size());
+        text += "=v\n";
+    }
     for (const char* value : {"a", "b", "c"}) {
-        WriteFile(longPath, text + "Z=" + value + "\n");
+        std::string withZ = text;
+        withZ += "Z=";
+        withZ += value;
+        withZ += '\n';
+        WriteFile(longPath, withZ);
         EXPECT_EQ(Get(store, longPath, "L", "Z"), value);
     }
     std::filesystem::remove(path);
